@@ -1,0 +1,119 @@
+#pragma once
+
+// The single-layer perceptron: 900 inputs, up to ten threshold outputs, one
+// per template. Plain data and arithmetic; the state is a value.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/glyph_raster.h"
+#include "engine/one_based.h"
+#include "engine/weight_random.h"
+
+namespace ocr {
+
+inline constexpr int kMaxOutputs = 10;
+inline constexpr int kBuiltInTemplateCount = 9;
+inline constexpr int kUserTemplateIndex = 10;
+
+struct LearningPreset {
+  double rate;
+  std::int32_t passes;
+};
+// By position in the learning-rate list: "0.2" and "0.7".
+inline constexpr LearningPreset kLearningPresets[] = {{0.2, 3}, {0.7, 6}};
+inline constexpr int kLearningPresetCount = 2;
+
+using OutputValues = OneBased<double, kMaxOutputs>;
+
+struct Perceptron {
+  // Weights[k][j]: from input j to output k. Storage is sized for ten outputs
+  // whatever OutputCount is; rows above OutputCount are never touched.
+  OneBased<OneBased<double, kInputCount>, kMaxOutputs> Weights{};
+  OutputValues Biases{};
+  double LearningRate = 0.0;
+  std::int32_t PassCount = 0;
+  // 1 plus the correction steps since the last reset.
+  std::int32_t IterationCount = 0;
+  // Active outputs, which is also the number of templates: 0 before start-up,
+  // 9 after it, 10 once the user has added a template.
+  std::int32_t OutputCount = 0;
+
+  friend bool operator==(const Perceptron&, const Perceptron&) = default;
+};
+
+// New values for rows 1..n of the weights and biases 1..n, drawn row by row,
+// each row's 900 weights in input order and then its bias. A weight is
+// +-(r * 0.01) with r uniform in 0..9 and an even sign draw; a bias is
+// -(r * 0.01). Other rows stay as they are.
+template <UniformSource Source>
+void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
+  if (n > kMaxOutputs) n = kMaxOutputs;
+  for (int k = 1; k <= n; ++k) {
+    auto& row = perceptron.Weights[k];
+    for (int j = 1; j <= kInputCount; ++j) {
+      double w = static_cast<double>(source.Uniform(10)) * 0.01;
+      if (source.Uniform(2) == 1) w = -w;
+      row[j] = w;
+    }
+    perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
+  }
+}
+
+// The start-up values (IterationCount 1, rate 0.2, 3 passes, 9 outputs) and
+// random rows 1 to 9.
+template <UniformSource Source>
+void InitPerceptron(Perceptron& perceptron, Source& source) {
+  perceptron.IterationCount = 1;
+  perceptron.LearningRate = kLearningPresets[0].rate;
+  perceptron.PassCount = kLearningPresets[0].passes;
+  perceptron.OutputCount = kBuiltInTemplateCount;
+  RandomizeWeights(perceptron, perceptron.OutputCount, source);
+}
+
+// Every choice discards the training so far; only positions 0 and 1 change
+// the rate and the passes.
+template <UniformSource Source>
+void SelectLearningPreset(Perceptron& perceptron, int position, Source& source) {
+  RandomizeWeights(perceptron, perceptron.OutputCount, source);
+  perceptron.IterationCount = 1;
+  if (position >= 0 && position < kLearningPresetCount) {
+    perceptron.LearningRate = kLearningPresets[position].rate;
+    perceptron.PassCount = kLearningPresets[position].passes;
+  }
+}
+
+// Net inputs 1..OutputCount for an aligned vector. Each sum runs over inputs 1
+// to 900 in order, rounded after every addition, with the bias added last:
+// that order fixes the exact sum, and with it the step decision at 0.0.
+void ForwardPass(const Perceptron& perceptron, const InputVector& aligned, OutputValues& netInput);
+
+// Output k is 1.0 when net input k is >= 0.0 (a zero fires), else 0.0.
+void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
+
+// One step of the learning rule for every active output, from the outputs
+// that the vector x gave: weight (k, m) moves by (rate * (target[k] -
+// output[k])) * x[m], bias k by rate * (target[k] - output[k]).
+void CorrectionStep(Perceptron& perceptron, const InputVector& x, const OutputValues& target,
+                    const OutputValues& output);
+
+// What training shows of the template: its pixel map and rows 7 to 22 of its
+// vector text, and how many correction steps it made.
+struct TrainingViews {
+  PixelMapCells pixelMap;
+  std::vector<std::string> vectorText;
+  std::int32_t correctionSteps = 0;
+};
+
+inline constexpr int kTrainingFirstTextRow = 7;
+inline constexpr int kTrainingLastTextRow = 22;
+
+// Applies the perceptron learning rule to one template until every active
+// output equals its target (1.0 for templateIndex, 0.0 for the others),
+// adding 1 to IterationCount per correction step. Throws std::logic_error
+// when the learning rate is not positive, since the loop would never end, and
+// when OutputCount is outside 0..10.
+TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
+
+}  // namespace ocr

@@ -1,0 +1,34 @@
+#include "engine/recognition.h"
+
+#include "engine/float_text.h"
+
+namespace ocr {
+
+Recognition Recognize(const Perceptron& perceptron, const GlyphRaster& drawn) {
+  Recognition result;
+  const int n = perceptron.OutputCount;
+  result.OutputCount = n;
+  result.DrawnVector = SampleRaster(drawn);
+  result.pixelMap = PixelMap(drawn);
+  result.vectorText = VectorText(result.DrawnVector, 1, kRasterSize);
+  AlignVector(result.DrawnVector);
+  ForwardPass(perceptron, result.DrawnVector, result.DrawnNetInput);
+  StepActivation(result.DrawnNetInput, result.DrawnOutput, n);
+  for (int k = 1; k <= n; ++k) {
+    if (result.DrawnOutput[k] == 1.0) result.Winner = k;
+  }
+  return result;
+}
+
+std::vector<std::string> Recognition::OutputTexts() const {
+  std::vector<std::string> texts;
+  for (int k = 1; k <= OutputCount; ++k) texts.push_back(FloatText(DrawnOutput[k]));
+  return texts;
+}
+
+std::array<std::string, 2> ResultLines(std::string_view templateName, std::int32_t iterationCount) {
+  return {std::string("Нарисованный символ: ").append(templateName),
+          "Количество итераций: " + std::to_string(iterationCount)};
+}
+
+}  // namespace ocr

@@ -1,0 +1,363 @@
+#include "engine/perceptron.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <set>
+
+#include "reference_rule.h"
+
+namespace ocr {
+namespace {
+
+// Gives scripted draws and records what was asked of it.
+struct ScriptedSource {
+  std::deque<std::uint32_t> draws;
+  std::vector<std::uint32_t> counts;
+  std::uint32_t Uniform(std::uint32_t count) {
+    counts.push_back(count);
+    if (draws.empty()) return 0;
+    const auto value = draws.front();
+    draws.pop_front();
+    return value;
+  }
+};
+
+// Equal bit for bit, so that +0.0 and -0.0 count as different.
+bool BitIdentical(const Perceptron& a, const Perceptron& b) {
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    if (std::memcmp(a.Weights[k].Storage().data(), b.Weights[k].Storage().data(),
+                    sizeof(double) * kInputCount) != 0) {
+      return false;
+    }
+  }
+  return std::memcmp(a.Biases.Storage().data(), b.Biases.Storage().data(),
+                     sizeof(double) * kMaxOutputs) == 0 &&
+         std::bit_cast<std::uint64_t>(a.LearningRate) == std::bit_cast<std::uint64_t>(b.LearningRate) &&
+         a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
+         a.OutputCount == b.OutputCount;
+}
+
+Perceptron StartedPerceptron(std::uint64_t seed = 1) {
+  Perceptron p;
+  WeightRandom random(seed);
+  InitPerceptron(p, random);
+  return p;
+}
+
+GlyphRaster Diagonal(int length, int x0 = 3, int y0 = 2) {
+  GlyphRaster raster;
+  for (int i = 0; i < length; ++i) raster.SetPixel(x0 + i, y0 + i, kBlack);
+  return raster;
+}
+
+TEST(InitPerceptron, SetsTheStartUpValuesAndRandomisesRowsOneToNine) {
+  const Perceptron p = StartedPerceptron();
+  EXPECT_EQ(p.IterationCount, 1);
+  EXPECT_EQ(p.LearningRate, 0.2);
+  EXPECT_EQ(p.PassCount, 3);
+  EXPECT_EQ(p.OutputCount, 9);
+  for (int j = 1; j <= kInputCount; ++j) ASSERT_EQ(std::bit_cast<std::uint64_t>(p.Weights[10][j]), 0u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Biases[10]), 0u);
+  std::set<double> row1(p.Weights[1].Storage().begin(), p.Weights[1].Storage().end());
+  EXPECT_GT(row1.size(), 10u) << "row 1 is not random";
+}
+
+TEST(RandomizeWeights, GivesWholeHundredthsInTheirRanges) {
+  const Perceptron p = StartedPerceptron(42);
+  std::set<double> weights;
+  std::set<double> biases;
+  for (int k = 1; k <= 9; ++k) {
+    for (int j = 1; j <= kInputCount; ++j) weights.insert(p.Weights[k][j]);
+    biases.insert(p.Biases[k]);
+  }
+  std::set<double> allowedWeights;
+  std::set<double> allowedBiases;
+  for (int r = 0; r <= 9; ++r) {
+    allowedWeights.insert(r * 0.01);
+    allowedWeights.insert(-(r * 0.01));
+    allowedBiases.insert(-(r * 0.01));
+  }
+  EXPECT_EQ(weights, allowedWeights) << "all 19 values occur, and nothing else";
+  for (double b : biases) EXPECT_TRUE(allowedBiases.count(b)) << b;
+}
+
+TEST(RandomizeWeights, HundredthsAreTheNearestDoubles) {
+  const double nearest[] = {0.0, 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09};
+  for (int r = 0; r <= 9; ++r) EXPECT_EQ(r * 0.01, nearest[r]) << r;
+}
+
+TEST(RandomizeWeights, DrawsWeightSignThenBiasRowByRow) {
+  Perceptron p;
+  ScriptedSource source;
+  // Row 1: weight 1 = r 3, sign 1; weight 2 = r 5, sign 0; the rest r 0 with
+  // sign 1 (negative zero); bias r 0.
+  source.draws = {3, 1, 5, 0};
+  for (int j = 3; j <= kInputCount; ++j) source.draws.insert(source.draws.end(), {0, 1});
+  source.draws.push_back(0);
+  // Row 2 starts with weight r 9, sign 0 ... and its bias is r 4.
+  source.draws.insert(source.draws.end(), {9, 0});
+  for (int j = 2; j <= kInputCount; ++j) source.draws.insert(source.draws.end(), {0, 0});
+  source.draws.push_back(4);
+
+  RandomizeWeights(p, 2, source);
+
+  ASSERT_EQ(source.counts.size(), 2u * 1801u);
+  for (std::size_t i = 0; i < source.counts.size(); ++i) {
+    const std::size_t inRow = i % 1801;
+    const std::uint32_t expected = inRow == 1800 ? 10u : (inRow % 2 == 0 ? 10u : 2u);
+    ASSERT_EQ(source.counts[i], expected) << "draw " << i;
+  }
+  EXPECT_EQ(p.Weights[1][1], -0.03);
+  EXPECT_EQ(p.Weights[1][2], 0.05);
+  EXPECT_TRUE(std::signbit(p.Weights[1][3]) && p.Weights[1][3] == 0.0);
+  EXPECT_TRUE(std::signbit(p.Biases[1]) && p.Biases[1] == 0.0) << "r 0 gives a negative zero bias";
+  EXPECT_EQ(p.Weights[2][1], 0.09);
+  EXPECT_EQ(p.Biases[2], -0.04);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Weights[3][1]), 0u);
+}
+
+TEST(RandomizeWeights, TouchesOnlyRowsOneToN) {
+  Perceptron p = StartedPerceptron();
+  p.OutputCount = 10;
+  WeightRandom random(7);
+  RandomizeWeights(p, 10, random);
+  const Perceptron before = p;
+  RandomizeWeights(p, 4, random);
+  for (int k = 5; k <= 10; ++k) {
+    EXPECT_EQ(p.Weights[k], before.Weights[k]) << k;
+    EXPECT_EQ(p.Biases[k], before.Biases[k]) << k;
+  }
+  EXPECT_NE(p.Weights[1], before.Weights[1]);
+}
+
+TEST(RandomizeWeights, TheSameSeedGivesTheSameBits) {
+  EXPECT_TRUE(BitIdentical(StartedPerceptron(99), StartedPerceptron(99)));
+  EXPECT_FALSE(BitIdentical(StartedPerceptron(99), StartedPerceptron(100)));
+}
+
+struct PresetCase {
+  int position;
+  double rate;
+  int passes;
+};
+
+class SelectLearningPresetTest : public testing::TestWithParam<PresetCase> {};
+
+TEST_P(SelectLearningPresetTest, RerandomisesResetsTheCounterAndSetsThePreset) {
+  const auto c = GetParam();
+  Perceptron p = StartedPerceptron();
+  p.LearningRate = 0.2;
+  p.PassCount = 3;
+  p.IterationCount = 57;
+  const Perceptron before = p;
+  WeightRandom random(5);
+  SelectLearningPreset(p, c.position, random);
+  EXPECT_EQ(p.IterationCount, 1);
+  EXPECT_EQ(p.LearningRate, c.rate);
+  EXPECT_EQ(p.PassCount, c.passes);
+  for (int k = 1; k <= 9; ++k) EXPECT_NE(p.Weights[k], before.Weights[k]) << k;
+  EXPECT_EQ(p.Weights[10], before.Weights[10]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SelectLearningPresetTest,
+                         testing::Values(PresetCase{0, 0.2, 3}, PresetCase{1, 0.7, 6},
+                                         PresetCase{2, 0.2, 3}, PresetCase{-1, 0.2, 3}));
+
+TEST(SelectLearningPreset, WithTenOutputsRerandomisesAllTenRows) {
+  Perceptron p = StartedPerceptron();
+  p.OutputCount = 10;
+  WeightRandom random(3);
+  SelectLearningPreset(p, 1, random);
+  std::set<double> row10(p.Weights[10].Storage().begin(), p.Weights[10].Storage().end());
+  EXPECT_GT(row10.size(), 10u);
+}
+
+TEST(ForwardPass, SumsInInputOrderWithTheBiasLast) {
+  Perceptron p;
+  p.OutputCount = 1;
+  // In this order the sum is (1e16 + 1) + 1 = 1e16, then -1e16 gives 0; any
+  // other grouping would keep the ones.
+  p.Weights[1][1] = 1e16;
+  p.Weights[1][2] = 1.0;
+  p.Weights[1][3] = 1.0;
+  p.Biases[1] = -1e16;
+  InputVector x;
+  x[1] = x[2] = x[3] = 1;
+  OutputValues net;
+  ForwardPass(p, x, net);
+  EXPECT_EQ(net[1], 0.0);
+  OutputValues out;
+  StepActivation(net, out, 1);
+  EXPECT_EQ(out[1], 1.0) << "a net input of exactly zero fires";
+}
+
+TEST(ForwardPass, IsBitIdenticalToThePlainSum) {
+  WeightRandom random(11);
+  for (int trial = 0; trial < 50; ++trial) {
+    Perceptron p;
+    p.OutputCount = 10;
+    for (int k = 1; k <= 10; ++k) {
+      for (int j = 1; j <= kInputCount; ++j) {
+        p.Weights[k][j] = (static_cast<double>(random.Next() >> 11) - 4e15) * 1e-17;
+      }
+      p.Biases[k] = static_cast<double>(random.Uniform(1000)) * -0.001;
+    }
+    InputVector x;
+    for (int j = 1; j <= kInputCount; ++j) x[j] = random.Uniform(3) == 0 ? 1 : 0;
+    OutputValues fast, plain;
+    ForwardPass(p, x, fast);
+    reference::ForwardPass(p, x, plain);
+    for (int k = 1; k <= 10; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast[k]), std::bit_cast<std::uint64_t>(plain[k]));
+    }
+  }
+}
+
+TEST(StepActivation, FiresAtZeroAndAbove) {
+  OutputValues net, out;
+  net[1] = -1e-300;
+  net[2] = 0.0;
+  net[3] = -0.0;
+  net[4] = 5.0;
+  StepActivation(net, out, 4);
+  EXPECT_EQ(out[1], 0.0);
+  EXPECT_EQ(out[2], 1.0);
+  EXPECT_EQ(out[3], 1.0);
+  EXPECT_EQ(out[4], 1.0);
+}
+
+TEST(Training, ReachesTheTargetAndCountsOneIterationPerStep) {
+  Perceptron p = StartedPerceptron(8);
+  const GlyphRaster glyph = Diagonal(12);
+  const int before = p.IterationCount;
+  const TrainingViews views = Training(p, glyph, 4);
+  EXPECT_GT(views.correctionSteps, 0);
+  EXPECT_EQ(p.IterationCount, before + views.correctionSteps);
+
+  InputVector x = SampleRaster(glyph);
+  AlignVector(x);
+  OutputValues net, out;
+  ForwardPass(p, x, net);
+  StepActivation(net, out, 9);
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(out[k], k == 4 ? 1.0 : 0.0) << k;
+}
+
+TEST(Training, ASecondCallOnTheSameTemplateMakesNoStep) {
+  Perceptron p = StartedPerceptron(8);
+  Training(p, Diagonal(12), 2);
+  const Perceptron trained = p;
+  const TrainingViews again = Training(p, Diagonal(12), 2);
+  EXPECT_EQ(again.correctionSteps, 0);
+  EXPECT_TRUE(BitIdentical(p, trained));
+  EXPECT_EQ(again.pixelMap, PixelMap(Diagonal(12))) << "the views are refreshed all the same";
+  EXPECT_EQ(again.vectorText.size(), 16u);
+}
+
+TEST(Training, ShowsTheUnalignedPictureRowsSevenToTwentyTwo) {
+  Perceptron p = StartedPerceptron();
+  GlyphRaster glyph;
+  glyph.SetPixel(4, 6, kBlack);
+  const TrainingViews views = Training(p, glyph, 1);
+  ASSERT_EQ(views.vectorText.size(), 16u);
+  EXPECT_EQ(views.vectorText[0], "000010000000000000000000000000");
+  EXPECT_EQ(views.pixelMap.Cell(4, 6), kBlack);
+}
+
+TEST(Training, ABlankTemplateMovesOnlyTheBiasesByTheRate) {
+  Perceptron p;
+  p.OutputCount = 2;
+  p.LearningRate = 0.2;
+  p.IterationCount = 1;
+  p.Biases[1] = -0.05;  // must fire: one step of +0.2
+  p.Biases[2] = 0.0;    // a zero fires but must not: one step of -0.2
+  p.Weights[1][5] = 0.03;
+  const Perceptron before = p;
+  const TrainingViews views = Training(p, GlyphRaster(), 1);
+  EXPECT_EQ(views.correctionSteps, 1);
+  EXPECT_EQ(p.IterationCount, 2) << "two wrong outputs are one step";
+  EXPECT_EQ(p.Biases[1], -0.05 + 0.2);
+  EXPECT_EQ(p.Biases[2], -0.2);
+  EXPECT_EQ(p.Weights[1], before.Weights[1]);
+}
+
+TEST(Training, EachStepMovesAWrongNetInputByRateTimesInkPlusOne) {
+  Perceptron p;
+  p.OutputCount = 1;
+  p.LearningRate = 0.2;
+  p.IterationCount = 1;
+  p.Biases[1] = -30.0;
+  GlyphRaster glyph;
+  for (int i = 0; i < 100; ++i) glyph.SetPixel(i % 30, i / 30, kBlack);
+  const TrainingViews views = Training(p, glyph, 1);
+  // -30 + s * 20.2 >= 0 first at s = 2.
+  EXPECT_EQ(views.correctionSteps, 2);
+  EXPECT_NEAR(p.Biases[1], -30.0 + 0.4, 1e-12);
+}
+
+TEST(Training, LeavesTheTenthOutputAloneWithNineActive) {
+  Perceptron p = StartedPerceptron();
+  p.Weights[10][1] = 0.5;
+  p.Biases[10] = 0.25;
+  Training(p, Diagonal(20), 10);
+  EXPECT_EQ(p.Weights[10][1], 0.5);
+  EXPECT_EQ(p.Biases[10], 0.25);
+}
+
+TEST(Training, IndexTenWithNineOutputsDrivesEveryOutputToZero) {
+  Perceptron p = StartedPerceptron(4);
+  const GlyphRaster glyph = Diagonal(9);
+  Training(p, glyph, 10);
+  InputVector x = SampleRaster(glyph);
+  AlignVector(x);
+  OutputValues net, out;
+  ForwardPass(p, x, net);
+  StepActivation(net, out, 9);
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(out[k], 0.0) << k;
+}
+
+TEST(Training, RefusesToRunWithoutALearningRate) {
+  Perceptron p;
+  p.OutputCount = 10;
+  EXPECT_THROW(Training(p, Diagonal(5), 1), std::logic_error);
+  p.LearningRate = std::nan("");
+  EXPECT_THROW(Training(p, Diagonal(5), 1), std::logic_error);
+}
+
+TEST(Training, WithNoOutputsEndsAtOnce) {
+  Perceptron p;
+  p.LearningRate = 0.2;
+  EXPECT_EQ(Training(p, Diagonal(5), 1).correctionSteps, 0);
+}
+
+TEST(Training, IsBitIdenticalToThePlainRule) {
+  WeightRandom random(2024);
+  for (int trial = 0; trial < 40; ++trial) {
+    Perceptron fast;
+    WeightRandom seed(random.Next());
+    InitPerceptron(fast, seed);
+    fast.OutputCount = 9 + static_cast<int>(random.Uniform(2));
+    RandomizeWeights(fast, fast.OutputCount, seed);
+    if (random.Uniform(2) == 1) fast.LearningRate = 0.7;
+    Perceptron plain = fast;
+    for (int template_ = 0; template_ < 12; ++template_) {
+      GlyphRaster glyph;
+      const auto density = 1 + random.Uniform(6);
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+          if (random.Uniform(10) < density) glyph.SetPixel(x, y, kBlack);
+        }
+      }
+      const int index = 1 + static_cast<int>(random.Uniform(static_cast<std::uint32_t>(fast.OutputCount)));
+      const int steps = Training(fast, glyph, index).correctionSteps;
+      ASSERT_EQ(steps, reference::Training(plain, glyph, index));
+      ASSERT_TRUE(BitIdentical(fast, plain)) << "trial " << trial << ", template " << template_;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ocr
