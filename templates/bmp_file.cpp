@@ -207,9 +207,13 @@ void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
   std::string temporary;
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = (directory / ("." + target.filename().string() + ".tmp-" +
-                              std::to_string(::getpid()) + "-" + std::to_string(stamp + attempt)))
-                    .string();
+    std::string hidden(1, '.');
+    hidden.append(target.filename().string())
+        .append(".tmp-")
+        .append(std::to_string(::getpid()))
+        .append("-")
+        .append(std::to_string(stamp + attempt));
+    temporary = (directory / hidden).string();
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
