@@ -42,8 +42,14 @@ std::uint64_t RowSize(std::uint64_t width) { return (width * 3 + 3) / 4 * 4; }
 
 std::string SystemReason(int error) { return std::system_category().message(error); }
 
-[[noreturn]] void ThrowSystem(const std::string& fileName, int error) {
-  throw TemplateFileError(FullPathOf(fileName), SystemReason(error));
+[[noreturn]] void ThrowSystem(FileAction action, const std::string& fileName, int error) {
+  throw TemplateFileError(action, FullPathOf(fileName), SystemReason(error));
+}
+[[noreturn]] void ThrowRead(const std::string& fileName, int error) {
+  ThrowSystem(FileAction::Read, fileName, error);
+}
+[[noreturn]] void ThrowWrite(const std::string& fileName, int error) {
+  ThrowSystem(FileAction::Write, fileName, error);
 }
 
 class FileDescriptor {
@@ -81,10 +87,17 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-TemplateFileError::TemplateFileError(std::string fullPath, std::string reason)
+TemplateFileError::TemplateFileError(FileAction action, std::string fullPath, std::string reason)
     : std::runtime_error(fullPath + ": " + reason),
+      action_(action),
       fullPath_(std::move(fullPath)),
       reason_(std::move(reason)) {}
+
+std::string TemplateFileError::UserText() const {
+  std::string text = action_ == FileAction::Read ? "Не удалось прочитать файл\n"
+                                                 : "Не удалось записать файл\n";
+  return text.append(fullPath_).append("\n\n").append(reason_).append(".");
+}
 
 std::string FullPathOf(const std::string& fileName) {
   std::error_code error;
@@ -160,19 +173,19 @@ std::vector<std::uint8_t> EncodeBmp(const GlyphRaster& picture) {
 
 GlyphRaster LoadPictureFile(const std::string& fileName) {
   FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) ThrowSystem(fileName, errno);
+  if (file.Get() < 0) ThrowRead(fileName, errno);
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) ThrowSystem(fileName, errno);
-  if (S_ISDIR(info.st_mode)) ThrowSystem(fileName, EISDIR);
+  if (::fstat(file.Get(), &info) != 0) ThrowRead(fileName, errno);
+  if (S_ISDIR(info.st_mode)) ThrowRead(fileName, EISDIR);
   if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-    throw TemplateFileError(FullPathOf(fileName), std::string(kInvalidBitmapReason));
+    throw TemplateFileError(FileAction::Read, FullPathOf(fileName), std::string(kInvalidBitmapReason));
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowSystem(fileName, errno);
+    if (n < 0) ThrowRead(fileName, errno);
     if (n == 0) break;  // shrank while being read: parse what arrived
     done += static_cast<std::size_t>(n);
   }
@@ -180,24 +193,24 @@ GlyphRaster LoadPictureFile(const std::string& fileName) {
   try {
     return ParseBmp(bytes);
   } catch (const BmpFormatError& error) {
-    throw TemplateFileError(FullPathOf(fileName),
+    throw TemplateFileError(FileAction::Read, FullPathOf(fileName),
                             std::string(kInvalidBitmapReason) + " (" + error.what() + ")");
   }
 }
 
 void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
   namespace fs = std::filesystem;
-  if (fileName.empty()) ThrowSystem(fileName, ENOENT);
+  if (fileName.empty()) ThrowWrite(fileName, ENOENT);
   const fs::path target(fileName);
-  if (!target.has_filename()) ThrowSystem(fileName, EISDIR);
+  if (!target.has_filename()) ThrowWrite(fileName, EISDIR);
 
   // A write-protected file is refused, as writing into it in place would be;
   // the rename below would otherwise replace it.
   struct stat existing {};
   const bool exists = ::stat(fileName.c_str(), &existing) == 0;
   if (exists) {
-    if (S_ISDIR(existing.st_mode)) ThrowSystem(fileName, EISDIR);
-    if (::access(fileName.c_str(), W_OK) != 0) ThrowSystem(fileName, errno);
+    if (S_ISDIR(existing.st_mode)) ThrowWrite(fileName, EISDIR);
+    if (::access(fileName.c_str(), W_OK) != 0) ThrowWrite(fileName, errno);
   }
 
   const auto bytes = EncodeBmp(picture);
@@ -217,7 +230,7 @@ void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) ThrowSystem(fileName, errno);
+  if (fd < 0) ThrowWrite(fileName, errno);
 
   FileDescriptor file(fd);
   int error = 0;
@@ -227,7 +240,7 @@ void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
   if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    ThrowSystem(fileName, error);
+    ThrowWrite(fileName, error);
   }
   // Make the rename itself durable; a failure here loses nothing already named.
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

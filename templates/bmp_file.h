@@ -13,15 +13,21 @@
 
 namespace ocr {
 
+enum class FileAction { Read, Write };
+
 // A picture file that could not be read or written: the file's full path and
-// the reason, in the user's language.
+// the reason (the system's message, or that the bitmap is not valid).
 class TemplateFileError : public std::runtime_error {
  public:
-  TemplateFileError(std::string fullPath, std::string reason);
+  TemplateFileError(FileAction action, std::string fullPath, std::string reason);
+  FileAction Action() const { return action_; }
   const std::string& FullPath() const { return fullPath_; }
   const std::string& Reason() const { return reason_; }
+  // What the error box says, in Russian.
+  std::string UserText() const;
 
  private:
+  FileAction action_;
   std::string fullPath_;
   std::string reason_;
 };

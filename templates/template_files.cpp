@@ -12,10 +12,32 @@ std::string TemplateFileName(int index, std::string_view userTemplateName) {
   throw std::out_of_range("template index outside 1..10");
 }
 
-std::string ChoiceFileName(int position, std::string_view text) {
-  if (position == 7) return "Plus.bmp";
-  if (position == 8) return "Ampersant.bmp";
-  return std::string(text) + ".bmp";
+std::string ChoiceFileName(int position, std::string_view userTemplateName) {
+  return TemplateFileName(position + 1, userTemplateName);
+}
+
+}  // namespace ocr
+
+namespace ocr {
+
+TemplateNameCheck CheckNewTemplateName(std::string_view name) {
+  if (name.empty()) return TemplateNameCheck::Empty;
+  if (name == "." || name == "..") return TemplateNameCheck::NotAFileName;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const bool c0 = byte < 0x20 || byte == 0x7F;
+    // U+0080..U+009F in UTF-8.
+    const bool c1 = byte == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c0 || c1 || byte == '/') return TemplateNameCheck::NotAFileName;
+  }
+  const std::string file = std::string(name) + ".bmp";
+  if (file == kEmptyFileName) return TemplateNameCheck::InstalledFile;
+  for (const auto installed : kBuiltInTemplateFiles) {
+    if (file == installed) return TemplateNameCheck::InstalledFile;
+  }
+  return TemplateNameCheck::Accepted;
 }
 
 }  // namespace ocr

@@ -22,8 +22,27 @@ inline constexpr std::array<std::string_view, 9> kBuiltInTemplateFiles = {
 // typed, followed by ".bmp". Throws std::out_of_range for other indexes.
 std::string TemplateFileName(int index, std::string_view userTemplateName);
 
-// The file of the entry at a 0-based position of the change-template list:
-// "Plus.bmp" at 7, "Ampersant.bmp" at 8, otherwise the entry's text and ".bmp".
-std::string ChoiceFileName(int position, std::string_view text);
+// The file of the entry at a 0-based position of the change-template list.
+// The file follows the template, not the name it shows: a renamed template
+// is still saved to the file its button and the training run load.
+std::string ChoiceFileName(int position, std::string_view userTemplateName);
+
+}  // namespace ocr
+
+namespace ocr {
+
+enum class TemplateNameCheck {
+  Accepted,
+  Empty,
+  // Could leave the working directory or is no valid file name: "/", a NUL
+  // or another control character, "." or "..".
+  NotAFileName,
+  // Would replace a file installed with the program.
+  InstalledFile,
+};
+
+// Checks the name of a new template, which becomes its file name followed by
+// ".bmp". Spaces and letters of any script are accepted as typed.
+TemplateNameCheck CheckNewTemplateName(std::string_view name);
 
 }  // namespace ocr

@@ -22,31 +22,70 @@ TEST(TemplateFileName, GivesTheUserTemplatesNameAsTyped) {
 
 struct ChoiceCase {
   int position;
-  const char* text;
+  const char* userTemplateName;
   const char* file;
 };
 
 class ChoiceFileNameTable : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ChoiceFileNameTable, MapsTheChoice) {
-  EXPECT_EQ(ChoiceFileName(GetParam().position, GetParam().text), GetParam().file);
+TEST_P(ChoiceFileNameTable, GivesTheFileOfTheTemplateAtThatPosition) {
+  EXPECT_EQ(ChoiceFileName(GetParam().position, GetParam().userTemplateName), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChoiceFileNameTable,
-                         testing::Values(ChoiceCase{7, "+", "Plus.bmp"},
-                                         ChoiceCase{7, "крест", "Plus.bmp"},
-                                         ChoiceCase{8, "&", "Ampersant.bmp"},
-                                         ChoiceCase{8, "и", "Ampersant.bmp"},
-                                         ChoiceCase{0, "O", "O.bmp"},
-                                         ChoiceCase{0, "Круг", "Круг.bmp"},
+                         testing::Values(ChoiceCase{0, "", "O.bmp"}, ChoiceCase{1, "x", "Q.bmp"},
+                                         ChoiceCase{6, "", "3.bmp"},
+                                         ChoiceCase{7, "", "Plus.bmp"},
+                                         ChoiceCase{8, "", "Ampersant.bmp"},
                                          ChoiceCase{9, "мой", "мой.bmp"}));
 
-TEST(TemplateNames, AgreeWithTheFilesAtStartUp) {
-  for (int position = 0; position < 9; ++position) {
-    EXPECT_EQ(ChoiceFileName(position, kBuiltInTemplateNames[static_cast<std::size_t>(position)]),
-              TemplateFileName(position + 1, ""));
+TEST(ChoiceFileName, AgreesWithTheButtonsFileForEveryTemplate) {
+  for (int position = 0; position < 10; ++position) {
+    EXPECT_EQ(ChoiceFileName(position, "user"), TemplateFileName(position + 1, "user"));
   }
+  EXPECT_THROW(ChoiceFileName(10, "user"), std::out_of_range);
 }
+
+}  // namespace
+}  // namespace ocr
+
+namespace ocr {
+namespace {
+
+struct NameCase {
+  std::string name;
+  TemplateNameCheck check;
+};
+
+class NewTemplateNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NewTemplateNames, AreChecked) {
+  EXPECT_EQ(CheckNewTemplateName(GetParam().name), GetParam().check) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewTemplateNames,
+    testing::Values(NameCase{"", TemplateNameCheck::Empty},
+                    NameCase{"Ж", TemplateNameCheck::Accepted},
+                    NameCase{"а б", TemplateNameCheck::Accepted},
+                    NameCase{"   ", TemplateNameCheck::Accepted},
+                    NameCase{"o", TemplateNameCheck::Accepted},
+                    NameCase{"Empty2", TemplateNameCheck::Accepted},
+                    NameCase{"...", TemplateNameCheck::Accepted},
+                    NameCase{".", TemplateNameCheck::NotAFileName},
+                    NameCase{"..", TemplateNameCheck::NotAFileName},
+                    NameCase{"../x", TemplateNameCheck::NotAFileName},
+                    NameCase{"a/b", TemplateNameCheck::NotAFileName},
+                    NameCase{std::string("a\0b", 3), TemplateNameCheck::NotAFileName},
+                    NameCase{"a\tb", TemplateNameCheck::NotAFileName},
+                    NameCase{"a\nb", TemplateNameCheck::NotAFileName},
+                    NameCase{"a\x7f", TemplateNameCheck::NotAFileName},
+                    NameCase{"a\xc2\x85", TemplateNameCheck::NotAFileName},
+                    NameCase{"Empty", TemplateNameCheck::InstalledFile},
+                    NameCase{"O", TemplateNameCheck::InstalledFile},
+                    NameCase{"Plus", TemplateNameCheck::InstalledFile},
+                    NameCase{"Ampersant", TemplateNameCheck::InstalledFile},
+                    NameCase{"3", TemplateNameCheck::InstalledFile}));
 
 }  // namespace
 }  // namespace ocr

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Takes docs/main-window.png: the main window in a real X server (Xvfb) after a
+# training run and the recognition of a character drawn with the mouse.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup-debian.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target window_screenshot
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp templates/bitmaps/*.bmp "$work"/
+mkdir -p docs
+out="$PWD/docs/main-window.png"
+program="$PWD/build/release/ui/window_screenshot"
+(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb "$program" "$out")
+echo "screenshot: $out"

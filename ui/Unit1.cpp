@@ -1,0 +1,330 @@
+#include "ui/Unit1.h"
+
+#include <QAccessible>
+#include <QPainter>
+
+#include "engine/float_text.h"
+#include "engine/recognition.h"
+#include "templates/bmp_file.h"
+#include "templates/template_files.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/message_boxes.h"
+
+namespace ocr::ui {
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QFont WindowFont() {
+  // Liberation Sans has Arial's widths, close to the original's, so that the
+  // texts fit the places laid out for them.
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont GridFont(int pixelSize) {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Mincho"), QStringLiteral("Liberation Sans Narrow"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QPalette WindowPalette(QPalette palette) {
+  palette.setColor(QPalette::Window, QColor(192, 192, 192));
+  palette.setColor(QPalette::Button, QColor(192, 192, 192));
+  return palette;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(geometry);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->move(position);
+  label->adjustSize();  // labels size themselves to their text
+  return label;
+}
+
+// A label names its control for assistive technology, as it names it for
+// the eye.
+void NameByLabel(QLabel* label, QWidget* control) {
+  label->setBuddy(control);
+  control->setAccessibleName(label->text());
+}
+
+TForm1::TForm1(WeightRandom random, QWidget* parent) : QWidget(parent), random_(random) {
+  BuildControls();
+  FormCreate();
+}
+
+void TForm1::SetDialogs(TForm2* form2, TForm3* form3) {
+  form2_ = form2;
+  form3_ = form3;
+}
+
+void TForm1::BuildControls() {
+  setWindowTitle(QStringLiteral(
+      "Распознавание оптических образов (символов) с помощью однослойного персептрона"));
+  setFont(WindowFont());
+  setPalette(WindowPalette(palette()));
+  setAutoFillBackground(true);
+  setFixedSize(797, 597);
+  move(181, 125);
+
+  Label3 = MakeLabel(this, QStringLiteral("Эталоны символов"), {48, 8});
+  Image1 = new PictureView(this);
+  Image1->setGeometry(16, 24, 185, 185);
+  Label4 = MakeLabel(this, QStringLiteral("Сетка пикселей эталонов символов"), {216, 8});
+  DrawGrid1 = new DrawGrid(this);
+  DrawGrid1->setGeometry(216, 24, 185, 185);
+  Label5 = MakeLabel(this, QStringLiteral("Входной вектор персептрона"), {416, 8});
+  Memo2 = new Memo(this);
+  Memo2->setGeometry(416, 24, 161, 185);
+  Label6 = MakeLabel(this, QStringLiteral("Поле ввода символов"), {48, 216});
+  Image2 = new PictureView(this);
+  Image2->setGeometry(16, 232, 185, 185);
+  Label7 = MakeLabel(this, QStringLiteral("Сетка пикселей вводимых символов"), {216, 216});
+  DrawGrid2 = new DrawGrid(this);
+  DrawGrid2->setGeometry(216, 232, 185, 185);
+  Label8 = MakeLabel(this, QStringLiteral("Вх. вектор вводимого символа"), {416, 216});
+  Memo3 = new Memo(this);
+  Memo3->setGeometry(416, 232, 161, 185);
+  Label1 = MakeLabel(this, QStringLiteral("Выход персептрона:"), {16, 424});
+  StringGrid3 = new StringGrid(10, 2, true, 35, 20, this);
+  StringGrid3->setGeometry(16, 440, 369, 49);
+  StringGrid3->setFont(GridFont(12));
+  Label2 = MakeLabel(this, QStringLiteral("Весовые коэффициенты персептрона:"), {16, 496});
+  StringGrid4 = new StringGrid(10, 2, false, 30, 20, this);
+  StringGrid4->setGeometry(16, 512, 313, 49);
+  StringGrid4->setFont(GridFont(11));
+  Label9 = MakeLabel(this, QStringLiteral("Скорость обучения персептрона:"), {16, 568});
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setGeometry(192, 568, 97, 21);
+  ComboBox1->setEditable(true);
+  // Typing runs nothing: no insertion, and duplicates allowed so that Enter
+  // on a typed "0.7" does not choose the list item.
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->setDuplicatesEnabled(true);
+  ComboBox1->setCompleter(nullptr);
+  ComboBox1->addItems({QStringLiteral("0.2"), QStringLiteral("0.7")});
+  ComboBox1->setCurrentIndex(0);
+
+  Memo2->UseFixedPitchFontFitting(kRasterSize, 10);
+  Memo3->UseFixedPitchFontFitting(kRasterSize, 10);
+
+  Panel1 = new BevelPanel(this);
+  Panel1->setGeometry(592, 24, 193, 425);
+  Button1 = MakeButton(Panel1, QStringLiteral("O"), {16, 16, 33, 25});
+  Button2 = MakeButton(Panel1, QStringLiteral("Q"), {48, 16, 33, 25});
+  Button4 = MakeButton(Panel1, QStringLiteral("S"), {80, 16, 33, 25});
+  Button5 = MakeButton(Panel1, QStringLiteral("L"), {112, 16, 33, 25});
+  Button6 = MakeButton(Panel1, QStringLiteral("5"), {144, 16, 33, 25});
+  Button7 = MakeButton(Panel1, QStringLiteral("4"), {16, 40, 33, 25});
+  Button8 = MakeButton(Panel1, QStringLiteral("3"), {48, 40, 33, 25});
+  Button9 = MakeButton(Panel1, QStringLiteral("+"), {80, 40, 33, 25});
+  // "&&" shows one ampersand; a single one would mark a keyboard mnemonic.
+  Button10 = MakeButton(Panel1, QStringLiteral("&&"), {112, 40, 33, 25});
+  Button10->setAccessibleName(QStringLiteral("&"));
+  Button28 = MakeButton(Panel1, QStringLiteral("Стереть"), {16, 80, 161, 25});
+  Button11 = MakeButton(Panel1, QStringLiteral("Обучение"), {16, 112, 161, 25});
+  Button12 = MakeButton(Panel1, QStringLiteral("Изменить эталон"), {16, 144, 161, 25});
+  Button13 = MakeButton(Panel1, QStringLiteral("Ввод нового эталона"), {16, 176, 161, 25});
+  Button3 = MakeButton(Panel1, QStringLiteral("Распознавание"), {16, 208, 161, 25});
+  Memo1 = new Memo(Panel1);
+  Memo1->setGeometry(16, 248, 161, 81);
+  Memo1->setAccessibleName(QStringLiteral("Результат распознавания"));
+  Label10 = MakeLabel(Panel1, QStringLiteral("Толщина рисуемой линии:"), {17, 338});
+  SpinEdit1 = new SpinEdit(kMinPenThickness, kMaxPenThickness, Panel1);
+  SpinEdit1->setGeometry(16, 355, 121, 22);
+  Button14 = MakeButton(Panel1, QStringLiteral("Выход"), {16, 392, 161, 25});
+
+  Splitter1 = new EdgeStrip(Qt::Vertical, this);
+  Splitter1->setGeometry(0, 3, 3, 591);
+  Splitter2 = new EdgeStrip(Qt::Horizontal, this);
+  Splitter2->setGeometry(0, 0, 797, 3);
+  Splitter3 = new EdgeStrip(Qt::Vertical, this);
+  Splitter3->setGeometry(794, 3, 3, 591);
+  Splitter4 = new EdgeStrip(Qt::Horizontal, this);
+  Splitter4->setGeometry(0, 594, 797, 3);
+
+  NameByLabel(Label3, Image1);
+  NameByLabel(Label4, DrawGrid1);
+  NameByLabel(Label5, Memo2);
+  NameByLabel(Label6, Image2);
+  NameByLabel(Label7, DrawGrid2);
+  NameByLabel(Label8, Memo3);
+  NameByLabel(Label1, StringGrid3);
+  NameByLabel(Label2, StringGrid4);
+  NameByLabel(Label9, ComboBox1);
+  NameByLabel(Label10, SpinEdit1);
+
+  const QWidget* focusOrder[] = {StringGrid3, StringGrid4, Button1,  Button2,  Button4,
+                                 Button5,     Button6,     Button7,  Button8,  Button9,
+                                 Button10,    Button3,     Button28, Button11, Memo1,
+                                 SpinEdit1,   Button12,    Button13, Button14, Memo2,
+                                 Memo3,       ComboBox1};
+  for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
+    setTabOrder(const_cast<QWidget*>(focusOrder[i - 1]), const_cast<QWidget*>(focusOrder[i]));
+  }
+
+  ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
+  ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
+  ConnectCommand(this, Button4, &QPushButton::clicked, [this] { Button4Click(); });
+  ConnectCommand(this, Button5, &QPushButton::clicked, [this] { Button5Click(); });
+  ConnectCommand(this, Button6, &QPushButton::clicked, [this] { Button6Click(); });
+  ConnectCommand(this, Button7, &QPushButton::clicked, [this] { Button7Click(); });
+  ConnectCommand(this, Button8, &QPushButton::clicked, [this] { Button8Click(); });
+  ConnectCommand(this, Button9, &QPushButton::clicked, [this] { Button9Click(); });
+  ConnectCommand(this, Button10, &QPushButton::clicked, [this] { Button10Click(); });
+  ConnectCommand(this, Button3, &QPushButton::clicked, [this] { Button3Click(); });
+  ConnectCommand(this, Button11, &QPushButton::clicked, [this] { Button11Click(); });
+  ConnectCommand(this, Button12, &QPushButton::clicked, [this] { Button12Click(); });
+  ConnectCommand(this, Button13, &QPushButton::clicked, [this] { Button13Click(); });
+  ConnectCommand(this, Button14, &QPushButton::clicked, [this] { Button14Click(); });
+  ConnectCommand(this, Button28, &QPushButton::clicked, [this] { Button28Click(); });
+  ConnectCommand(this, ComboBox1, &QComboBox::activated, [this](int position) { ComboBox1Select(position); });
+  ConnectCommand(this, Image2, &PictureView::MouseDown, [this](Qt::MouseButton, int, int) { Image2MouseDown(); });
+  ConnectCommand(this, Image2, &PictureView::MouseMove, [this](int x, int y) { Image2MouseMove(x, y); });
+  ConnectCommand(this, Image2, &PictureView::MouseUp, [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
+
+  // A changed raster repaints the window, and the repaint redraws both maps.
+  connect(Image1, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
+  connect(Image2, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TForm1::FormCreate() {
+  // A missing blank raster is reported, and the rest of the start-up still
+  // runs: the perceptron must never stay without a learning rate, and the
+  // names and headers belong with its outputs.
+  RunCommand(this, [this] { Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName))); });
+  perceptron_.IterationCount = 1;
+  perceptron_.LearningRate = kLearningPresets[0].rate;
+  perceptron_.PassCount = kLearningPresets[0].passes;
+  perceptron_.OutputCount = kBuiltInTemplateCount;
+  for (int column = 0; column < kBuiltInTemplateCount; ++column) {
+    StringGrid3->SetCell(column, 0, Text(kBuiltInTemplateNames[static_cast<std::size_t>(column)]));
+  }
+  for (int n = 1; n <= kMaxOutputs; ++n) {
+    StringGrid4->SetCell(n - 1, 0, QStringLiteral("W%1,0").arg(n));
+  }
+  RandomizeWeights(perceptron_, perceptron_.OutputCount, random_);
+}
+
+void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TForm1::FormPaint() {
+  DrawGrid1->ShowPixelMap(PixelMap(Image1->Picture()));
+  DrawGrid2->ShowPixelMap(PixelMap(Image2->Picture()));
+}
+
+void TForm1::Training(const GlyphRaster& raster, int templateIndex) {
+  const TrainingViews views = ocr::Training(perceptron_, raster, templateIndex);
+  DrawGrid1->ShowPixelMap(views.pixelMap);
+  Memo2->Clear();
+  for (const auto& line : views.vectorText) Memo2->AddLine(QString::fromStdString(line));
+  emit TemplateTrained(templateIndex);
+}
+
+void TForm1::TrainTemplate(int templateIndex) {
+  const std::string userName = form2_ ? form2_->Edit1->text().toStdString() : std::string();
+  Image1->SetPicture(LoadPictureFile(TemplateFileName(templateIndex, userName)));
+  Training(Image1->Picture(), templateIndex);
+  ShowBiases();
+}
+
+void TForm1::ShowBiases() {
+  for (int k = 1; k <= OutputCount(); ++k) {
+    StringGrid4->SetCell(k - 1, 1, QString::fromStdString(FloatText(perceptron_.Biases[k])));
+  }
+}
+
+void TForm1::TrainingRun() {
+  const bool newTemplate = form2_ && form2_->TemplateSaved;
+  const bool changedTemplate = form3_ && form3_->TemplateSaved;
+  if (newTemplate || changedTemplate) {
+    RandomizeWeights(perceptron_, OutputCount(), random_);
+    perceptron_.IterationCount = 1;
+  }
+  const int passes = perceptron_.PassCount;
+  for (int pass = 1; pass <= passes; ++pass) {
+    Button1Click();
+    Button2Click();
+    Button4Click();
+    Button5Click();
+    Button6Click();
+    Button7Click();
+    Button8Click();
+    Button9Click();
+    Button10Click();
+    if (form2_ && form2_->TemplateSaved) TrainTemplate(kUserTemplateIndex);
+  }
+}
+
+void TForm1::EraseInput() {
+  Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
+  Memo1->Clear();
+  Memo3->Clear();
+  for (int column = 0; column < OutputCount(); ++column) StringGrid3->SetCell(column, 1, QStringLiteral("0"));
+  // White until the repaint that follows draws the blank raster's map.
+  DrawGrid2->FillAll(kWhite);
+}
+
+void TForm1::Recognize() {
+  const Recognition result = ocr::Recognize(perceptron_, Image2->Picture());
+  DrawGrid2->ShowPixelMap(result.pixelMap);
+  Memo3->Clear();
+  for (const auto& line : result.vectorText) Memo3->AddLine(QString::fromStdString(line));
+  const auto texts = result.OutputTexts();
+  for (int k = 1; k <= result.OutputCount; ++k) {
+    StringGrid3->SetCell(k - 1, 1, QString::fromStdString(texts[static_cast<std::size_t>(k - 1)]));
+  }
+  if (result.Winner) {
+    const QString name = StringGrid3->Cell(*result.Winner - 1, 0);
+    Memo1->Clear();
+    for (const auto& line : ResultLines(name.toStdString(), perceptron_.IterationCount)) {
+      Memo1->AddLine(QString::fromStdString(line));
+    }
+  } else {
+    Boxes().Message(this, Text(kRecognitionErrorText));
+  }
+}
+
+void TForm1::Button12Click() {
+  if (form3_) form3_->exec();
+}
+
+void TForm1::Button13Click() {
+  if (form2_) form2_->exec();
+}
+
+void TForm1::Button14Click() { close(); }
+
+void TForm1::ComboBox1Select(int position) { SelectLearningPreset(perceptron_, position, random_); }
+
+void TForm1::Image2MouseDown() { pen.MouseDown(); }
+
+void TForm1::Image2MouseMove(int x, int y) {
+  for (const auto& pixel : pen.PenPlot(x, y, SpinEdit1->Value())) {
+    Image2->SetPixel(pixel.x, pixel.y, kBlack);
+  }
+}
+
+void TForm1::Image2MouseUp() { pen.MouseUp(); }
+
+}  // namespace ocr::ui

@@ -1,0 +1,120 @@
+#include "ui/Unit2.h"
+
+#include <QShowEvent>
+
+#include "templates/bmp_file.h"
+#include "templates/template_files.h"
+#include "ui/Unit1.h"
+#include "ui/message_boxes.h"
+
+namespace ocr::ui {
+
+void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
+                 EdgeStrip* strips[4]) {
+  dialog->setWindowTitle(caption);
+  dialog->setFont(WindowFont());
+  dialog->setPalette(WindowPalette(dialog->palette()));
+  dialog->setAutoFillBackground(true);
+  dialog->setFixedSize(client);
+  dialog->move(position);
+  dialog->setModal(true);
+  strips[0] = new EdgeStrip(Qt::Vertical, dialog);
+  strips[0]->setGeometry(0, 3, 3, client.height() - 6);
+  strips[1] = new EdgeStrip(Qt::Horizontal, dialog);
+  strips[1]->setGeometry(0, 0, client.width(), 3);
+  strips[2] = new EdgeStrip(Qt::Vertical, dialog);
+  strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
+  strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
+  strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
+}
+
+void ToggleEraser(QPushButton* button, Pen& pen) {
+  if (button->text() != kEraserOffCaption) {
+    pen.EraserOn = true;
+    button->setText(kEraserOffCaption);
+  } else {
+    pen.EraserOn = false;
+    button->setText(kEraserCaption);
+  }
+}
+
+void PlotOnField(PictureView* field, const Pen& pen, int x, int y, int thickness) {
+  for (const auto& pixel : pen.PenPlot(x, y, thickness)) field->SetPixel(pixel.x, pixel.y, pen.InkColour());
+}
+
+TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
+  EdgeStrip* strips[4];
+  SetUpDialog(this, QStringLiteral("Ввод нового эталона"), {300, 306}, {366, 231}, strips);
+  Splitter1 = strips[0];
+  Splitter2 = strips[1];
+  Splitter3 = strips[2];
+  Splitter4 = strips[3];
+
+  Label2 = MakeLabel(this, QStringLiteral("Поле ввода нового эталона:"), {16, 16});
+  Image1 = new PictureView(this);
+  Image1->setGeometry(16, 32, 185, 185);
+  Image1->SetPicture(GlyphRaster());
+  Label1 = MakeLabel(this, QStringLiteral("Толщина рисуемой линии:"), {216, 16});
+  SpinEdit1 = new SpinEdit(kMinPenThickness, kMaxPenThickness, this);
+  SpinEdit1->setGeometry(216, 32, 137, 22);
+  Button2 = MakeButton(this, kEraserCaption, {216, 64, 137, 25});
+  Label3 = MakeLabel(this, QStringLiteral("Название нового эталона:"), {216, 96});
+  Edit1 = new QLineEdit(this);
+  Edit1->setGeometry(216, 112, 137, 21);
+  Edit1->setMaxLength(10);
+  Button1 = MakeButton(this, QStringLiteral("Ок!"), {216, 192, 137, 25});
+
+  NameByLabel(Label2, Image1);
+  NameByLabel(Label1, SpinEdit1);
+  NameByLabel(Label3, Edit1);
+  setTabOrder(SpinEdit1, Edit1);
+  setTabOrder(Edit1, Button1);
+  setTabOrder(Button1, Button2);
+
+  ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
+  ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
+  ConnectCommand(this, Image1, &PictureView::MouseDown, [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
+  ConnectCommand(this, Image1, &PictureView::MouseMove, [this](int x, int y) { Image1MouseMove(x, y); });
+  ConnectCommand(this, Image1, &PictureView::MouseUp, [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+void TForm2::FormActivate() { TemplateSaved = false; }
+
+void TForm2::Button1Click() {
+  const QString name = Edit1->text();
+  switch (CheckNewTemplateName(name.toStdString())) {
+    case TemplateNameCheck::Empty:
+      Boxes().Message(this, QString::fromUtf8(kNameMissingForNewTemplate));
+      return;
+    case TemplateNameCheck::NotAFileName:
+      Boxes().Message(this, QString::fromUtf8(kNameNotAFileName));
+      return;
+    case TemplateNameCheck::InstalledFile:
+      Boxes().Message(this, QString::fromUtf8(kNameOfInstalledFile));
+      return;
+    case TemplateNameCheck::Accepted:
+      break;
+  }
+  // Saved first: only a template that is on disk joins the perceptron.
+  SavePictureFile(Image1->Picture(), TemplateFileName(kUserTemplateIndex, name.toStdString()));
+  form1_.SetOutputCount(kMaxOutputs);
+  form1_.StringGrid3->SetCell(kUserTemplateIndex - 1, 0, name);
+  Image1->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
+  TemplateSaved = true;
+  accept();
+}
+
+void TForm2::Button2Click() { ToggleEraser(Button2, pen); }
+
+void TForm2::Image1MouseDown() { pen.MouseDown(); }
+
+void TForm2::Image1MouseMove(int x, int y) { PlotOnField(Image1, pen, x, y, SpinEdit1->Value()); }
+
+void TForm2::Image1MouseUp() { pen.MouseUp(); }
+
+}  // namespace ocr::ui

@@ -1,0 +1,77 @@
+#pragma once
+
+// The new template dialog: the user draws a tenth template and names it.
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/controls.h"
+#include "ui/pen.h"
+
+namespace ocr::ui {
+
+class TForm1;
+
+class TForm2 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+
+  // True from an OK that saved the template until the dialog is next opened.
+  bool TemplateSaved = false;
+
+  void FormActivate();
+  void Button1Click();  // "Ок!"
+  void Button2Click();  // the eraser
+  void Image1MouseDown();
+  void Image1MouseMove(int x, int y);
+  void Image1MouseUp();
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  PictureView* Image1;
+  SpinEdit* SpinEdit1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QLineEdit* Edit1;
+  EdgeStrip* Splitter1;
+  EdgeStrip* Splitter2;
+  EdgeStrip* Splitter3;
+  EdgeStrip* Splitter4;
+
+  Pen pen;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TForm1& form1_;
+};
+
+// Texts of the dialogs' own messages.
+inline constexpr const char* kNameMissingForNewTemplate =
+    "Вы забыли ввести название для нового эталона!";
+inline constexpr const char* kNameNotAFileName =
+    "Название эталона не может быть «.» или «..» и не может содержать «/» и управляющие "
+    "символы!";
+inline constexpr const char* kNameOfInstalledFile =
+    "Это название занято эталоном, установленным вместе с программой. Введите другое "
+    "название!";
+
+// Builds a dialog's frame: caption, place, size, font and silver background,
+// and the four edge strips.
+void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
+                 EdgeStrip* strips[4]);
+// "Ластик" turns the eraser on and shows "Отключить ластик"; pressed again it
+// turns it off.
+void ToggleEraser(QPushButton* button, Pen& pen);
+// What one mouse move of a dialog's pen draws into its field.
+void PlotOnField(PictureView* field, const Pen& pen, int x, int y, int thickness);
+
+inline const QString kEraserCaption = QStringLiteral("Ластик");
+inline const QString kEraserOffCaption = QStringLiteral("Отключить ластик");
+
+}  // namespace ocr::ui

@@ -1,0 +1,241 @@
+#include "ui/controls.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <cmath>
+#include <qdrawutil.h>
+
+namespace ocr::ui {
+namespace {
+
+QImage ImageOf(const GlyphRaster& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Colour c = picture.Pixel(x, y);
+      line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+    }
+  }
+  return image;
+}
+
+// The pixel the pointer is in, in the view's own pixels.
+int PixelOf(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
+
+}  // namespace
+
+QColor ToQColor(Colour colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+
+// ---- PictureView ----------------------------------------------------------------
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const GlyphRaster& PictureView::Picture() {
+  if (!picture_) picture_.emplace(std::max(1, width()), std::max(1, height()));
+  return *picture_;
+}
+
+void PictureView::SetPicture(GlyphRaster picture) {
+  picture_ = std::move(picture);
+  update();
+  emit PictureChanged();
+}
+
+void PictureView::SetPixel(int x, int y, Colour colour) {
+  if (Picture().Pixel(x, y) == colour) return;
+  picture_->SetPixel(x, y, colour);
+  update();
+  emit PictureChanged();
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect(), ImageOf(Picture()));
+}
+
+void PictureView::mousePressEvent(QMouseEvent* event) {
+  emit MouseDown(event->button(), PixelOf(event->position().x()), PixelOf(event->position().y()));
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMove(PixelOf(event->position().x()), PixelOf(event->position().y()));
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event) {
+  emit MouseUp(event->button(), PixelOf(event->position().x()), PixelOf(event->position().y()));
+}
+
+// ---- DrawGrid -------------------------------------------------------------------
+
+DrawGrid::DrawGrid(QWidget* parent) : QWidget(parent) {
+  cells_.fill(kWhite);
+  setEnabled(false);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect DrawGrid::CellRect(int column, int row) {
+  constexpr int pitch = kCellSize + kLineWidth;
+  constexpr int origin = kBorder + kLineWidth;
+  return QRect(origin + column * pitch, origin + row * pitch, kCellSize, kCellSize);
+}
+
+Colour DrawGrid::CellColour(int column, int row) const {
+  return cells_[static_cast<std::size_t>(row * kRasterSize + column)];
+}
+
+void DrawGrid::FillCell(int column, int row, Colour colour) {
+  auto& cell = cells_[static_cast<std::size_t>(row * kRasterSize + column)];
+  if (cell == colour) return;
+  cell = colour;
+  update(CellRect(column, row));
+}
+
+void DrawGrid::FillAll(Colour colour) {
+  for (int row = 0; row < kRasterSize; ++row) {
+    for (int column = 0; column < kRasterSize; ++column) FillCell(column, row, colour);
+  }
+}
+
+void DrawGrid::ShowPixelMap(const PixelMapCells& cells) {
+  for (int column = 0; column < kRasterSize; ++column) {
+    for (int row = 0; row < kRasterSize; ++row) FillCell(column, row, cells.Cell(column, row));
+  }
+}
+
+void DrawGrid::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  constexpr int span = kRasterSize * (kCellSize + kLineWidth) + kLineWidth;
+  painter.fillRect(QRect(kBorder, kBorder, span, span), QColor(128, 128, 128));
+  qDrawShadePanel(&painter, rect(), palette(), true, kBorder);
+  for (int row = 0; row < kRasterSize; ++row) {
+    for (int column = 0; column < kRasterSize; ++column) {
+      painter.fillRect(CellRect(column, row), ToQColor(CellColour(column, row)));
+    }
+  }
+}
+
+// ---- StringGrid -----------------------------------------------------------------
+
+StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWidth, int rowHeight,
+                       QWidget* parent)
+    : QTableWidget(fixedHeaderRow ? rows - 1 : rows, columns, parent),
+      fixedHeaderRow_(fixedHeaderRow) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
+  setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 1px; }"
+                               "QHeaderView::section { padding: 0px 1px; }"));
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(rowHeight);
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setDefaultSectionSize(columnWidth);
+  horizontalHeader()->setHighlightSections(false);
+  if (fixedHeaderRow) {
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setFixedHeight(rowHeight);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  } else {
+    horizontalHeader()->hide();
+  }
+  for (int c = 0; c < columnCount(); ++c) {
+    if (fixedHeaderRow) setHorizontalHeaderItem(c, new QTableWidgetItem());
+    for (int r = 0; r < rowCount(); ++r) setItem(r, c, new QTableWidgetItem());
+  }
+}
+
+QString StringGrid::Cell(int column, int row) const {
+  if (fixedHeaderRow_) {
+    if (row == 0) return horizontalHeaderItem(column)->text();
+    --row;
+  }
+  return item(row, column)->text();
+}
+
+void StringGrid::SetCell(int column, int row, const QString& text) {
+  if (fixedHeaderRow_) {
+    if (row == 0) {
+      horizontalHeaderItem(column)->setText(text);
+      return;
+    }
+    --row;
+  }
+  item(row, column)->setText(text);
+}
+
+// ---- Memo -----------------------------------------------------------------------
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  document()->setDocumentMargin(2);
+}
+
+void Memo::Clear() { clear(); }
+
+void Memo::AddLine(const QString& line) { appendPlainText(line); }
+
+QStringList Memo::Lines() const {
+  if (document()->isEmpty()) return {};
+  return toPlainText().split(QChar('\n'));
+}
+
+void Memo::UseFixedPitchFontFitting(int characters, int maxPixelSize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::TypeWriter);
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int available = width() - 2 * frameWidth() - scrollBar -
+                        2 * static_cast<int>(std::ceil(document()->documentMargin())) - 2;
+  for (int size = maxPixelSize; size >= 6; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(QString(characters, QChar('0'))) <= available) break;
+  }
+  setFont(font);
+}
+
+// ---- SpinEdit -------------------------------------------------------------------
+
+SpinEdit::SpinEdit(int minimum, int maximum, QWidget* parent) : QSpinBox(parent) {
+  setRange(minimum, maximum);
+  setSingleStep(1);
+  setValue(minimum);
+}
+
+int SpinEdit::Value() const {
+  bool ok = false;
+  const int number = cleanText().trimmed().toInt(&ok);
+  return ok ? number : minimum();
+}
+
+// ---- BevelPanel and EdgeStrip ---------------------------------------------------
+
+BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+
+void BevelPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  constexpr int bevel = 2;
+  qDrawShadePanel(&painter, rect(), palette(), false, bevel);
+  qDrawShadePanel(&painter, rect().adjusted(bevel, bevel, -bevel, -bevel), palette(), true, bevel);
+}
+
+EdgeStrip::EdgeStrip(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+  setCursor(orientation == Qt::Vertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+}  // namespace ocr::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+// Every message and error box of the program goes through here, so that
+// tests can see the texts without a modal loop.
+
+#include <QString>
+
+class QWidget;
+
+namespace ocr::ui {
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // A modal box with one text and one OK button.
+  virtual void Message(QWidget* parent, const QString& text) = 0;
+  // A modal error box, for a failure that ended a command.
+  virtual void Error(QWidget* parent, const QString& text) = 0;
+};
+
+// The boxes in use: modal Qt message boxes unless a test installed its own.
+MessageBoxes& Boxes();
+// Installs other boxes (nullptr brings back the Qt ones); the caller keeps
+// ownership.
+void SetBoxes(MessageBoxes* boxes);
+
+// Runs a command handler; a template file that cannot be read or written
+// ends it at the failing step with an error box naming the file and the
+// reason, and the program goes on.
+template <class Handler>
+void RunCommand(QWidget* window, Handler&& handler);
+
+}  // namespace ocr::ui
+
+#include <QObject>
+#include <type_traits>
+#include <QWidget>
+
+#include "templates/bmp_file.h"
+
+namespace ocr::ui {
+
+// Connects a control's signal to a handler that runs as one command of the
+// window.
+template <class Sender, class Signal, class Handler>
+void ConnectCommand(QWidget* window, Sender* sender, Signal signal, Handler handler) {
+  QObject::connect(sender, signal, window, [window, handler](auto... args) {
+    RunCommand(window, [&] {
+      // A handler may leave out the signal's arguments, as clicked(bool)'s.
+      if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+        handler(args...);
+      } else {
+        handler();
+      }
+    });
+  });
+}
+
+template <class Handler>
+void RunCommand(QWidget* window, Handler&& handler) {
+  try {
+    handler();
+  } catch (const TemplateFileError& error) {
+    Boxes().Error(window, QString::fromStdString(error.UserText()));
+  }
+}
+
+}  // namespace ocr::ui
