@@ -114,14 +114,8 @@ void TForm1::BuildControls() {
   StringGrid4->setGeometry(16, 512, 313, 49);
   StringGrid4->setFont(GridFont(11));
   Label9 = MakeLabel(this, QStringLiteral("Скорость обучения персептрона:"), {16, 568});
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new ListComboBox(this);
   ComboBox1->setGeometry(192, 568, 97, 21);
-  ComboBox1->setEditable(true);
-  // Typing runs nothing: no insertion, and duplicates allowed so that Enter
-  // on a typed "0.7" does not choose the list item.
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setDuplicatesEnabled(true);
-  ComboBox1->setCompleter(nullptr);
   ComboBox1->addItems({QStringLiteral("0.2"), QStringLiteral("0.7")});
   ComboBox1->setCurrentIndex(0);
 

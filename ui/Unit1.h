@@ -93,7 +93,7 @@ class TForm1 : public QWidget {
   Memo* Memo3;
   StringGrid* StringGrid3;
   StringGrid* StringGrid4;
-  QComboBox* ComboBox1;
+  ListComboBox* ComboBox1;
   BevelPanel* Panel1;
   EdgeStrip* Splitter1;
   EdgeStrip* Splitter2;

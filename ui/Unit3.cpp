@@ -19,10 +19,8 @@ TForm3::TForm3(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
   Splitter4 = strips[3];
 
   Label4 = MakeLabel(this, QStringLiteral("Выберете эталон для изменения:"), {16, 16});
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new ListComboBox(this);
   ComboBox1->setGeometry(16, 32, 145, 21);
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->setEditText(kTemplateListPlaceholder);
   Label1 = MakeLabel(this, QStringLiteral("Поле для изменения эталона:"), {16, 56});
   Image1 = new PictureView(this);

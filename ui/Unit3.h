@@ -41,7 +41,7 @@ class TForm3 : public QDialog {
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QComboBox* ComboBox1;
+  ListComboBox* ComboBox1;
   PictureView* Image1;
   SpinEdit* SpinEdit1;
   QPushButton* Button1;

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -205,6 +206,24 @@ void Memo::UseFixedPitchFontFitting(int characters, int maxPixelSize) {
     if (QFontMetrics(font).horizontalAdvance(QString(characters, QChar('0'))) <= available) break;
   }
   setFont(font);
+}
+
+// ---- ListComboBox ---------------------------------------------------------------
+
+ListComboBox::ListComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  lineEdit()->installEventFilter(this);
+}
+
+bool ListComboBox::eventFilter(QObject* watched, QEvent* event) {
+  // Return in the text field would choose an item whose text was typed.
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 // ---- SpinEdit -------------------------------------------------------------------

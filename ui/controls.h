@@ -5,7 +5,9 @@
 // fills, a string grid addressed by column and row, a read-only memo, a
 // thickness box, a bevelled panel and the edge strips.
 
+#include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -103,6 +105,18 @@ class Memo : public QPlainTextEdit {
   void UseFixedPitchFontFitting(int characters, int maxPixelSize);
 };
 
+// A drop-down list with an editable text field, where only a choice from the
+// list (by mouse or arrow key) is a selection; typed text, Return included,
+// chooses nothing.
+class ListComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit ListComboBox(QWidget* parent = nullptr);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Whole numbers from a minimum to a maximum in steps of 1. Its value is the
 // whole number in its text, or its minimum when the text is no whole number.
 class SpinEdit : public QSpinBox {
@@ -110,6 +124,8 @@ class SpinEdit : public QSpinBox {
  public:
   SpinEdit(int minimum, int maximum, QWidget* parent = nullptr);
   int Value() const;
+  // The text field, where the user types.
+  QLineEdit* TextField() const { return lineEdit(); }
 };
 
 // A panel with a raised outer and a lowered inner bevel.

@@ -1,0 +1,347 @@
+// The main window as a user meets it: start-up, the views, the template
+// buttons, recognition, the learning-rate list, the pen and exit.
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QTest>
+
+#include "engine/float_text.h"
+#include "engine/recognition.h"
+#include "templates/template_files.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using testing_support::ProgramTest;
+
+bool AllCells(const DrawGrid* grid, Colour colour) {
+  for (int row = 0; row < 30; ++row) {
+    for (int column = 0; column < 30; ++column) {
+      if (grid->CellColour(column, row) != colour) return false;
+    }
+  }
+  return true;
+}
+
+QStringList Row(const StringGrid* grid, int row) {
+  QStringList cells;
+  for (int column = 0; column < 10; ++column) cells << grid->Cell(column, row);
+  return cells;
+}
+
+class MainWindow : public ProgramTest {};
+
+TEST_F(MainWindow, StartsWithNamesHeadersAndBlankViews) {
+  Start();
+  EXPECT_EQ(form1->windowTitle(),
+            "Распознавание оптических образов (символов) с помощью однослойного персептрона");
+  EXPECT_EQ(Row(form1->StringGrid3, 0),
+            (QStringList{"O", "Q", "S", "L", "5", "4", "3", "+", "&", ""}));
+  EXPECT_EQ(Row(form1->StringGrid3, 1), QStringList(10, ""));
+  EXPECT_EQ(Row(form1->StringGrid4, 0), (QStringList{"W1,0", "W2,0", "W3,0", "W4,0", "W5,0", "W6,0",
+                                                     "W7,0", "W8,0", "W9,0", "W10,0"}));
+  EXPECT_EQ(Row(form1->StringGrid4, 1), QStringList(10, ""));
+  EXPECT_TRUE(AllCells(form1->DrawGrid1, kAqua));
+  EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua));
+  EXPECT_EQ(form1->Image1->Picture(), GlyphRaster(185, 185)) << "the template field shows white";
+  EXPECT_EQ(form1->Image2->Picture(), GlyphRaster());
+  EXPECT_TRUE(form1->Memo1->Lines().isEmpty());
+  EXPECT_TRUE(form1->Memo2->Lines().isEmpty());
+  EXPECT_TRUE(form1->Memo3->Lines().isEmpty());
+  EXPECT_EQ(form1->ComboBox1->currentText(), "0.2");
+  EXPECT_EQ(form1->SpinEdit1->Value(), 1);
+  const Perceptron& p = form1->State();
+  EXPECT_EQ(p.IterationCount, 1);
+  EXPECT_EQ(p.LearningRate, 0.2);
+  EXPECT_EQ(p.PassCount, 3);
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_EQ(p.Biases[10], 0.0);
+  EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+TEST_F(MainWindow, StartsWithoutTheBlankRasterAndStillHasALearningRate) {
+  std::filesystem::remove(Dir() / "Empty.bmp");
+  Start();
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("Empty.bmp")))) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(form1->isVisible());
+  EXPECT_EQ(form1->State().LearningRate, 0.2);
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_EQ(form1->State().IterationCount, 1);
+  EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "O");
+  EXPECT_EQ(form1->Image2->Picture(), GlyphRaster(185, 185)) << "blank from the first paint";
+  Click(form1->Button1);  // training terminates: the rate is not zero
+  EXPECT_EQ(form1->StringGrid4->Cell(0, 1).isEmpty(), false);
+}
+
+TEST_F(MainWindow, TemplateButtonsTrainTheirTemplatesAndShowNineBiases) {
+  Start();
+  const QPushButton* buttons[] = {form1->Button1, form1->Button2, form1->Button4,
+                                  form1->Button5, form1->Button6, form1->Button7,
+                                  form1->Button8, form1->Button9, form1->Button10};
+  for (int index = 1; index <= 9; ++index) {
+    Click(const_cast<QPushButton*>(buttons[index - 1]));
+    const GlyphRaster expected = LoadPictureFile(TemplateFileName(index, ""));
+    EXPECT_EQ(form1->Image1->Picture(), expected) << index;
+    EXPECT_EQ(form1->Memo2->Lines().size(), 16) << index;
+    Settle();
+    for (int column = 0; column < 30; ++column) {
+      EXPECT_EQ(form1->DrawGrid1->CellColour(column, 12), PixelMap(expected).Cell(column, 12));
+    }
+    for (int k = 1; k <= 9; ++k) {
+      EXPECT_EQ(form1->StringGrid4->Cell(k - 1, 1).toStdString(), FloatText(form1->State().Biases[k]));
+    }
+    EXPECT_EQ(form1->StringGrid4->Cell(9, 1), "") << "the tenth output is not active";
+    const auto result = Recognize(form1->State(), expected);
+    EXPECT_EQ(result.Winner, index) << "training stops once the template is answered exactly";
+  }
+  EXPECT_EQ(form1->Button10->text(), "&&") << "shows one ampersand, no mnemonic";
+  EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+TEST_F(MainWindow, TheSameButtonTwiceMakesNoCorrectionTheSecondTime) {
+  Start(3);
+  Click(form1->Button5);
+  const int count = form1->State().IterationCount;
+  const QStringList biases = Row(form1->StringGrid4, 1);
+  Click(form1->Button5);
+  EXPECT_EQ(form1->State().IterationCount, count);
+  EXPECT_EQ(Row(form1->StringGrid4, 1), biases);
+}
+
+TEST_F(MainWindow, WithTenOutputsATemplateButtonShowsTenBiases) {
+  Start();
+  form1->SetOutputCount(10);
+  Click(form1->Button2);
+  for (int column = 0; column < 10; ++column) EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
+}
+
+TEST_F(MainWindow, AMissingTemplateFileIsReportedAndChangesNothing) {
+  Start();
+  Click(form1->Button1);
+  std::filesystem::remove(Dir() / "Q.bmp");
+  const Perceptron before = form1->State();
+  const GlyphRaster shown = form1->Image1->Picture();
+  const QStringList biases = Row(form1->StringGrid4, 1);
+  Click(form1->Button2);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось прочитать файл\n" + QString::fromStdString(File("Q.bmp"))))
+      << boxes.errors[0].toStdString();
+  EXPECT_EQ(form1->State(), before);
+  EXPECT_EQ(form1->Image1->Picture(), shown);
+  EXPECT_EQ(Row(form1->StringGrid4, 1), biases);
+  Click(form1->Button4);
+  EXPECT_EQ(boxes.errors.size(), 1) << "the other buttons keep working";
+  EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("S.bmp"));
+}
+
+TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
+  Start(5);
+  Click(form1->Button11);  // a training run over the nine templates
+  const int count = form1->State().IterationCount;
+  DrawRaster(form1->Image2, LoadPictureFile("L.bmp"));
+  Settle();
+  EXPECT_EQ(form1->Image2->Picture(), LoadPictureFile("L.bmp"));
+  EXPECT_EQ(form1->DrawGrid2->CellColour(10, 12), kBlack) << "the map follows the pen";
+  Click(form1->Button3);
+  EXPECT_EQ(form1->Memo1->Lines(),
+            (QStringList{"Нарисованный символ: L", QString("Количество итераций: %1").arg(count)}));
+  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "1", "0", "0", "0", "0", "0", ""}));
+  EXPECT_EQ(form1->Memo3->Lines().size(), 30);
+  EXPECT_TRUE(boxes.messages.isEmpty());
+
+  // The name shown is the one in the output grid's header.
+  form1->StringGrid3->SetCell(3, 0, "Уголок");
+  Click(form1->Button3);
+  EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Уголок");
+  EXPECT_EQ(form1->State().IterationCount, count) << "recognition changes no counter";
+}
+
+TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
+  Start();
+  form1->Memo1->AddLine("earlier result");
+  for (int k = 1; k <= 9; ++k) form1->State().Biases[k] = -1.0;
+  DrawRaster(form1->Image2, LoadPictureFile("O.bmp"));
+  for (int k = 1; k <= 9; ++k) {
+    for (int j = 1; j <= kInputCount; ++j) form1->State().Weights[k][j] = 0.0;
+  }
+  Click(form1->Button3);
+  EXPECT_EQ(boxes.messages, QStringList{"Ошибка распознавания!\rПопробуйте нарисовать точнее!"});
+  EXPECT_EQ(form1->Memo1->Lines(), QStringList{"earlier result"});
+  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", ""}));
+}
+
+TEST_F(MainWindow, EraseBlanksTheInputAndKeepsTheTraining) {
+  Start();
+  Click(form1->Button1);
+  DrawRaster(form1->Image2, LoadPictureFile("O.bmp"));
+  Click(form1->Button3);
+  form1->StringGrid3->SetCell(9, 1, "keep");
+  const Perceptron before = form1->State();
+  const QStringList memo2 = form1->Memo2->Lines();
+
+  Click(form1->Button28);
+  EXPECT_TRUE(AllCells(form1->DrawGrid2, kWhite)) << "white until the repaint";
+  EXPECT_TRUE(form1->Memo1->Lines().isEmpty());
+  EXPECT_TRUE(form1->Memo3->Lines().isEmpty());
+  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "keep"}));
+  EXPECT_EQ(form1->Image2->Picture(), GlyphRaster());
+  EXPECT_EQ(form1->State(), before);
+  EXPECT_EQ(form1->Memo2->Lines(), memo2);
+  EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("O.bmp"));
+  Settle();
+  EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua)) << "the repaint draws the blank raster's map";
+}
+
+TEST_F(MainWindow, EraseWithTenOutputsWritesAllTenColumns) {
+  Start();
+  form1->SetOutputCount(10);
+  Click(form1->Button28);
+  EXPECT_EQ(Row(form1->StringGrid3, 1), QStringList(10, "0"));
+}
+
+TEST_F(MainWindow, EraseWithoutTheBlankRasterErasesNothing) {
+  Start();
+  DrawRaster(form1->Image2, LoadPictureFile("3.bmp"));
+  Click(form1->Button3);
+  const QStringList memo1 = form1->Memo1->Lines();
+  std::filesystem::remove(Dir() / "Empty.bmp");
+  Click(form1->Button28);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_EQ(form1->Image2->Picture(), LoadPictureFile("3.bmp"));
+  EXPECT_EQ(form1->Memo1->Lines(), memo1);
+  EXPECT_EQ(form1->Memo3->Lines().size(), 30);
+}
+
+TEST_F(MainWindow, ARepaintBringsThePixelMapsBackInLine) {
+  Start();
+  form1->DrawGrid1->FillAll(kBlack);
+  form1->DrawGrid2->FillCell(4, 4, kBlack);
+  form1->repaint();
+  EXPECT_TRUE(AllCells(form1->DrawGrid1, kAqua));
+  EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua));
+}
+
+TEST_F(MainWindow, ChoosingAPresetFromTheListResetsTheTraining) {
+  Start();
+  Click(form1->Button1);
+  Click(form1->Button2);
+  const Perceptron trained = form1->State();
+  form1->ComboBox1->setFocus();
+  QTest::keyClick(form1->ComboBox1, Qt::Key_Down);  // the arrow key chooses "0.7"
+  EXPECT_EQ(form1->ComboBox1->currentText(), "0.7");
+  EXPECT_EQ(form1->State().LearningRate, 0.7);
+  EXPECT_EQ(form1->State().PassCount, 6);
+  EXPECT_EQ(form1->State().IterationCount, 1);
+  EXPECT_NE(form1->State().Weights[1], trained.Weights[1]);
+
+  // Choosing the preset already in force still discards the training.
+  Click(form1->Button1);
+  form1->ComboBox1->activated(1);
+  EXPECT_EQ(form1->State().IterationCount, 1);
+  EXPECT_EQ(form1->State().LearningRate, 0.7);
+}
+
+TEST_F(MainWindow, TypingIntoTheRateListRunsNothing) {
+  Start();
+  Click(form1->Button1);
+  const Perceptron before = form1->State();
+  form1->ComboBox1->lineEdit()->selectAll();
+  QTest::keyClicks(form1->ComboBox1->lineEdit(), "0.7");
+  QTest::keyClick(form1->ComboBox1->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(form1->State(), before);
+}
+
+TEST_F(MainWindow, ThePenDrawsWithTheChosenThickness) {
+  Start();
+  QTest::mousePress(form1->Image2, Qt::LeftButton, Qt::NoModifier, {70, 70});
+  QTest::mouseRelease(form1->Image2, Qt::LeftButton, Qt::NoModifier, {70, 70});
+  EXPECT_EQ(form1->Image2->Picture(), GlyphRaster()) << "a click without a move draws nothing";
+
+  form1->SpinEdit1->setValue(4);
+  QTest::mousePress(form1->Image2, Qt::RightButton, Qt::NoModifier, {70, 70});
+  QTest::mouseMove(form1->Image2, {70, 70});
+  QTest::mouseRelease(form1->Image2, Qt::RightButton, Qt::NoModifier, {70, 70});
+  GlyphRaster expected;
+  for (int i = 11; i <= 14; ++i) expected.SetPixel(i, i, kBlack);
+  EXPECT_EQ(form1->Image2->Picture(), expected) << "the right button draws too";
+
+  form1->SpinEdit1->TextField()->clear();  // an empty box counts as its minimum
+  // (QTest reads a point of 0, 0 as the widget's centre; 1, 1 is in pixel 0, 0.)
+  QTest::mousePress(form1->Image2, Qt::MiddleButton, Qt::NoModifier, {1, 1});
+  QTest::mouseMove(form1->Image2, {1, 1});
+  QTest::mouseMove(form1->Image2, {183, 60});  // column 30: outside
+  QTest::mouseRelease(form1->Image2, Qt::MiddleButton, Qt::NoModifier, {183, 60});
+  expected.SetPixel(0, 0, kBlack);
+  EXPECT_EQ(form1->Image2->Picture(), expected);
+
+  QTest::mouseMove(form1->Image2, {100, 100});
+  EXPECT_EQ(form1->Image2->Picture(), expected) << "the pen is up after the release";
+}
+
+TEST_F(MainWindow, ThePenFollowsAHeldButtonOutsideTheField) {
+  Start();
+  form1->SpinEdit1->setValue(2);
+  QTest::mousePress(form1->Image2, Qt::LeftButton, Qt::NoModifier, {10, 70});
+  QTest::mouseMove(form1->Image2, {-7, 70});
+  QTest::mouseRelease(form1->Image2, Qt::LeftButton, Qt::NoModifier, {-7, 70});
+  GlyphRaster expected;
+  expected.SetPixel(0, 12, kBlack);
+  EXPECT_EQ(form1->Image2->Picture(), expected);
+}
+
+TEST_F(MainWindow, ExitClosesTheWindowAndWritesNothing) {
+  Start();
+  Click(form1->Button1);
+  std::vector<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(Dir())) before.push_back(e.path().string());
+  Click(form1->Button14);
+  EXPECT_FALSE(form1->isVisible());
+  std::vector<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(Dir())) after.push_back(e.path().string());
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThemAndCarryTheirNames) {
+  Start();
+  EXPECT_EQ(form1->size(), QSize(797, 597));
+  EXPECT_EQ(form1->Image2->geometry(), QRect(16, 232, 185, 185));
+  EXPECT_EQ(form1->DrawGrid1->geometry(), QRect(216, 24, 185, 185));
+  EXPECT_EQ(form1->Panel1->geometry(), QRect(592, 24, 193, 425));
+  EXPECT_EQ(form1->Button3->geometry(), QRect(16, 208, 161, 25));
+  EXPECT_EQ(form1->Button3->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(form1->DrawGrid1->isEnabled());
+  EXPECT_EQ(form1->Image2->accessibleName(), "Поле ввода символов");
+  EXPECT_EQ(form1->StringGrid3->accessibleName(), "Выход персептрона:");
+  EXPECT_EQ(form1->ComboBox1->accessibleName(), "Скорость обучения персептрона:");
+  EXPECT_EQ(form1->SpinEdit1->accessibleName(), "Толщина рисуемой линии:");
+  EXPECT_FALSE(form1->Memo1->accessibleName().isEmpty());
+  EXPECT_EQ(form1->Button10->accessibleName(), "&");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form1->Button28)->text(QAccessible::Name), "Стереть");
+  for (auto* memo : {form1->Memo2, form1->Memo3}) {
+    EXPECT_TRUE(memo->font().fixedPitch() || QFontInfo(memo->font()).fixedPitch());
+    EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance(QString(30, '0')),
+              memo->viewport()->width() - 2 * memo->document()->documentMargin());
+  }
+}
+
+TEST_F(MainWindow, TheFocusMovesInTheLaidOutOrder) {
+  Start();
+  const std::vector<QWidget*> expected = {
+      form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,  form1->Button4,
+      form1->Button5,     form1->Button6,     form1->Button7,  form1->Button8,  form1->Button9,
+      form1->Button10,    form1->Button3,     form1->Button28, form1->Button11, form1->Memo1,
+      form1->SpinEdit1,   form1->Button12,    form1->Button13, form1->Button14, form1->Memo2,
+      form1->Memo3,       form1->ComboBox1};
+  std::vector<QWidget*> seen;
+  QWidget* w = form1->StringGrid3;
+  do {
+    if (std::find(expected.begin(), expected.end(), w) != expected.end()) seen.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != form1->StringGrid3 && seen.size() < 40);
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace ocr::ui

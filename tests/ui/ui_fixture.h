@@ -1,0 +1,113 @@
+#pragma once
+
+// A started program in a scratch working directory that holds the installed
+// templates, with message boxes recorded instead of shown.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "../templates/temp_dir.h"
+#include "templates/bmp_file.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/message_boxes.h"
+
+namespace ocr::ui::testing_support {
+
+struct RecordingBoxes : MessageBoxes {
+  QStringList messages;
+  QStringList errors;
+  void Message(QWidget*, const QString& text) override { messages << text; }
+  void Error(QWidget*, const QString& text) override { errors << text; }
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousDirectory_ = std::filesystem::current_path();
+    for (const auto& entry : std::filesystem::directory_iterator(GLYPH_TEMPLATE_DIR)) {
+      std::filesystem::copy_file(entry.path(), dir_.Path() / entry.path().filename());
+    }
+    std::filesystem::current_path(dir_.Path());
+    SetBoxes(&boxes);
+  }
+
+  void TearDown() override {
+    form3.reset();
+    form2.reset();
+    form1.reset();
+    SetBoxes(nullptr);
+    std::filesystem::current_path(previousDirectory_);
+  }
+
+  // Program start: the main window first, then the two dialogs, hidden.
+  void Start(std::uint64_t seed = 1) {
+    form1 = std::make_unique<TForm1>(WeightRandom(seed));
+    form2 = std::make_unique<TForm2>(*form1, form1.get());
+    form3 = std::make_unique<TForm3>(*form1, form1.get());
+    form1->SetDialogs(form2.get(), form3.get());
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    Settle();
+  }
+
+  // Lets the repaints that commands asked for happen.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  const std::filesystem::path& Dir() const { return dir_.Path(); }
+
+  static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Opens a dialog with its button in the main window; `whileOpen` runs inside
+  // the dialog's modal loop, and the dialog is closed if it is still open.
+  void WithDialog(QWidget* openButton, QDialog* dialog, const std::function<void()>& whileOpen) {
+    bool ran = false;
+    QTimer::singleShot(0, dialog, [&] {
+      whileOpen();
+      ran = true;
+      if (dialog->isVisible()) dialog->close();
+    });
+    Click(openButton);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(dialog->isVisible());
+  }
+
+  // The field position inside raster pixel (x, y). (QTest reads a point of
+  // 0, 0 as the widget's centre, so no position here is 0, 0.)
+  static QPoint FieldPoint(int x, int y) {
+    return QPoint(static_cast<int>(std::ceil(x * 6.1)) + 1, static_cast<int>(std::ceil(y * 6.3)) + 1);
+  }
+
+  // Draws every ink pixel of `picture` into a field with the pen at
+  // thickness 1, one mouse move per pixel.
+  static void DrawRaster(PictureView* field, const GlyphRaster& picture) {
+    QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, FieldPoint(0, 0));
+    for (int y = 0; y < kRasterSize; ++y) {
+      for (int x = 0; x < kRasterSize; ++x) {
+        if (picture.Pixel(x, y) != kWhite) QTest::mouseMove(field, FieldPoint(x, y));
+      }
+    }
+    QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, FieldPoint(0, 0));
+  }
+
+  RecordingBoxes boxes;
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm2> form2;
+  std::unique_ptr<TForm3> form3;
+
+ private:
+  ocr::testing_support::TempDir dir_;
+  std::filesystem::path previousDirectory_;
+};
+
+}  // namespace ocr::ui::testing_support
