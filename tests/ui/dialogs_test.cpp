@@ -1,0 +1,442 @@
+// The two template dialogs and the training run, driven as a user does:
+// draw, erase, name, OK, close, reopen.
+
+#include <QKeyEvent>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "engine/recognition.h"
+#include "templates/template_files.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using testing_support::ProgramTest;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A character of the user's own: a triangle with a bar.
+GlyphRaster OwnGlyph() {
+  GlyphRaster glyph;
+  for (int i = 0; i <= 12; ++i) {
+    glyph.SetPixel(14 - i / 2, 7 + i, kBlack);
+    glyph.SetPixel(15 + i / 2, 7 + i, kBlack);
+  }
+  for (int x = 8; x <= 21; ++x) glyph.SetPixel(x, 19, kBlack);
+  return glyph;
+}
+
+// Types text key by key. (QTest::keyClicks knows only ASCII keys.)
+void TypeText(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+void TypeName(QLineEdit* field, const QString& name) {
+  field->clear();
+  TypeText(field, name);
+}
+
+class Dialogs : public ProgramTest {
+ protected:
+  // New template: draw, name, OK.
+  void AddTemplate(const QString& name, const GlyphRaster& glyph = OwnGlyph()) {
+    WithDialog(form1->Button13, form2.get(), [&] {
+      DrawRaster(form2->Image1, glyph);
+      TypeName(form2->Edit1, name);
+      Click(form2->Button1);
+    });
+  }
+
+  std::vector<int> TrainingsOfARun() {
+    std::vector<int> indexes;
+    const auto connection = QObject::connect(form1.get(), &TForm1::TemplateTrained,
+                                             [&](int index) { indexes.push_back(index); });
+    Click(form1->Button11);
+    QObject::disconnect(connection);
+    return indexes;
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// ---- New template dialog ----------------------------------------------------
+
+TEST_F(Dialogs, NewTemplateWithoutANameAsksForOneAndChangesNothing) {
+  Start();
+  const auto files = Files();
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    Click(form2->Button1);
+    EXPECT_EQ(boxes.messages, QStringList{"Вы забыли ввести название для нового эталона!"});
+    EXPECT_TRUE(form2->isVisible());
+  });
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
+  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_EQ(form2->Image1->Picture(), OwnGlyph()) << "the drawing waits for the next opening";
+  EXPECT_EQ(Files(), files);
+}
+
+struct RefusedName {
+  const char* name;
+  const char* message;
+};
+
+class RefusedNames : public Dialogs, public testing::WithParamInterface<RefusedName> {};
+
+TEST_P(RefusedNames, AreRefusedWithAMessageAndChangeNothing) {
+  Start();
+  const auto files = Files();
+  const Bytes empty = ReadBytes(File("Empty.bmp"));
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    TypeName(form2->Edit1, QString::fromUtf8(GetParam().name));
+    Click(form2->Button1);
+    EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_TRUE(form2->isVisible());
+  });
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
+  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_EQ(Files(), files);
+  EXPECT_EQ(ReadBytes(File("Empty.bmp")), empty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
+                         testing::Values(RefusedName{"../evil", kNameNotAFileName},
+                                         RefusedName{"a/b", kNameNotAFileName},
+                                         RefusedName{"..", kNameNotAFileName},
+                                         RefusedName{"Empty", kNameOfInstalledFile},
+                                         RefusedName{"O", kNameOfInstalledFile},
+                                         RefusedName{"Ampersant", kNameOfInstalledFile}));
+
+TEST_F(Dialogs, TheNameFieldTakesTenCharacters) {
+  Start();
+  WithDialog(form1->Button13, form2.get(), [&] { TypeText(form2->Edit1, "абвгдежзийк"); });
+  EXPECT_EQ(form2->Edit1->text(), "абвгдежзий");
+}
+
+TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {
+  Start();
+  AddTemplate("Мой знак");
+  EXPECT_EQ(ReadBytes(File("Мой знак.bmp")), EncodeBmp(OwnGlyph()));
+  EXPECT_EQ(form1->OutputCount(), 10);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Мой знак");
+  EXPECT_EQ(form2->Image1->Picture(), GlyphRaster()) << "the field is blank again";
+  EXPECT_EQ(form2->Edit1->text(), "Мой знак");
+  EXPECT_TRUE(form2->TemplateSaved);
+  EXPECT_TRUE(boxes.messages.isEmpty());
+
+  WithDialog(form1->Button13, form2.get(), [&] {
+    EXPECT_FALSE(form2->TemplateSaved) << "opening withdraws the result";
+    EXPECT_EQ(form2->Edit1->text(), "Мой знак");
+  });
+  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_EQ(form1->OutputCount(), 10) << "never goes back to 9";
+}
+
+TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
+  Start();
+  std::filesystem::create_directory(Dir() / "Папка.bmp");
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    TypeName(form2->Edit1, "Папка");
+    Click(form2->Button1);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось записать файл\n" + QString::fromStdString(File("Папка.bmp"))))
+        << boxes.errors[0].toStdString();
+    EXPECT_TRUE(form2->isVisible());
+  });
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
+  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
+}
+
+TEST_F(Dialogs, ClosingWithoutOkKeepsTheDrawingAndWritesNothing) {
+  Start();
+  const auto files = Files();
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    TypeName(form2->Edit1, "Черновик");
+  });
+  EXPECT_EQ(Files(), files);
+  WithDialog(form1->Button13, form2.get(), [&] {
+    EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
+    EXPECT_EQ(form2->Edit1->text(), "Черновик");
+  });
+}
+
+TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
+  Start();
+  AddTemplate("Первый");
+  GlyphRaster other = OwnGlyph();
+  other.SetPixel(3, 3, kBlack);
+  AddTemplate("Второй", other);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Второй");
+  EXPECT_TRUE(std::filesystem::exists(Dir() / "Первый.bmp"));
+  EXPECT_EQ(ReadBytes(File("Второй.bmp")), EncodeBmp(other));
+  EXPECT_EQ(TemplateFileName(10, form2->Edit1->text().toStdString()), "Второй.bmp");
+}
+
+TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
+  Start();
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    Click(form2->Button2);
+    EXPECT_EQ(form2->Button2->text(), "Отключить ластик");
+    QTest::mousePress(form2->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(8, 19));
+    QTest::mouseMove(form2->Image1, FieldPoint(8, 19));
+    QTest::mouseRelease(form2->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(8, 19));
+  });
+  GlyphRaster erased = OwnGlyph();
+  erased.SetPixel(8, 19, kWhite);
+  EXPECT_EQ(form2->Image1->Picture(), erased);
+  WithDialog(form1->Button13, form2.get(), [&] {
+    EXPECT_EQ(form2->Button2->text(), "Отключить ластик");
+    Click(form2->Button2);
+    EXPECT_EQ(form2->Button2->text(), "Ластик");
+    QTest::mousePress(form2->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(8, 19));
+    QTest::mouseMove(form2->Image1, FieldPoint(8, 19));
+    QTest::mouseRelease(form2->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(8, 19));
+  });
+  EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
+}
+
+// ---- Change template dialog ------------------------------------------------
+
+TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
+  Start();
+  for (int opening = 0; opening < 2; ++opening) {
+    WithDialog(form1->Button12, form3.get(), [&] {
+      ASSERT_EQ(form3->ComboBox1->count(), 9);
+      EXPECT_EQ(form3->ComboBox1->itemText(0), "O");
+      EXPECT_EQ(form3->ComboBox1->itemText(8), "&");
+      EXPECT_EQ(form3->ComboBox1->currentIndex(), -1);
+      EXPECT_EQ(form3->ComboBox1->currentText(), " " + QString(38, '-'));
+    });
+  }
+  AddTemplate("Мой");
+  WithDialog(form1->Button12, form3.get(), [&] {
+    ASSERT_EQ(form3->ComboBox1->count(), 10);
+    EXPECT_EQ(form3->ComboBox1->itemText(9), "Мой");
+  });
+}
+
+TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
+  Start();
+  WithDialog(form1->Button12, form3.get(), [&] {
+    const std::pair<int, const char*> choices[] = {{7, "Plus.bmp"}, {8, "Ampersant.bmp"}, {0, "O.bmp"}};
+    for (const auto& [position, file] : choices) {
+      form3->ComboBox1->activated(position);
+      EXPECT_EQ(form3->Image1->Picture(), LoadPictureFile(file)) << file;
+      EXPECT_EQ(form3->EditedFileName, file);
+      EXPECT_EQ(form3->EditedIndex, position);
+    }
+  });
+}
+
+TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
+  Start();
+  GlyphRaster redrawn;
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(0);
+    QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
+    QTest::mouseMove(form3->Image1, FieldPoint(2, 2));
+    QTest::mouseRelease(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
+    redrawn = form3->Image1->Picture();
+    TypeName(form3->Edit1, "Круг");
+    Click(form3->Button2);
+  });
+  EXPECT_EQ(ReadBytes(File("O.bmp")), EncodeBmp(redrawn));
+  EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "Круг");
+  EXPECT_EQ(form3->Image1->Picture(), GlyphRaster());
+  EXPECT_TRUE(form3->TemplateSaved);
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "Круг.bmp")) << "a new name changes no file name";
+
+  WithDialog(form1->Button12, form3.get(), [&] {
+    EXPECT_FALSE(form3->TemplateSaved);
+    EXPECT_EQ(form3->ComboBox1->itemText(0), "Круг");
+    form3->ComboBox1->activated(0);
+    EXPECT_EQ(form3->Image1->Picture(), redrawn) << "the renamed template still has its file";
+  });
+  EXPECT_TRUE(boxes.errors.isEmpty());
+  Click(form1->Button1);
+  EXPECT_EQ(form1->Image1->Picture(), redrawn);
+}
+
+TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
+  Start();
+  const Bytes o = ReadBytes(File("O.bmp"));
+  WithDialog(form1->Button12, form3.get(), [&] {
+    TypeName(form3->Edit1, "Имя");
+    Click(form3->Button2);
+    EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNoTemplateChosen)});
+    EXPECT_TRUE(form3->isVisible());
+    form3->ComboBox1->activated(0);
+    Click(form3->Button2);
+  });
+  EXPECT_TRUE(form3->TemplateSaved);
+  // Reopened after a save: the blank field must not go over the last choice.
+  WithDialog(form1->Button12, form3.get(), [&] {
+    Click(form3->Button2);
+    EXPECT_EQ(boxes.messages.size(), 2);
+  });
+  EXPECT_EQ(ReadBytes(File("O.bmp")), o);
+  EXPECT_FALSE(form3->TemplateSaved);
+}
+
+TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
+  Start();
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(2);
+    form3->Edit1->clear();
+    Click(form3->Button2);
+    EXPECT_EQ(boxes.messages, QStringList{"Вы забыли ввести новое название для эталона!"});
+    EXPECT_EQ(form3->Image1->Picture(), LoadPictureFile("S.bmp"));
+    TypeName(form3->Edit1, "Змейка");
+    Click(form3->Button2);
+  });
+  EXPECT_EQ(form1->StringGrid3->Cell(2, 0), "Змейка");
+  EXPECT_TRUE(form3->TemplateSaved);
+}
+
+TEST_F(Dialogs, AMissingFileIsReportedAndOkThenCreatesIt) {
+  Start();
+  std::filesystem::remove(Dir() / "L.bmp");
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(3);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("L.bmp"))));
+    EXPECT_EQ(form3->Image1->Picture(), GlyphRaster()) << "the field keeps its picture";
+    DrawRaster(form3->Image1, OwnGlyph());
+    TypeName(form3->Edit1, "Угол");
+    Click(form3->Button2);
+  });
+  EXPECT_EQ(ReadBytes(File("L.bmp")), EncodeBmp(OwnGlyph()));
+}
+
+TEST_F(Dialogs, TheUserTemplateIsSavedToTheFileOfTheNewTemplateDialog) {
+  Start();
+  AddTemplate("Мой");
+  GlyphRaster redrawn = OwnGlyph();
+  redrawn.SetPixel(1, 1, kBlack);
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(9);
+    EXPECT_EQ(form3->Image1->Picture(), OwnGlyph());
+    QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(1, 1));
+    QTest::mouseMove(form3->Image1, FieldPoint(1, 1));
+    QTest::mouseRelease(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(1, 1));
+    TypeName(form3->Edit1, "Свой");
+    Click(form3->Button2);
+  });
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Свой");
+  EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "O");
+  EXPECT_EQ(ReadBytes(File("Мой.bmp")), EncodeBmp(redrawn));
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "Свой.bmp"));
+}
+
+// ---- Training run -------------------------------------------------------------
+
+std::vector<int> Passes(int passes, int templates) {
+  std::vector<int> order;
+  for (int p = 0; p < passes; ++p) {
+    for (int index = 1; index <= templates; ++index) order.push_back(index);
+  }
+  return order;
+}
+
+TEST_F(Dialogs, ARunTrainsTheNineTemplatesThreeTimesFromTheCurrentWeights) {
+  Start(21);
+  Click(form1->Button5);
+  Perceptron replay = form1->State();
+  EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int index = 1; index <= 9; ++index) Training(replay, LoadPictureFile(TemplateFileName(index, "")), index);
+  }
+  EXPECT_EQ(form1->State(), replay) << "no re-randomisation, and the counter counts on";
+  EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("Ampersant.bmp"));
+}
+
+TEST_F(Dialogs, WithThePresetOfSixPassesARunTrains54Times) {
+  Start();
+  form1->ComboBox1->activated(1);
+  EXPECT_EQ(TrainingsOfARun().size(), 54u);
+}
+
+TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
+  Start();
+  AddTemplate("Мой");
+  form1->State().IterationCount = 100000;
+  EXPECT_EQ(TrainingsOfARun(), Passes(3, 10));
+  EXPECT_LT(form1->State().IterationCount, 100000) << "the counter went back to 1";
+  EXPECT_EQ(form1->Image1->Picture(), OwnGlyph());
+  for (int column = 0; column < 10; ++column) EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
+
+  form1->State().IterationCount = 100000;
+  TrainingsOfARun();
+  EXPECT_LT(form1->State().IterationCount, 100000) << "every run after an edit starts afresh";
+
+  form1->ComboBox1->activated(1);
+  EXPECT_EQ(TrainingsOfARun().size(), 60u);
+}
+
+TEST_F(Dialogs, ReopeningTheNewTemplateDialogWithdrawsTheUserTemplate) {
+  Start();
+  AddTemplate("Мой");
+  WithDialog(form1->Button13, form2.get(), [] {});
+  form1->State().IterationCount = 100000;
+  EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
+  EXPECT_GT(form1->State().IterationCount, 99999) << "no re-randomisation";
+}
+
+TEST_F(Dialogs, AfterAChangedTemplateARunStartsAfreshWithNineTemplates) {
+  Start();
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(1);
+    TypeName(form3->Edit1, "Кью");
+    Click(form3->Button2);
+  });
+  form1->State().IterationCount = 100000;
+  EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
+  EXPECT_LT(form1->State().IterationCount, 100000);
+}
+
+TEST_F(Dialogs, AMissingTemplateEndsTheRunAtThatTemplate) {
+  Start();
+  std::filesystem::remove(Dir() / "Plus.bmp");
+  EXPECT_EQ(TrainingsOfARun(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("Plus.bmp"))));
+  EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("3.bmp"));
+}
+
+TEST_F(Dialogs, AnOwnTemplateIsTrainedAndRecognisedByName) {
+  Start(7);
+  AddTemplate("Домик");
+  Click(form1->Button11);
+  DrawRaster(form1->Image2, OwnGlyph());
+  Click(form1->Button3);
+  ASSERT_FALSE(form1->Memo1->Lines().isEmpty()) << boxes.messages.join(" | ").toStdString();
+  EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Домик");
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 1), "1");
+}
+
+}  // namespace
+}  // namespace ocr::ui
