@@ -69,7 +69,8 @@ void BM_TrainingOneTemplate(benchmark::State& state) {
     steps += Training(p, Templates()[0], 1).correctionSteps;
     benchmark::DoNotOptimize(p);
   }
-  state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+  state.counters["steps"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TrainingOneTemplate);
 
@@ -78,7 +79,8 @@ void BM_DefaultTrainingRun(benchmark::State& state) {
   for (auto _ : state) {
     Perceptron p = Started(++seed);
     for (int pass = 0; pass < p.PassCount; ++pass) {
-      for (int index = 1; index <= 9; ++index) Training(p, Templates()[static_cast<std::size_t>(index - 1)], index);
+      for (int index = 1; index <= 9; ++index)
+        Training(p, Templates()[static_cast<std::size_t>(index - 1)], index);
     }
     benchmark::DoNotOptimize(p);
   }

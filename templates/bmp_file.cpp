@@ -31,7 +31,8 @@ std::int32_t ReadI32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
   out[at] = static_cast<std::uint8_t>(v);
@@ -94,8 +95,8 @@ TemplateFileError::TemplateFileError(FileAction action, std::string fullPath, st
       reason_(std::move(reason)) {}
 
 std::string TemplateFileError::UserText() const {
-  std::string text = action_ == FileAction::Read ? "Не удалось прочитать файл\n"
-                                                 : "Не удалось записать файл\n";
+  std::string text =
+      action_ == FileAction::Read ? "Не удалось прочитать файл\n" : "Не удалось записать файл\n";
   return text.append(fullPath_).append("\n\n").append(reason_).append(".");
 }
 
@@ -178,7 +179,8 @@ GlyphRaster LoadPictureFile(const std::string& fileName) {
   if (::fstat(file.Get(), &info) != 0) ThrowRead(fileName, errno);
   if (S_ISDIR(info.st_mode)) ThrowRead(fileName, EISDIR);
   if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-    throw TemplateFileError(FileAction::Read, FullPathOf(fileName), std::string(kInvalidBitmapReason));
+    throw TemplateFileError(FileAction::Read, FullPathOf(fileName),
+                            std::string(kInvalidBitmapReason));
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
@@ -215,8 +217,8 @@ void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
 
   const auto bytes = EncodeBmp(picture);
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const auto stamp = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::string temporary;
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {

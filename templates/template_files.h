@@ -12,8 +12,8 @@ namespace ocr {
 inline constexpr std::string_view kEmptyFileName = "Empty.bmp";
 
 // Template names at start-up, index 1..9; also the captions of their buttons.
-inline constexpr std::array<std::string_view, 9> kBuiltInTemplateNames = {
-    "O", "Q", "S", "L", "5", "4", "3", "+", "&"};
+inline constexpr std::array<std::string_view, 9> kBuiltInTemplateNames = {"O", "Q", "S", "L", "5",
+                                                                          "4", "3", "+", "&"};
 
 inline constexpr std::array<std::string_view, 9> kBuiltInTemplateFiles = {
     "O.bmp", "Q.bmp", "S.bmp", "L.bmp", "5.bmp", "4.bmp", "3.bmp", "Plus.bmp", "Ampersant.bmp"};

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
       }
     }
     for (int index = 1; index <= ocr::kBuiltInTemplateCount; ++index) {
-      const auto result = ocr::Recognize(perceptron, templates[static_cast<std::size_t>(index - 1)]);
+      const auto result =
+          ocr::Recognize(perceptron, templates[static_cast<std::size_t>(index - 1)]);
       std::cout << ocr::TemplateFileName(index, "") << ":";
       for (const auto& text : result.OutputTexts()) std::cout << ' ' << text;
       std::cout << '\n';
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
       }
     }
     std::cout << "Biases:";
-    for (int k = 1; k <= perceptron.OutputCount; ++k) std::cout << ' ' << ocr::FloatText(perceptron.Biases[k]);
+    for (int k = 1; k <= perceptron.OutputCount; ++k)
+      std::cout << ' ' << ocr::FloatText(perceptron.Biases[k]);
     std::cout << '\n';
   } catch (const ocr::TemplateFileError& error) {
     std::cerr << "engine_demo: " << error.FullPath() << ": " << error.Reason() << '\n';

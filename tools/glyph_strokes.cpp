@@ -26,7 +26,8 @@ void Segment(GlyphRaster& raster, double x0, double y0, double x1, double y1, in
 void Arc(GlyphRaster& raster, double cx, double cy, double rx, double ry, double a0, double a1,
          int pen) {
   const double span = a1 - a0;
-  const int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(span) * std::max(rx, ry) / 5)));
+  const int steps =
+      std::max(8, static_cast<int>(std::ceil(std::fabs(span) * std::max(rx, ry) / 5)));
   for (int s = 0; s <= steps; ++s) {
     const double angle = (a0 + span * s / steps) * std::numbers::pi / 180.0;
     PenDot(raster, cx + rx * std::cos(angle), cy + ry * std::sin(angle), pen);

@@ -168,11 +168,10 @@ void TForm1::BuildControls() {
   NameByLabel(Label9, ComboBox1);
   NameByLabel(Label10, SpinEdit1);
 
-  const QWidget* focusOrder[] = {StringGrid3, StringGrid4, Button1,  Button2,  Button4,
-                                 Button5,     Button6,     Button7,  Button8,  Button9,
-                                 Button10,    Button3,     Button28, Button11, Memo1,
-                                 SpinEdit1,   Button12,    Button13, Button14, Memo2,
-                                 Memo3,       ComboBox1};
+  const QWidget* focusOrder[] = {StringGrid3, StringGrid4, Button1, Button2,   Button4,  Button5,
+                                 Button6,     Button7,     Button8, Button9,   Button10, Button3,
+                                 Button28,    Button11,    Memo1,   SpinEdit1, Button12, Button13,
+                                 Button14,    Memo2,       Memo3,   ComboBox1};
   for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
     setTabOrder(const_cast<QWidget*>(focusOrder[i - 1]), const_cast<QWidget*>(focusOrder[i]));
   }
@@ -192,10 +191,14 @@ void TForm1::BuildControls() {
   ConnectCommand(this, Button13, &QPushButton::clicked, [this] { Button13Click(); });
   ConnectCommand(this, Button14, &QPushButton::clicked, [this] { Button14Click(); });
   ConnectCommand(this, Button28, &QPushButton::clicked, [this] { Button28Click(); });
-  ConnectCommand(this, ComboBox1, &QComboBox::activated, [this](int position) { ComboBox1Select(position); });
-  ConnectCommand(this, Image2, &PictureView::MouseDown, [this](Qt::MouseButton, int, int) { Image2MouseDown(); });
-  ConnectCommand(this, Image2, &PictureView::MouseMove, [this](int x, int y) { Image2MouseMove(x, y); });
-  ConnectCommand(this, Image2, &PictureView::MouseUp, [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
+  ConnectCommand(this, ComboBox1, &QComboBox::activated,
+                 [this](int position) { ComboBox1Select(position); });
+  ConnectCommand(this, Image2, &PictureView::MouseDown,
+                 [this](Qt::MouseButton, int, int) { Image2MouseDown(); });
+  ConnectCommand(this, Image2, &PictureView::MouseMove,
+                 [this](int x, int y) { Image2MouseMove(x, y); });
+  ConnectCommand(this, Image2, &PictureView::MouseUp,
+                 [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
 
   // A changed raster repaints the window, and the repaint redraws both maps.
   connect(Image1, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
@@ -274,7 +277,8 @@ void TForm1::EraseInput() {
   Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
   Memo1->Clear();
   Memo3->Clear();
-  for (int column = 0; column < OutputCount(); ++column) StringGrid3->SetCell(column, 1, QStringLiteral("0"));
+  for (int column = 0; column < OutputCount(); ++column)
+    StringGrid3->SetCell(column, 1, QStringLiteral("0"));
   // White until the repaint that follows draws the blank raster's map.
   DrawGrid2->FillAll(kWhite);
 }

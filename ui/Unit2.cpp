@@ -39,7 +39,8 @@ void ToggleEraser(QPushButton* button, Pen& pen) {
 }
 
 void PlotOnField(PictureView* field, const Pen& pen, int x, int y, int thickness) {
-  for (const auto& pixel : pen.PenPlot(x, y, thickness)) field->SetPixel(pixel.x, pixel.y, pen.InkColour());
+  for (const auto& pixel : pen.PenPlot(x, y, thickness))
+    field->SetPixel(pixel.x, pixel.y, pen.InkColour());
 }
 
 TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
@@ -73,9 +74,12 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
 
   ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
   ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  ConnectCommand(this, Image1, &PictureView::MouseDown, [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
-  ConnectCommand(this, Image1, &PictureView::MouseMove, [this](int x, int y) { Image1MouseMove(x, y); });
-  ConnectCommand(this, Image1, &PictureView::MouseUp, [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
+  ConnectCommand(this, Image1, &PictureView::MouseDown,
+                 [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
+  ConnectCommand(this, Image1, &PictureView::MouseMove,
+                 [this](int x, int y) { Image1MouseMove(x, y); });
+  ConnectCommand(this, Image1, &PictureView::MouseUp,
+                 [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
 }
 
 void TForm2::showEvent(QShowEvent* event) {

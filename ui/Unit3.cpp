@@ -45,12 +45,16 @@ TForm3::TForm3(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
   setTabOrder(Edit1, Button2);
   setTabOrder(Button2, ComboBox1);
 
-  ConnectCommand(this, ComboBox1, &QComboBox::activated, [this](int position) { ComboBox1Select(position); });
+  ConnectCommand(this, ComboBox1, &QComboBox::activated,
+                 [this](int position) { ComboBox1Select(position); });
   ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
   ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  ConnectCommand(this, Image1, &PictureView::MouseDown, [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
-  ConnectCommand(this, Image1, &PictureView::MouseMove, [this](int x, int y) { Image1MouseMove(x, y); });
-  ConnectCommand(this, Image1, &PictureView::MouseUp, [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
+  ConnectCommand(this, Image1, &PictureView::MouseDown,
+                 [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
+  ConnectCommand(this, Image1, &PictureView::MouseMove,
+                 [this](int x, int y) { Image1MouseMove(x, y); });
+  ConnectCommand(this, Image1, &PictureView::MouseUp,
+                 [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
 }
 
 void TForm3::showEvent(QShowEvent* event) {

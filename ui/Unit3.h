@@ -65,7 +65,8 @@ class TForm3 : public QDialog {
 };
 
 // One space and 38 hyphens.
-inline const QString kTemplateListPlaceholder = QStringLiteral(" --------------------------------------");
+inline const QString kTemplateListPlaceholder =
+    QStringLiteral(" --------------------------------------");
 inline constexpr const char* kNameMissingForChange = "Вы забыли ввести новое название для эталона!";
 inline constexpr const char* kNoTemplateChosen = "Сначала выберите в списке эталон для изменения!";
 

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include <qdrawutil.h>
+
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,7 +11,6 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <cmath>
-#include <qdrawutil.h>
 
 namespace ocr::ui {
 namespace {
@@ -136,8 +137,9 @@ StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWid
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
-  setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 1px; }"
-                               "QHeaderView::section { padding: 0px 1px; }"));
+  setStyleSheet(
+      QStringLiteral("QTableView::item { padding: 0px 1px; }"
+                     "QHeaderView::section { padding: 0px 1px; }"));
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   verticalHeader()->hide();

@@ -8,8 +8,8 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Персептрон");
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title, QString(text).replace(QChar('\r'), QChar('\n')), QMessageBox::NoButton,
-                  parent);
+  QMessageBox box(icon, title, QString(text).replace(QChar('\r'), QChar('\n')),
+                  QMessageBox::NoButton, parent);
   box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
   box.exec();
 }

@@ -33,8 +33,8 @@ void RunCommand(QWidget* window, Handler&& handler);
 }  // namespace ocr::ui
 
 #include <QObject>
-#include <type_traits>
 #include <QWidget>
+#include <type_traits>
 
 #include "templates/bmp_file.h"
 

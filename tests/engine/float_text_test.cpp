@@ -35,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{-0.09 + 0.2, "0.11"},
                     FloatCase{5.551115123125783e-17, "5.55111512312578E-17"},
                     FloatCase{123456789012345.0, "123456789012345"},
-                    FloatCase{1234567890123456.0, "1.23456789012346E15"},
-                    FloatCase{100.0, "100"}, FloatCase{-20.25, "-20.25"},
-                    FloatCase{0.00012345, "0.00012345"}, FloatCase{0.1 + 0.2, "0.3"},
-                    FloatCase{9.9999999999999999e14, "1E15"}, FloatCase{-1.5e-7, "-1.5E-7"},
-                    FloatCase{0.7, "0.7"}, FloatCase{1.0 / 3.0, "0.333333333333333"}));
+                    FloatCase{1234567890123456.0, "1.23456789012346E15"}, FloatCase{100.0, "100"},
+                    FloatCase{-20.25, "-20.25"}, FloatCase{0.00012345, "0.00012345"},
+                    FloatCase{0.1 + 0.2, "0.3"}, FloatCase{9.9999999999999999e14, "1E15"},
+                    FloatCase{-1.5e-7, "-1.5E-7"}, FloatCase{0.7, "0.7"},
+                    FloatCase{1.0 / 3.0, "0.333333333333333"}));
 
 struct CommaPunct : std::numpunct<char> {
   char do_decimal_point() const override { return ','; }

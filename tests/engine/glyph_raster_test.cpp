@@ -66,8 +66,7 @@ TEST_P(SampleAndAlign, GivesTheOnesOfTheCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rasters, SampleAndAlign,
-    testing::Values(SampleCase{"blank", {}, {}, {}},
-                    SampleCase{"top_left", {{0, 0}}, {1}, {1}},
+    testing::Values(SampleCase{"blank", {}, {}, {}}, SampleCase{"top_left", {{0, 0}}, {1}, {1}},
                     SampleCase{"bottom_right", {{29, 29}}, {900}, {1}},
                     SampleCase{"three_pixels", {{5, 2}, {6, 2}, {5, 3}}, {66, 67, 96}, {1, 2, 31}},
                     SampleCase{"end_of_row_wraps_flat", {{29, 0}, {0, 1}}, {30, 31}, {1, 2}}),

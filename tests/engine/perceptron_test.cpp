@@ -36,7 +36,8 @@ bool BitIdentical(const Perceptron& a, const Perceptron& b) {
   }
   return std::memcmp(a.Biases.Storage().data(), b.Biases.Storage().data(),
                      sizeof(double) * kMaxOutputs) == 0 &&
-         std::bit_cast<std::uint64_t>(a.LearningRate) == std::bit_cast<std::uint64_t>(b.LearningRate) &&
+         std::bit_cast<std::uint64_t>(a.LearningRate) ==
+             std::bit_cast<std::uint64_t>(b.LearningRate) &&
          a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
          a.OutputCount == b.OutputCount;
 }
@@ -60,7 +61,8 @@ TEST(InitPerceptron, SetsTheStartUpValuesAndRandomisesRowsOneToNine) {
   EXPECT_EQ(p.LearningRate, 0.2);
   EXPECT_EQ(p.PassCount, 3);
   EXPECT_EQ(p.OutputCount, 9);
-  for (int j = 1; j <= kInputCount; ++j) ASSERT_EQ(std::bit_cast<std::uint64_t>(p.Weights[10][j]), 0u);
+  for (int j = 1; j <= kInputCount; ++j)
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(p.Weights[10][j]), 0u);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Biases[10]), 0u);
   std::set<double> row1(p.Weights[1].Storage().begin(), p.Weights[1].Storage().end());
   EXPECT_GT(row1.size(), 10u) << "row 1 is not random";
@@ -351,7 +353,8 @@ TEST(Training, IsBitIdenticalToThePlainRule) {
           if (random.Uniform(10) < density) glyph.SetPixel(x, y, kBlack);
         }
       }
-      const int index = 1 + static_cast<int>(random.Uniform(static_cast<std::uint32_t>(fast.OutputCount)));
+      const int index =
+          1 + static_cast<int>(random.Uniform(static_cast<std::uint32_t>(fast.OutputCount)));
       const int steps = Training(fast, glyph, index).correctionSteps;
       ASSERT_EQ(steps, reference::Training(plain, glyph, index));
       ASSERT_TRUE(BitIdentical(fast, plain)) << "trial " << trial << ", template " << template_;

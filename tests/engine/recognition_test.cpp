@@ -46,13 +46,13 @@ TEST_P(WinnerRule, TheLastFiringOutputWins) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WinnerRule,
-                         testing::Values(WinnerCase{"only_first", 9, {1}, 1},
-                                         WinnerCase{"two_and_five", 9, {2, 5}, 5},
-                                         WinnerCase{"none", 9, {}, std::nullopt},
-                                         WinnerCase{"all_ten", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10},
-                                         WinnerCase{"no_outputs", 0, {}, std::nullopt}),
-                         [](const auto& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WinnerRule,
+    testing::Values(WinnerCase{"only_first", 9, {1}, 1}, WinnerCase{"two_and_five", 9, {2, 5}, 5},
+                    WinnerCase{"none", 9, {}, std::nullopt},
+                    WinnerCase{"all_ten", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10},
+                    WinnerCase{"no_outputs", 0, {}, std::nullopt}),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(Recognize, WithNineOutputsDoesNotComputeTheTenth) {
   Perceptron p = FiringOutputs(9, {3});

@@ -26,11 +26,13 @@ Bytes ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v);
@@ -41,7 +43,8 @@ GlyphRaster RandomPicture(int width, int height, std::uint64_t seed) {
   WeightRandom random(seed);
   GlyphRaster picture(width, height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, static_cast<Colour>(random.Next() & 0xFFFFFF));
+    for (int x = 0; x < width; ++x)
+      picture.SetPixel(x, y, static_cast<Colour>(random.Next() & 0xFFFFFF));
   }
   return picture;
 }
@@ -58,10 +61,10 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
 TEST(EncodeBmp, WritesTheExactHeaderAndPaddedRows) {
   const Bytes bytes = EncodeBmp(GlyphRaster());
   ASSERT_EQ(bytes.size(), 2814u);
-  const Bytes header = {'B', 'M', 0xFE, 0x0A, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,     // file header
-                        40, 0, 0, 0, 30, 0, 0, 0, 30, 0, 0, 0, 1, 0, 24, 0,      //
-                        0, 0, 0, 0, 0xC8, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    //
-                        0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes header = {'B', 'M', 0xFE, 0x0A, 0,    0,    0, 0, 0,  0, 54, 0, 0, 0,  // file header
+                        40,  0,   0,    0,    30,   0,    0, 0, 30, 0, 0,  0, 1, 0, 24, 0,  //
+                        0,   0,   0,    0,    0xC8, 0x0A, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0,  //
+                        0,   0,   0,    0,    0,    0,    0, 0};
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 54), header);
   for (std::size_t i = 54; i < bytes.size(); ++i) {
     const std::size_t inRow = (i - 54) % 92;
@@ -87,7 +90,8 @@ class RoundTrip : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(RoundTrip, GivesBackTheSamePixels) {
   const auto [width, height] = GetParam();
-  const GlyphRaster picture = RandomPicture(width, height, static_cast<std::uint64_t>(width * 1000 + height));
+  const GlyphRaster picture =
+      RandomPicture(width, height, static_cast<std::uint64_t>(width * 1000 + height));
   EXPECT_EQ(ParseBmp(EncodeBmp(picture)), picture);
 }
 
@@ -120,34 +124,36 @@ TEST_P(MalformedBmp, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, MalformedBmp,
-    testing::Values(
-        Malformed{"empty", [](Bytes& b) { b.clear(); }},
-        Malformed{"file_header_only", [](Bytes& b) { b.resize(14); }},
-        Malformed{"headers_cut", [](Bytes& b) { b.resize(53); }},
-        Malformed{"headers_without_pixels", [](Bytes& b) { b.resize(54); }},
-        Malformed{"last_byte_missing", [](Bytes& b) { b.pop_back(); }},
-        Malformed{"signature", [](Bytes& b) { b[0] = 'M', b[1] = 'B'; }},
-        Malformed{"depth_8", [](Bytes& b) { Put16(b, 28, 8); }},
-        Malformed{"depth_32", [](Bytes& b) { Put16(b, 28, 32); }},
-        Malformed{"compression_rle", [](Bytes& b) { Put32(b, 30, 1); }},
-        Malformed{"compression_bitfields", [](Bytes& b) { Put32(b, 30, 3); }},
-        Malformed{"planes", [](Bytes& b) { Put16(b, 26, 2); }},
-        Malformed{"core_header", [](Bytes& b) { Put32(b, 14, 12); }},
-        Malformed{"huge_header", [](Bytes& b) { Put32(b, 14, 0xFFFFFFFF); }},
-        Malformed{"zero_width", [](Bytes& b) { Put32(b, 18, 0); }},
-        Malformed{"zero_height", [](Bytes& b) { Put32(b, 22, 0); }},
-        Malformed{"negative_width", [](Bytes& b) { Put32(b, 18, static_cast<std::uint32_t>(-30)); }},
-        Malformed{"negative_height", [](Bytes& b) { Put32(b, 22, static_cast<std::uint32_t>(-30)); }},
-        Malformed{"int_min_width", [](Bytes& b) { Put32(b, 18, 0x80000000u); }},
-        Malformed{"int_min_height", [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
-        Malformed{"huge_width", [](Bytes& b) { Put32(b, 18, 0x7FFFFFFFu); }},
-        Malformed{"huge_height", [](Bytes& b) { Put32(b, 22, 1u << 30); }},
-        Malformed{"over_the_cap", [](Bytes& b) { Put32(b, 18, GlyphRaster::kMaxSide + 1); }},
-        Malformed{"wider_than_the_data", [](Bytes& b) { Put32(b, 18, 31); }},
-        Malformed{"offset_past_end", [](Bytes& b) { Put32(b, 10, 3000); }},
-        Malformed{"offset_max", [](Bytes& b) { Put32(b, 10, 0xFFFFFFFFu); }},
-        Malformed{"offset_into_headers", [](Bytes& b) { Put32(b, 10, 10); }},
-        Malformed{"offset_leaves_too_little", [](Bytes& b) { Put32(b, 10, 56); }}),
+    testing::Values(Malformed{"empty", [](Bytes& b) { b.clear(); }},
+                    Malformed{"file_header_only", [](Bytes& b) { b.resize(14); }},
+                    Malformed{"headers_cut", [](Bytes& b) { b.resize(53); }},
+                    Malformed{"headers_without_pixels", [](Bytes& b) { b.resize(54); }},
+                    Malformed{"last_byte_missing", [](Bytes& b) { b.pop_back(); }},
+                    Malformed{"signature", [](Bytes& b) { b[0] = 'M', b[1] = 'B'; }},
+                    Malformed{"depth_8", [](Bytes& b) { Put16(b, 28, 8); }},
+                    Malformed{"depth_32", [](Bytes& b) { Put16(b, 28, 32); }},
+                    Malformed{"compression_rle", [](Bytes& b) { Put32(b, 30, 1); }},
+                    Malformed{"compression_bitfields", [](Bytes& b) { Put32(b, 30, 3); }},
+                    Malformed{"planes", [](Bytes& b) { Put16(b, 26, 2); }},
+                    Malformed{"core_header", [](Bytes& b) { Put32(b, 14, 12); }},
+                    Malformed{"huge_header", [](Bytes& b) { Put32(b, 14, 0xFFFFFFFF); }},
+                    Malformed{"zero_width", [](Bytes& b) { Put32(b, 18, 0); }},
+                    Malformed{"zero_height", [](Bytes& b) { Put32(b, 22, 0); }},
+                    Malformed{"negative_width",
+                              [](Bytes& b) { Put32(b, 18, static_cast<std::uint32_t>(-30)); }},
+                    Malformed{"negative_height",
+                              [](Bytes& b) { Put32(b, 22, static_cast<std::uint32_t>(-30)); }},
+                    Malformed{"int_min_width", [](Bytes& b) { Put32(b, 18, 0x80000000u); }},
+                    Malformed{"int_min_height", [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
+                    Malformed{"huge_width", [](Bytes& b) { Put32(b, 18, 0x7FFFFFFFu); }},
+                    Malformed{"huge_height", [](Bytes& b) { Put32(b, 22, 1u << 30); }},
+                    Malformed{"over_the_cap",
+                              [](Bytes& b) { Put32(b, 18, GlyphRaster::kMaxSide + 1); }},
+                    Malformed{"wider_than_the_data", [](Bytes& b) { Put32(b, 18, 31); }},
+                    Malformed{"offset_past_end", [](Bytes& b) { Put32(b, 10, 3000); }},
+                    Malformed{"offset_max", [](Bytes& b) { Put32(b, 10, 0xFFFFFFFFu); }},
+                    Malformed{"offset_into_headers", [](Bytes& b) { Put32(b, 10, 10); }},
+                    Malformed{"offset_leaves_too_little", [](Bytes& b) { Put32(b, 10, 56); }}),
     [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(LoadPictureFile, ReadsWhatSaveWrote) {

@@ -73,7 +73,8 @@ int SeedsThatRecogniseAll(int preset, int seeds) {
     InitPerceptron(p, random);
     if (preset != 0) SelectLearningPreset(p, preset, random);
     for (int pass = 0; pass < p.PassCount; ++pass) {
-      for (int index = 1; index <= 9; ++index) Training(p, templates[static_cast<std::size_t>(index - 1)], index);
+      for (int index = 1; index <= 9; ++index)
+        Training(p, templates[static_cast<std::size_t>(index - 1)], index);
     }
     bool all = true;
     for (int index = 1; index <= 9; ++index) {

@@ -34,8 +34,7 @@ TEST_P(ChoiceFileNameTable, GivesTheFileOfTheTemplateAtThatPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChoiceFileNameTable,
                          testing::Values(ChoiceCase{0, "", "O.bmp"}, ChoiceCase{1, "x", "Q.bmp"},
-                                         ChoiceCase{6, "", "3.bmp"},
-                                         ChoiceCase{7, "", "Plus.bmp"},
+                                         ChoiceCase{6, "", "3.bmp"}, ChoiceCase{7, "", "Plus.bmp"},
                                          ChoiceCase{8, "", "Ampersant.bmp"},
                                          ChoiceCase{9, "мой", "мой.bmp"}));
 
@@ -63,29 +62,29 @@ TEST_P(NewTemplateNames, AreChecked) {
   EXPECT_EQ(CheckNewTemplateName(GetParam().name), GetParam().check) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NewTemplateNames,
-    testing::Values(NameCase{"", TemplateNameCheck::Empty},
-                    NameCase{"Ж", TemplateNameCheck::Accepted},
-                    NameCase{"а б", TemplateNameCheck::Accepted},
-                    NameCase{"   ", TemplateNameCheck::Accepted},
-                    NameCase{"o", TemplateNameCheck::Accepted},
-                    NameCase{"Empty2", TemplateNameCheck::Accepted},
-                    NameCase{"...", TemplateNameCheck::Accepted},
-                    NameCase{".", TemplateNameCheck::NotAFileName},
-                    NameCase{"..", TemplateNameCheck::NotAFileName},
-                    NameCase{"../x", TemplateNameCheck::NotAFileName},
-                    NameCase{"a/b", TemplateNameCheck::NotAFileName},
-                    NameCase{std::string("a\0b", 3), TemplateNameCheck::NotAFileName},
-                    NameCase{"a\tb", TemplateNameCheck::NotAFileName},
-                    NameCase{"a\nb", TemplateNameCheck::NotAFileName},
-                    NameCase{"a\x7f", TemplateNameCheck::NotAFileName},
-                    NameCase{"a\xc2\x85", TemplateNameCheck::NotAFileName},
-                    NameCase{"Empty", TemplateNameCheck::InstalledFile},
-                    NameCase{"O", TemplateNameCheck::InstalledFile},
-                    NameCase{"Plus", TemplateNameCheck::InstalledFile},
-                    NameCase{"Ampersant", TemplateNameCheck::InstalledFile},
-                    NameCase{"3", TemplateNameCheck::InstalledFile}));
+INSTANTIATE_TEST_SUITE_P(Names, NewTemplateNames,
+                         testing::Values(NameCase{"", TemplateNameCheck::Empty},
+                                         NameCase{"Ж", TemplateNameCheck::Accepted},
+                                         NameCase{"а б", TemplateNameCheck::Accepted},
+                                         NameCase{"   ", TemplateNameCheck::Accepted},
+                                         NameCase{"o", TemplateNameCheck::Accepted},
+                                         NameCase{"Empty2", TemplateNameCheck::Accepted},
+                                         NameCase{"...", TemplateNameCheck::Accepted},
+                                         NameCase{".", TemplateNameCheck::NotAFileName},
+                                         NameCase{"..", TemplateNameCheck::NotAFileName},
+                                         NameCase{"../x", TemplateNameCheck::NotAFileName},
+                                         NameCase{"a/b", TemplateNameCheck::NotAFileName},
+                                         NameCase{std::string("a\0b", 3),
+                                                  TemplateNameCheck::NotAFileName},
+                                         NameCase{"a\tb", TemplateNameCheck::NotAFileName},
+                                         NameCase{"a\nb", TemplateNameCheck::NotAFileName},
+                                         NameCase{"a\x7f", TemplateNameCheck::NotAFileName},
+                                         NameCase{"a\xc2\x85", TemplateNameCheck::NotAFileName},
+                                         NameCase{"Empty", TemplateNameCheck::InstalledFile},
+                                         NameCase{"O", TemplateNameCheck::InstalledFile},
+                                         NameCase{"Plus", TemplateNameCheck::InstalledFile},
+                                         NameCase{"Ampersant", TemplateNameCheck::InstalledFile},
+                                         NameCase{"3", TemplateNameCheck::InstalledFile}));
 
 }  // namespace
 }  // namespace ocr

@@ -69,7 +69,8 @@ class Dialogs : public ProgramTest {
 
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Dir())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(Dir()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -159,7 +160,8 @@ TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
     TypeName(form2->Edit1, "Папка");
     Click(form2->Button1);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось записать файл\n" + QString::fromStdString(File("Папка.bmp"))))
+    EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось записать файл\n" +
+                                           QString::fromStdString(File("Папка.bmp"))))
         << boxes.errors[0].toStdString();
     EXPECT_TRUE(form2->isVisible());
   });
@@ -242,7 +244,8 @@ TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
 TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
   Start();
   WithDialog(form1->Button12, form3.get(), [&] {
-    const std::pair<int, const char*> choices[] = {{7, "Plus.bmp"}, {8, "Ampersant.bmp"}, {0, "O.bmp"}};
+    const std::pair<int, const char*> choices[] = {
+        {7, "Plus.bmp"}, {8, "Ampersant.bmp"}, {0, "O.bmp"}};
     for (const auto& [position, file] : choices) {
       form3->ComboBox1->activated(position);
       EXPECT_EQ(form3->Image1->Picture(), LoadPictureFile(file)) << file;
@@ -368,7 +371,8 @@ TEST_F(Dialogs, ARunTrainsTheNineTemplatesThreeTimesFromTheCurrentWeights) {
   Perceptron replay = form1->State();
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
   for (int pass = 0; pass < 3; ++pass) {
-    for (int index = 1; index <= 9; ++index) Training(replay, LoadPictureFile(TemplateFileName(index, "")), index);
+    for (int index = 1; index <= 9; ++index)
+      Training(replay, LoadPictureFile(TemplateFileName(index, "")), index);
   }
   EXPECT_EQ(form1->State(), replay) << "no re-randomisation, and the counter counts on";
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("Ampersant.bmp"));
@@ -387,7 +391,8 @@ TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 10));
   EXPECT_LT(form1->State().IterationCount, 100000) << "the counter went back to 1";
   EXPECT_EQ(form1->Image1->Picture(), OwnGlyph());
-  for (int column = 0; column < 10; ++column) EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
+  for (int column = 0; column < 10; ++column)
+    EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
 
   form1->State().IterationCount = 100000;
   TrainingsOfARun();

@@ -64,7 +64,8 @@ TEST_F(MainWindow, StartsWithoutTheBlankRasterAndStillHasALearningRate) {
   std::filesystem::remove(Dir() / "Empty.bmp");
   Start();
   ASSERT_EQ(boxes.errors.size(), 1);
-  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("Empty.bmp")))) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("Empty.bmp"))))
+      << boxes.errors[0].toStdString();
   EXPECT_TRUE(form1->isVisible());
   EXPECT_EQ(form1->State().LearningRate, 0.2);
   EXPECT_EQ(form1->OutputCount(), 9);
@@ -90,7 +91,8 @@ TEST_F(MainWindow, TemplateButtonsTrainTheirTemplatesAndShowNineBiases) {
       EXPECT_EQ(form1->DrawGrid1->CellColour(column, 12), PixelMap(expected).Cell(column, 12));
     }
     for (int k = 1; k <= 9; ++k) {
-      EXPECT_EQ(form1->StringGrid4->Cell(k - 1, 1).toStdString(), FloatText(form1->State().Biases[k]));
+      EXPECT_EQ(form1->StringGrid4->Cell(k - 1, 1).toStdString(),
+                FloatText(form1->State().Biases[k]));
     }
     EXPECT_EQ(form1->StringGrid4->Cell(9, 1), "") << "the tenth output is not active";
     const auto result = Recognize(form1->State(), expected);
@@ -114,7 +116,8 @@ TEST_F(MainWindow, WithTenOutputsATemplateButtonShowsTenBiases) {
   Start();
   form1->SetOutputCount(10);
   Click(form1->Button2);
-  for (int column = 0; column < 10; ++column) EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
+  for (int column = 0; column < 10; ++column)
+    EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
 }
 
 TEST_F(MainWindow, AMissingTemplateFileIsReportedAndChangesNothing) {
@@ -126,7 +129,8 @@ TEST_F(MainWindow, AMissingTemplateFileIsReportedAndChangesNothing) {
   const QStringList biases = Row(form1->StringGrid4, 1);
   Click(form1->Button2);
   ASSERT_EQ(boxes.errors.size(), 1);
-  EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось прочитать файл\n" + QString::fromStdString(File("Q.bmp"))))
+  EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось прочитать файл\n" +
+                                         QString::fromStdString(File("Q.bmp"))))
       << boxes.errors[0].toStdString();
   EXPECT_EQ(form1->State(), before);
   EXPECT_EQ(form1->Image1->Picture(), shown);
@@ -147,7 +151,8 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
   Click(form1->Button3);
   EXPECT_EQ(form1->Memo1->Lines(),
             (QStringList{"Нарисованный символ: L", QString("Количество итераций: %1").arg(count)}));
-  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "1", "0", "0", "0", "0", "0", ""}));
+  EXPECT_EQ(Row(form1->StringGrid3, 1),
+            (QStringList{"0", "0", "0", "1", "0", "0", "0", "0", "0", ""}));
   EXPECT_EQ(form1->Memo3->Lines().size(), 30);
   EXPECT_TRUE(boxes.messages.isEmpty());
 
@@ -169,7 +174,8 @@ TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
   Click(form1->Button3);
   EXPECT_EQ(boxes.messages, QStringList{"Ошибка распознавания!\rПопробуйте нарисовать точнее!"});
   EXPECT_EQ(form1->Memo1->Lines(), QStringList{"earlier result"});
-  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", ""}));
+  EXPECT_EQ(Row(form1->StringGrid3, 1),
+            (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", ""}));
 }
 
 TEST_F(MainWindow, EraseBlanksTheInputAndKeepsTheTraining) {
@@ -185,7 +191,8 @@ TEST_F(MainWindow, EraseBlanksTheInputAndKeepsTheTraining) {
   EXPECT_TRUE(AllCells(form1->DrawGrid2, kWhite)) << "white until the repaint";
   EXPECT_TRUE(form1->Memo1->Lines().isEmpty());
   EXPECT_TRUE(form1->Memo3->Lines().isEmpty());
-  EXPECT_EQ(Row(form1->StringGrid3, 1), (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "keep"}));
+  EXPECT_EQ(Row(form1->StringGrid3, 1),
+            (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "keep"}));
   EXPECT_EQ(form1->Image2->Picture(), GlyphRaster());
   EXPECT_EQ(form1->State(), before);
   EXPECT_EQ(form1->Memo2->Lines(), memo2);
@@ -295,11 +302,13 @@ TEST_F(MainWindow, ExitClosesTheWindowAndWritesNothing) {
   Start();
   Click(form1->Button1);
   std::vector<std::string> before;
-  for (const auto& e : std::filesystem::directory_iterator(Dir())) before.push_back(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(Dir()))
+    before.push_back(e.path().string());
   Click(form1->Button14);
   EXPECT_FALSE(form1->isVisible());
   std::vector<std::string> after;
-  for (const auto& e : std::filesystem::directory_iterator(Dir())) after.push_back(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(Dir()))
+    after.push_back(e.path().string());
   EXPECT_EQ(after, before);
 }
 
@@ -318,7 +327,8 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThemAndCarryTheirNames) {
   EXPECT_EQ(form1->SpinEdit1->accessibleName(), "Толщина рисуемой линии:");
   EXPECT_FALSE(form1->Memo1->accessibleName().isEmpty());
   EXPECT_EQ(form1->Button10->accessibleName(), "&");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(form1->Button28)->text(QAccessible::Name), "Стереть");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form1->Button28)->text(QAccessible::Name),
+            "Стереть");
   for (auto* memo : {form1->Memo2, form1->Memo3}) {
     EXPECT_TRUE(memo->font().fixedPitch() || QFontInfo(memo->font()).fixedPitch());
     EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance(QString(30, '0')),

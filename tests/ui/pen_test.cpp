@@ -56,16 +56,13 @@ TEST_P(PenRuns, SetADiagonalDownToTheRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PenRuns,
-    testing::Values(RunCase{70, 70, 1, {{11, 11}}},
-                    RunCase{70, 70, 2, {{11, 11}, {12, 12}}},
+    testing::Values(RunCase{70, 70, 1, {{11, 11}}}, RunCase{70, 70, 2, {{11, 11}, {12, 12}}},
                     RunCase{70, 70, 3, {{11, 11}, {12, 12}, {13, 13}}},
                     RunCase{70, 70, 4, {{11, 11}, {12, 12}, {13, 13}, {14, 14}}},
                     RunCase{70, 70, 0, {}}, RunCase{70, 70, 5, {}}, RunCase{70, 70, 7, {}},
                     RunCase{183, 70, 4, {}}, RunCase{184, 10, 1, {}},
-                    RunCase{100, 184, 2, {{16, 29}}},
-                    RunCase{-7, 70, 2, {{0, 12}}},
-                    RunCase{-3, -3, 1, {{0, 0}}},
-                    RunCase{178, 178, 4, {{29, 28}}}));
+                    RunCase{100, 184, 2, {{16, 29}}}, RunCase{-7, 70, 2, {{0, 12}}},
+                    RunCase{-3, -3, 1, {{0, 0}}}, RunCase{178, 178, 4, {{29, 28}}}));
 
 TEST(Pen, DrawsOnlyWhileDownAndInItsColour) {
   Pen pen;

@@ -85,7 +85,8 @@ class ProgramTest : public ::testing::Test {
   // The field position inside raster pixel (x, y). (QTest reads a point of
   // 0, 0 as the widget's centre, so no position here is 0, 0.)
   static QPoint FieldPoint(int x, int y) {
-    return QPoint(static_cast<int>(std::ceil(x * 6.1)) + 1, static_cast<int>(std::ceil(y * 6.3)) + 1);
+    return QPoint(static_cast<int>(std::ceil(x * 6.1)) + 1,
+                  static_cast<int>(std::ceil(y * 6.3)) + 1);
   }
 
   // Draws every ink pixel of `picture` into a field with the pen at
