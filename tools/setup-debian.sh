@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev
-  xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  xvfb xauth x11-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
