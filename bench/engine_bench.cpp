@@ -24,6 +24,8 @@ const std::vector<GlyphRaster>& Templates() {
   return templates;
 }
 
+const GlyphRaster& Template(int index) { return Templates()[static_cast<std::size_t>(index - 1)]; }
+
 Perceptron Started(std::uint64_t seed) {
   Perceptron p;
   WeightRandom random(seed);
@@ -32,14 +34,14 @@ Perceptron Started(std::uint64_t seed) {
 }
 
 InputVector AlignedTemplate(int index) {
-  InputVector x = SampleRaster(Templates()[static_cast<std::size_t>(index - 1)]);
+  InputVector x = SampleRaster(Template(index));
   AlignVector(x);
   return x;
 }
 
 void BM_ForwardPass(benchmark::State& state) {
   const Perceptron p = Started(1);
-  const InputVector x = AlignedTemplate(1);
+  const ActiveInputs x = ActiveInputs::Of(AlignedTemplate(1));
   OutputValues net;
   for (auto _ : state) {
     ForwardPass(p, x, net);
@@ -48,25 +50,52 @@ void BM_ForwardPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardPass);
 
+// One correction step with every one of the nine outputs wrong, the most a
+// step has to do once the rows hold no negative zero. floor_additions is the
+// step's arithmetic floor: one addition per ink pixel and wrong output, and
+// the bias.
 void BM_CorrectionStep(benchmark::State& state) {
   Perceptron p = Started(2);
-  const InputVector x = AlignedTemplate(2);
+  const ActiveInputs x = ActiveInputs::Of(AlignedTemplate(2));
   OutputValues target, output;
   target[2] = 1.0;
-  for (int k = 1; k <= 9; ++k) output[k] = k == 2 ? 0.0 : 1.0;  // every output wrong
+  for (int k = 1; k <= 9; ++k) output[k] = k == 2 ? 0.0 : 1.0;
+  CorrectionStep(p, x, target, output);  // clears the negative zeros once
   for (auto _ : state) {
     CorrectionStep(p, x, target, output);
     benchmark::ClobberMemory();
   }
+  state.counters["ones"] = x.count;
+  state.counters["floor_additions"] = 9.0 * (x.count + 1);
 }
 BENCHMARK(BM_CorrectionStep);
 
+// The floor itself: exactly those additions, and nothing else.
+void BM_CorrectionStepFloor(benchmark::State& state) {
+  Perceptron p = Started(2);
+  const ActiveInputs x = ActiveInputs::Of(AlignedTemplate(2));
+  for (auto _ : state) {
+    for (int k = 1; k <= 9; ++k) {
+      double* w = p.Weights[k].Storage().data();
+      const double delta = k == 2 ? 0.2 : -0.2;
+      for (int i = 0; i < x.count; ++i) w[x.positions[static_cast<std::size_t>(i)]] += delta;
+      p.Biases[k] += delta;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CorrectionStepFloor);
+
 void BM_TrainingOneTemplate(benchmark::State& state) {
-  const Perceptron start = Started(3);
+  std::vector<Perceptron> starts;
+  for (std::uint64_t seed = 0; seed < 16; ++seed) starts.push_back(Started(seed));
+  std::size_t i = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    Perceptron p = start;  // a copy, so that every call has work to do
-    steps += Training(p, Templates()[0], 1).correctionSteps;
+    state.PauseTiming();
+    Perceptron p = starts[i++ % starts.size()];  // a fresh copy has work to do
+    state.ResumeTiming();
+    steps += Training(p, Template(1), 1).correctionSteps;
     benchmark::DoNotOptimize(p);
   }
   state.counters["steps"] =
@@ -74,18 +103,47 @@ void BM_TrainingOneTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainingOneTemplate);
 
+// A default training run (three passes over the nine templates in button
+// order) from fresh random weights, as the window's Training does it: with
+// the pixel map and the vector text of every template. The start states are
+// made outside the timing.
 void BM_DefaultTrainingRun(benchmark::State& state) {
   std::uint64_t seed = 0;
+  std::int64_t steps = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     Perceptron p = Started(++seed);
+    state.ResumeTiming();
     for (int pass = 0; pass < p.PassCount; ++pass) {
       for (int index = 1; index <= 9; ++index)
-        Training(p, Templates()[static_cast<std::size_t>(index - 1)], index);
+        steps += Training(p, Template(index), index).correctionSteps;
+    }
+    benchmark::DoNotOptimize(p);
+  }
+  state.counters["steps"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DefaultTrainingRun)->Unit(benchmark::kMicrosecond);
+
+// The same run, learning rule only: sample, align and train, no views. This
+// is what the comparison with NumPy and scikit-learn measures.
+void BM_DefaultTrainingRunRuleOnly(benchmark::State& state) {
+  std::uint64_t seed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Perceptron p = Started(++seed);
+    state.ResumeTiming();
+    for (int pass = 0; pass < p.PassCount; ++pass) {
+      for (int index = 1; index <= 9; ++index) {
+        InputVector x = SampleRaster(Template(index));
+        AlignVector(x);
+        TrainOnVector(p, x, index);
+      }
     }
     benchmark::DoNotOptimize(p);
   }
 }
-BENCHMARK(BM_DefaultTrainingRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultTrainingRunRuleOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_RandomizeWeights(benchmark::State& state) {
   Perceptron p = Started(4);
@@ -97,11 +155,41 @@ void BM_RandomizeWeights(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomizeWeights)->Unit(benchmark::kMicrosecond);
 
+// The draws RandomizeWeights makes for nine rows, and nothing else.
+void BM_PlainGeneratorDraws(benchmark::State& state) {
+  WeightRandom random(5);
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (int k = 0; k < 9; ++k) {
+      for (int j = 0; j < kInputCount; ++j) {
+        sum += random.Uniform(10);
+        sum += random.Uniform(2);
+      }
+      sum += random.Uniform(10);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainGeneratorDraws)->Unit(benchmark::kMicrosecond);
+
 void BM_Recognize(benchmark::State& state) {
   const Perceptron p = Started(6);
-  for (auto _ : state) benchmark::DoNotOptimize(Recognize(p, Templates()[4]));
+  for (auto _ : state) benchmark::DoNotOptimize(Recognize(p, Template(5)));
 }
 BENCHMARK(BM_Recognize);
+
+void BM_LoadPictureFile(benchmark::State& state) {
+  const std::string path = (std::filesystem::path(GLYPH_TEMPLATE_DIR) / "Ampersant.bmp").string();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadPictureFile(path));
+}
+BENCHMARK(BM_LoadPictureFile);
+
+void BM_SavePictureFile(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "glyph-bench-save.bmp";
+  for (auto _ : state) SavePictureFile(Template(9), path.string());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SavePictureFile);
 
 }  // namespace
 }  // namespace ocr

@@ -28,6 +28,15 @@ void GlyphRaster::SetPixel(int x, int y, Colour colour) {
 
 InputVector SampleRaster(const GlyphRaster& raster) {
   InputVector vector;
+  auto elements = vector.Storage();
+  if (raster.CoversField()) {
+    for (int y = 0; y < kRasterSize; ++y) {
+      const Colour* row = raster.Row(y);
+      std::int32_t* out = elements.data() + ElementOfPixel(0, y) - 1;
+      for (int x = 0; x < kRasterSize; ++x) out[x] = row[x] != kWhite;
+    }
+    return vector;
+  }
   for (int y = 0; y < kRasterSize; ++y) {
     for (int x = 0; x < kRasterSize; ++x) {
       vector[ElementOfPixel(x, y)] = raster.Pixel(x, y) == kWhite ? 0 : 1;
@@ -46,6 +55,13 @@ void AlignVector(InputVector& vector) {
 
 PixelMapCells PixelMap(const GlyphRaster& raster) {
   PixelMapCells cells;
+  if (raster.CoversField()) {
+    for (int y = 0; y < kRasterSize; ++y) {
+      const Colour* row = raster.Row(y);
+      for (int x = 0; x < kRasterSize; ++x) cells.SetCell(x, y, row[x] == kWhite ? kAqua : kBlack);
+    }
+    return cells;
+  }
   for (int x = 0; x < kRasterSize; ++x) {
     for (int y = 0; y < kRasterSize; ++y) {
       cells.SetCell(x, y, raster.Pixel(x, y) == kWhite ? kAqua : kBlack);
@@ -58,10 +74,17 @@ std::vector<std::string> VectorText(const InputVector& vector, int firstRow, int
   std::vector<std::string> lines;
   firstRow = std::max(firstRow, 1);
   lastRow = std::min(lastRow, kRasterSize);
+  lines.reserve(static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1)));
   for (int r = firstRow; r <= lastRow; ++r) {
     std::string line;
+    line.reserve(kRasterSize);
     for (int i = (r - 1) * kRasterSize + 1; i <= r * kRasterSize; ++i) {
-      line += std::to_string(vector[i]);
+      const std::int32_t element = vector[i];
+      if (element == 0 || element == 1) {
+        line += static_cast<char>('0' + element);
+      } else {
+        line += std::to_string(element);
+      }
     }
     lines.push_back(std::move(line));
   }

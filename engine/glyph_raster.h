@@ -51,6 +51,13 @@ class GlyphRaster {
   // Outside the picture nothing is written.
   void SetPixel(int x, int y, Colour colour);
 
+  // Pixels (0, y) to (Width() - 1, y); y must lie inside the picture.
+  const Colour* Row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+  // Whether the whole 30 x 30 field lies inside the picture.
+  bool CoversField() const { return width_ >= kRasterSize && height_ >= kRasterSize; }
+
   friend bool operator==(const GlyphRaster&, const GlyphRaster&) = default;
 
  private:

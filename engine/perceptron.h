@@ -3,6 +3,7 @@
 // The single-layer perceptron: 900 inputs, up to ten threshold outputs, one
 // per template. Plain data and arithmetic; the state is a value.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +41,30 @@ struct Perceptron {
   // 9 after it, 10 once the user has added a template.
   std::int32_t OutputCount = 0;
 
-  friend bool operator==(const Perceptron&, const Perceptron&) = default;
+  // Bit k - 1 set: row k is known to hold no negative zero. Only a cache for
+  // the correction step, which must turn a -0.0 weight into +0.0 wherever the
+  // rule adds +0.0 to it; RandomizeWeights clears the bits of the rows it
+  // draws. Code that writes a negative zero into Weights itself must clear the
+  // row's bit.
+  std::uint32_t NegativeZeroFreeRows = 0;
+
+  // Equal model: weights, biases and settings; the cache plays no part.
+  friend bool operator==(const Perceptron& a, const Perceptron& b) {
+    return a.Weights == b.Weights && a.Biases == b.Biases && a.LearningRate == b.LearningRate &&
+           a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
+           a.OutputCount == b.OutputCount;
+  }
+};
+
+// The nonzero elements of an input vector, in increasing order: what the sums
+// and corrections of a vector actually touch.
+struct ActiveInputs {
+  std::array<std::uint16_t, kInputCount> positions;  // 0-based storage positions
+  std::array<double, kInputCount> values;
+  int count = 0;
+  bool binary = true;  // every nonzero element is 1
+
+  static ActiveInputs Of(const InputVector& x);
 };
 
 // New values for rows 1..n of the weights and biases 1..n, drawn row by row,
@@ -58,6 +82,7 @@ void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
       row[j] = w;
     }
     perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
+    perceptron.NegativeZeroFreeRows &= ~(std::uint32_t{1} << (k - 1));
   }
 }
 
@@ -88,6 +113,7 @@ void SelectLearningPreset(Perceptron& perceptron, int position, Source& source) 
 // to 900 in order, rounded after every addition, with the bias added last:
 // that order fixes the exact sum, and with it the step decision at 0.0.
 void ForwardPass(const Perceptron& perceptron, const InputVector& aligned, OutputValues& netInput);
+void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, OutputValues& netInput);
 
 // Output k is 1.0 when net input k is >= 0.0 (a zero fires), else 0.0.
 void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
@@ -95,7 +121,7 @@ void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
 // One step of the learning rule for every active output, from the outputs
 // that the vector x gave: weight (k, m) moves by (rate * (target[k] -
 // output[k])) * x[m], bias k by rate * (target[k] - output[k]).
-void CorrectionStep(Perceptron& perceptron, const InputVector& x, const OutputValues& target,
+void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
                     const OutputValues& output);
 
 // What training shows of the template: its pixel map and rows 7 to 22 of its
@@ -115,5 +141,9 @@ inline constexpr int kTrainingLastTextRow = 22;
 // when the learning rate is not positive, since the loop would never end, and
 // when OutputCount is outside 0..10.
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
+
+// The learning rule alone, on a vector already sampled and aligned; returns
+// the number of correction steps. Throws as Training does.
+std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
 
 }  // namespace ocr

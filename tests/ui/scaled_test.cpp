@@ -74,7 +74,8 @@ TEST_F(Scaled, PixelMapCellsAreSolidColours) {
       const int bottom = static_cast<int>(std::floor((cell.bottom() + 1) * ratio)) - 1;
       for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-          ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, expected) << column << ", " << row << " at " << x << ", " << y;
+          ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, expected)
+              << column << ", " << row << " at " << x << ", " << y;
         }
       }
     }
