@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine/perceptron.h"
@@ -25,6 +26,19 @@ const std::vector<GlyphRaster>& Templates() {
 }
 
 const GlyphRaster& Template(int index) { return Templates()[static_cast<std::size_t>(index - 1)]; }
+
+Perceptron Started(std::uint64_t seed);
+
+// Times one call of `work` on a fresh start state, made outside the timing.
+template <class Work>
+void TimeOnFreshState(benchmark::State& state, std::uint64_t& seed, Work work) {
+  Perceptron p = Started(++seed);
+  const auto start = std::chrono::steady_clock::now();
+  work(p);
+  const auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(p);
+  state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+}
 
 Perceptron Started(std::uint64_t seed) {
   Perceptron p;
@@ -87,63 +101,52 @@ void BM_CorrectionStepFloor(benchmark::State& state) {
 BENCHMARK(BM_CorrectionStepFloor);
 
 void BM_TrainingOneTemplate(benchmark::State& state) {
-  std::vector<Perceptron> starts;
-  for (std::uint64_t seed = 0; seed < 16; ++seed) starts.push_back(Started(seed));
-  std::size_t i = 0;
+  std::uint64_t seed = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Perceptron p = starts[i++ % starts.size()];  // a fresh copy has work to do
-    state.ResumeTiming();
-    steps += Training(p, Template(1), 1).correctionSteps;
-    benchmark::DoNotOptimize(p);
+    TimeOnFreshState(state, seed,
+                     [&](Perceptron& p) { steps += Training(p, Template(1), 1).correctionSteps; });
   }
   state.counters["steps"] =
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_TrainingOneTemplate);
+BENCHMARK(BM_TrainingOneTemplate)->UseManualTime();
 
 // A default training run (three passes over the nine templates in button
 // order) from fresh random weights, as the window's Training does it: with
-// the pixel map and the vector text of every template. The start states are
-// made outside the timing.
+// the pixel map and the vector text of every template.
 void BM_DefaultTrainingRun(benchmark::State& state) {
   std::uint64_t seed = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Perceptron p = Started(++seed);
-    state.ResumeTiming();
-    for (int pass = 0; pass < p.PassCount; ++pass) {
-      for (int index = 1; index <= 9; ++index)
-        steps += Training(p, Template(index), index).correctionSteps;
-    }
-    benchmark::DoNotOptimize(p);
+    TimeOnFreshState(state, seed, [&](Perceptron& p) {
+      for (int pass = 0; pass < p.PassCount; ++pass) {
+        for (int index = 1; index <= 9; ++index)
+          steps += Training(p, Template(index), index).correctionSteps;
+      }
+    });
   }
   state.counters["steps"] =
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DefaultTrainingRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultTrainingRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The same run, learning rule only: sample, align and train, no views. This
-// is what the comparison with NumPy and scikit-learn measures.
+// The same run, learning rule only: the aligned ink of each raster and the
+// training, no views. This is what the comparison with NumPy and scikit-learn
+// measures.
 void BM_DefaultTrainingRunRuleOnly(benchmark::State& state) {
   std::uint64_t seed = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Perceptron p = Started(++seed);
-    state.ResumeTiming();
-    for (int pass = 0; pass < p.PassCount; ++pass) {
-      for (int index = 1; index <= 9; ++index) {
-        InputVector x = SampleRaster(Template(index));
-        AlignVector(x);
-        TrainOnVector(p, x, index);
+    TimeOnFreshState(state, seed, [&](Perceptron& p) {
+      for (int pass = 0; pass < p.PassCount; ++pass) {
+        for (int index = 1; index <= 9; ++index) {
+          TrainOnVector(p, ActiveInputs::OfRaster(Template(index)), index);
+        }
       }
-    }
-    benchmark::DoNotOptimize(p);
+    });
   }
 }
-BENCHMARK(BM_DefaultTrainingRunRuleOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultTrainingRunRuleOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RandomizeWeights(benchmark::State& state) {
   Perceptron p = Started(4);

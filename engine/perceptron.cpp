@@ -1,35 +1,120 @@
 #include "engine/perceptron.h"
 
+#include <bit>
 #include <cmath>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ocr {
 
 ActiveInputs ActiveInputs::Of(const InputVector& x) {
   ActiveInputs active;
-  const auto elements = x.Storage();
-  for (std::size_t m = 0; m < elements.size(); ++m) {
-    if (elements[m] == 0) continue;
-    active.positions[static_cast<std::size_t>(active.count)] = static_cast<std::uint16_t>(m);
-    active.values[static_cast<std::size_t>(active.count)] = static_cast<double>(elements[m]);
-    active.binary = active.binary && elements[m] == 1;
-    ++active.count;
+  const std::int32_t* e = x.Storage().data();
+  int count = 0;
+  bool binary = true;
+  // One pass in blocks of four: ink is sparse, so most blocks are passed over
+  // on a single test.
+  static_assert(kInputCount % 4 == 0);
+  for (std::size_t m = 0; m < kInputCount; m += 4) {
+#if defined(__SSE2__)
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + m));
+    const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
+    unsigned nonzero = ~static_cast<unsigned>(zeros) & 0xFu;
+    if (nonzero == 0) continue;
+    const int ones = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_set1_epi32(1))));
+    binary = binary && (nonzero & ~static_cast<unsigned>(ones)) == 0;
+#else
+    unsigned nonzero = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+      nonzero |= unsigned{e[m + i] != 0} << i;
+      binary = binary && (e[m + i] == 0 || e[m + i] == 1);
+    }
+    if (nonzero == 0) continue;
+#endif
+    for (; nonzero != 0; nonzero &= nonzero - 1) {
+      active.positions[static_cast<std::size_t>(count++)] =
+          static_cast<std::uint16_t>(m + static_cast<std::size_t>(std::countr_zero(nonzero)));
+    }
   }
+  active.count = count;
+  active.binary = binary;
+  if (!binary) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      active.values[i] = static_cast<double>(e[active.positions[i]]);
+    }
+  }
+  return active;
+}
+
+ActiveInputs ActiveInputs::OfRaster(const GlyphRaster& raster) {
+  if (!raster.CoversField()) {
+    InputVector x = SampleRaster(raster);
+    AlignVector(x);
+    return Of(x);
+  }
+  return OfField(raster);
+}
+
+// One object returned on every path, so that the 9 KB result is built in
+// place rather than copied.
+ActiveInputs ActiveInputs::OfField(const GlyphRaster& raster) {
+  ActiveInputs active;
+  int count = 0;
+  for (int y = 0; y < kRasterSize; ++y) {
+    const Colour* row = raster.Row(y);
+    const auto first = static_cast<std::uint16_t>(ElementOfPixel(0, y) - 1);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i white = _mm_set1_epi32(static_cast<int>(kWhite));
+    for (; x + 4 <= kRasterSize; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      auto ink =
+          ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, white)))) &
+          0xFu;
+      for (; ink != 0; ink &= ink - 1) {
+        active.positions[static_cast<std::size_t>(count++)] =
+            static_cast<std::uint16_t>(first + x + std::countr_zero(ink));
+      }
+    }
+#endif
+    for (; x < kRasterSize; ++x) {
+      if (row[x] != kWhite)
+        active.positions[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(first + x);
+    }
+  }
+  // Alignment moves the first ink to element 1.
+  if (count > 0) {
+    const std::uint16_t shift = active.positions[0];
+    for (int i = 0; i < count; ++i) active.positions[static_cast<std::size_t>(i)] -= shift;
+  }
+  active.count = count;
+  active.binary = true;
   return active;
 }
 
 void ForwardPass(const Perceptron& perceptron, const ActiveInputs& x, OutputValues& netInput) {
   // All ten sums run side by side, each in increasing input order: the
-  // order of every single sum is the rule's, and a zero input is skipped
+  // order of every single sum is the rule's. A zero input is skipped,
   // because adding its zero product never changes a sum that started at
-  // +0.0. Rows above OutputCount are summed but never written.
+  // +0.0; with inputs of 1 the product is the weight itself. Rows above
+  // OutputCount are summed but never written.
   double sums[kMaxOutputs] = {};
   const double* rows[kMaxOutputs];
   for (int k = 0; k < kMaxOutputs; ++k) rows[k] = perceptron.Weights[k + 1].Storage().data();
-  for (int i = 0; i < x.count; ++i) {
-    const std::size_t m = x.positions[static_cast<std::size_t>(i)];
-    const double value = x.values[static_cast<std::size_t>(i)];
-    for (int k = 0; k < kMaxOutputs; ++k) sums[k] += value * rows[k][m];
+  const auto count = static_cast<std::size_t>(x.count);
+  if (x.binary) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t m = x.positions[i];
+      for (int k = 0; k < kMaxOutputs; ++k) sums[k] += rows[k][m];
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t m = x.positions[i];
+      for (int k = 0; k < kMaxOutputs; ++k) sums[k] += x.values[i] * rows[k][m];
+    }
   }
   for (int k = 1; k <= perceptron.OutputCount; ++k)
     netInput[k] = sums[k - 1] + perceptron.Biases[k];
@@ -86,6 +171,10 @@ bool OutputsMatch(const OutputValues& output, const OutputValues& target, int n)
 }  // namespace
 
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
+  return TrainOnVector(perceptron, ActiveInputs::Of(aligned), templateIndex);
+}
+
+std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
   const int n = perceptron.OutputCount;
   if (n < 0 || n > kMaxOutputs) throw std::logic_error("OutputCount outside 0..10");
   if (!(perceptron.LearningRate > 0.0) || !std::isfinite(perceptron.LearningRate)) {
@@ -94,7 +183,6 @@ std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, i
   OutputValues target;
   for (int k = 1; k <= n; ++k) target[k] = k == templateIndex ? 1.0 : 0.0;
 
-  const ActiveInputs x = ActiveInputs::Of(aligned);
   OutputValues netInput;
   OutputValues output;
   ForwardPass(perceptron, x, netInput);
@@ -111,12 +199,12 @@ std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, i
 }
 
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  InputVector x = SampleRaster(raster);
+  const InputVector x = SampleRaster(raster);
   TrainingViews views;
   views.pixelMap = PixelMap(raster);
   views.vectorText = VectorText(x, kTrainingFirstTextRow, kTrainingLastTextRow);
-  AlignVector(x);
-  views.correctionSteps = TrainOnVector(perceptron, x, templateIndex);
+  // The rule reads the aligned vector's ink straight from the raster.
+  views.correctionSteps = TrainOnVector(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
   return views;
 }
 

@@ -4,6 +4,7 @@
 // per template. Plain data and arithmetic; the state is a value.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,11 +61,18 @@ struct Perceptron {
 // and corrections of a vector actually touch.
 struct ActiveInputs {
   std::array<std::uint16_t, kInputCount> positions;  // 0-based storage positions
-  std::array<double, kInputCount> values;
   int count = 0;
-  bool binary = true;  // every nonzero element is 1
+  bool binary = true;  // every nonzero element is 1, as in a sampled vector
+  // The elements at `positions`; filled only when the vector is not binary.
+  std::array<double, kInputCount> values;
 
   static ActiveInputs Of(const InputVector& x);
+  // The ink of a raster, aligned: the same as Of() of its sampled and
+  // aligned vector, without making either.
+  static ActiveInputs OfRaster(const GlyphRaster& raster);
+
+ private:
+  static ActiveInputs OfField(const GlyphRaster& raster);
 };
 
 // New values for rows 1..n of the weights and biases 1..n, drawn row by row,
@@ -77,9 +85,11 @@ void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
   for (int k = 1; k <= n; ++k) {
     auto& row = perceptron.Weights[k];
     for (int j = 1; j <= kInputCount; ++j) {
-      double w = static_cast<double>(source.Uniform(10)) * 0.01;
-      if (source.Uniform(2) == 1) w = -w;
-      row[j] = w;
+      const double magnitude = static_cast<double>(source.Uniform(10)) * 0.01;
+      // The sign draw flips the sign bit, as -w would, without a branch that
+      // a random sign would mispredict half the time.
+      const std::uint64_t sign = std::uint64_t{source.Uniform(2) == 1} << 63;
+      row[j] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ sign);
     }
     perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
     perceptron.NegativeZeroFreeRows &= ~(std::uint32_t{1} << (k - 1));
@@ -145,5 +155,6 @@ TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int te
 // The learning rule alone, on a vector already sampled and aligned; returns
 // the number of correction steps. Throws as Training does.
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
 
 }  // namespace ocr

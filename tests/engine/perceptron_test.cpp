@@ -364,3 +364,45 @@ TEST(Training, IsBitIdenticalToThePlainRule) {
 
 }  // namespace
 }  // namespace ocr
+
+namespace ocr {
+namespace {
+
+TEST(ActiveInputs, OfARasterIsTheInkOfItsAlignedVector) {
+  WeightRandom random(31);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int width = trial % 3 == 0 ? 29 : 30 + static_cast<int>(random.Uniform(5));
+    GlyphRaster raster(width, 30 + static_cast<int>(random.Uniform(3)));
+    const auto density = random.Uniform(12);
+    for (int y = 0; y < raster.Height(); ++y) {
+      for (int x = 0; x < raster.Width(); ++x) {
+        if (random.Uniform(40) < density)
+          raster.SetPixel(x, y, random.Uniform(2) ? kBlack : MakeColour(255, 255, 254));
+      }
+    }
+    InputVector x = SampleRaster(raster);
+    AlignVector(x);
+    const ActiveInputs expected = ActiveInputs::Of(x);
+    const ActiveInputs actual = ActiveInputs::OfRaster(raster);
+    ASSERT_EQ(actual.count, expected.count) << trial;
+    ASSERT_TRUE(actual.binary);
+    for (int i = 0; i < actual.count; ++i)
+      ASSERT_EQ(actual.positions[i], expected.positions[i]) << trial;
+  }
+}
+
+TEST(ActiveInputs, KeepValuesOtherThanOne) {
+  InputVector x;
+  x[3] = 1;
+  x[7] = 2;
+  x[900] = -1;
+  const ActiveInputs active = ActiveInputs::Of(x);
+  ASSERT_EQ(active.count, 3);
+  EXPECT_FALSE(active.binary);
+  EXPECT_EQ(active.positions[1], 6);
+  EXPECT_EQ(active.values[1], 2.0);
+  EXPECT_EQ(active.values[2], -1.0);
+}
+
+}  // namespace
+}  // namespace ocr
