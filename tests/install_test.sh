@@ -23,6 +23,9 @@ check() {
 check "the program, the launcher and the templates are installed" \
   '[ -x "$prefix/bin/glyph-perceptron" ] && [ -x "$prefix/bin/glyph-perceptron-launch" ] &&
    [ "$(ls "$prefix/share/glyph-perceptron/templates" | wc -l)" = 10 ]'
+check "the command-line companion is installed and grades a drawing" \
+  '"$prefix/bin/glyph-perceptron-cli" --seed 1 --dir "$prefix/share/glyph-perceptron/templates" \
+     "$prefix/share/glyph-perceptron/templates/Q.bmp" | grep -q "^Нарисованный символ: Q$"'
 check "the menu entry, the metainfo and the icons are installed" \
   '[ -f "$prefix/share/applications/net.glyphperceptron.GlyphPerceptron.desktop" ] &&
    [ -f "$prefix/share/metainfo/net.glyphperceptron.GlyphPerceptron.metainfo.xml" ] &&

@@ -12,7 +12,8 @@ check() {
 }
 has() { grep -qxF "./usr/$1" <<<"$files"; }
 
-check "the program and the launcher" 'has bin/glyph-perceptron && has bin/glyph-perceptron-launch'
+check "the program, the launcher and the command-line companion" \
+  'has bin/glyph-perceptron && has bin/glyph-perceptron-launch && has bin/glyph-perceptron-cli'
 for f in O Q S L 5 4 3 Plus Ampersant Empty; do
   check "the template $f.bmp" "has share/glyph-perceptron/templates/$f.bmp"
 done

@@ -239,7 +239,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> headers;
   std::vector<std::string> biases;
   for (int k = 1; k <= kMaxOutputs; ++k) {
-    headers.push_back("W" + std::to_string(k) + ",0");
+    headers.push_back(std::string(1, 'W').append(std::to_string(k)).append(",0"));
     biases.push_back(biasesShown && k <= p.OutputCount ? FloatText(p.Biases[k]) : "");
   }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -129,6 +130,19 @@ void DrawGrid::paintEvent(QPaintEvent*) {
 }
 
 // ---- StringGrid -----------------------------------------------------------------
+
+namespace {
+
+class TightCellStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override {
+    if (metric == PM_FocusFrameHMargin || metric == PM_HeaderMargin) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
 
 StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWidth, int rowHeight,
                        QWidget* parent)

@@ -1,0 +1,79 @@
+// Time from process start to the first painted main window, and the peak
+// memory then. Built twice: as the program's start-up (the main window and
+// the two dialogs, as main.cpp makes them) and as a bare Qt Widgets window of
+// the same size, the floor any Qt program pays.
+//   <program> <CLOCK_MONOTONIC nanoseconds at the process's start>
+// prints "<milliseconds> <peak resident kilobytes>" and exits.
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#if GLYPH_PROGRAM_WINDOW
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#endif
+
+namespace {
+
+long PeakResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(long long startNanoseconds) : start_(startNanoseconds) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      // Measured once the paint has been handled and flushed.
+      QMetaObject::invokeMethod(this, [this] { Report(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Report() {
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    std::printf("%.3f %ld\n", static_cast<double>(now - start_) / 1e6, PeakResidentKilobytes());
+    std::fflush(stdout);
+    QApplication::quit();
+  }
+
+  long long start_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long start = argc > 1 ? std::stoll(argv[1]) : 0;
+  QApplication application(argc, argv);
+  FirstPaint firstPaint(start);
+#if GLYPH_PROGRAM_WINDOW
+  ocr::ui::TForm1 form1;
+  ocr::ui::TForm2 form2(form1, &form1);
+  ocr::ui::TForm3 form3(form1, &form1);
+  form1.SetDialogs(&form2, &form3);
+  QWidget& window = form1;
+#else
+  QWidget window;
+  window.setFixedSize(797, 597);
+#endif
+  window.installEventFilter(&firstPaint);
+  window.show();
+  return QApplication::exec();
+}
