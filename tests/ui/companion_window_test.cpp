@@ -59,7 +59,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
   companion::Options options;
   options.seed = kSeed;
   options.presetPosition = s.rateSeven ? 1 : 0;
-  if (s.userTemplate) options.userTemplate = "Косая";
+  if (s.userTemplate) options.userTemplate.emplace("Косая");
   options.directory = Dir().string();
   options.drawings = {File("drawing.bmp")};
   std::ostringstream out, err;
