@@ -10,6 +10,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
+#include "ui/pen_field.h"
 
 namespace ocr::ui {
 namespace {
@@ -193,12 +194,8 @@ void TForm1::BuildControls() {
   ConnectCommand(this, Button28, &QPushButton::clicked, [this] { Button28Click(); });
   ConnectCommand(this, ComboBox1, &QComboBox::activated,
                  [this](int position) { ComboBox1Select(position); });
-  ConnectCommand(this, Image2, &PictureView::MouseDown,
-                 [this](Qt::MouseButton, int, int) { Image2MouseDown(); });
-  ConnectCommand(this, Image2, &PictureView::MouseMove,
-                 [this](int x, int y) { Image2MouseMove(x, y); });
-  ConnectCommand(this, Image2, &PictureView::MouseUp,
-                 [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
+  ConnectPen(this, Image2, &TForm1::Image2MouseDown, &TForm1::Image2MouseMove,
+             &TForm1::Image2MouseUp);
 
   // A changed raster repaints the window, and the repaint redraws both maps.
   connect(Image1, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
@@ -318,9 +315,8 @@ void TForm1::ComboBox1Select(int position) { SelectLearningPreset(perceptron_, p
 void TForm1::Image2MouseDown() { pen.MouseDown(); }
 
 void TForm1::Image2MouseMove(int x, int y) {
-  for (const auto& pixel : pen.PenPlot(x, y, SpinEdit1->Value())) {
-    Image2->SetPixel(pixel.x, pixel.y, kBlack);
-  }
+  // The main window's pen has no eraser: it always draws black.
+  PlotOnField(Image2, pen, x, y, SpinEdit1->Value());
 }
 
 void TForm1::Image2MouseUp() { pen.MouseUp(); }

@@ -6,6 +6,7 @@
 #include "templates/template_files.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
+#include "ui/pen_field.h"
 
 namespace ocr::ui {
 
@@ -26,21 +27,6 @@ void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize
   strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
   strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
   strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
-}
-
-void ToggleEraser(QPushButton* button, Pen& pen) {
-  if (button->text() != kEraserOffCaption) {
-    pen.EraserOn = true;
-    button->setText(kEraserOffCaption);
-  } else {
-    pen.EraserOn = false;
-    button->setText(kEraserCaption);
-  }
-}
-
-void PlotOnField(PictureView* field, const Pen& pen, int x, int y, int thickness) {
-  for (const auto& pixel : pen.PenPlot(x, y, thickness))
-    field->SetPixel(pixel.x, pixel.y, pen.InkColour());
 }
 
 TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
@@ -74,12 +60,8 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
 
   ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
   ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  ConnectCommand(this, Image1, &PictureView::MouseDown,
-                 [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
-  ConnectCommand(this, Image1, &PictureView::MouseMove,
-                 [this](int x, int y) { Image1MouseMove(x, y); });
-  ConnectCommand(this, Image1, &PictureView::MouseUp,
-                 [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
+  ConnectPen(this, Image1, &TForm2::Image1MouseDown, &TForm2::Image1MouseMove,
+             &TForm2::Image1MouseUp);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -65,13 +65,5 @@ inline constexpr const char* kNameOfInstalledFile =
 // and the four edge strips.
 void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
                  EdgeStrip* strips[4]);
-// "Ластик" turns the eraser on and shows "Отключить ластик"; pressed again it
-// turns it off.
-void ToggleEraser(QPushButton* button, Pen& pen);
-// What one mouse move of a dialog's pen draws into its field.
-void PlotOnField(PictureView* field, const Pen& pen, int x, int y, int thickness);
-
-inline const QString kEraserCaption = QStringLiteral("Ластик");
-inline const QString kEraserOffCaption = QStringLiteral("Отключить ластик");
 
 }  // namespace ocr::ui

@@ -7,6 +7,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/message_boxes.h"
+#include "ui/pen_field.h"
 
 namespace ocr::ui {
 
@@ -49,12 +50,8 @@ TForm3::TForm3(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
                  [this](int position) { ComboBox1Select(position); });
   ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
   ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  ConnectCommand(this, Image1, &PictureView::MouseDown,
-                 [this](Qt::MouseButton, int, int) { Image1MouseDown(); });
-  ConnectCommand(this, Image1, &PictureView::MouseMove,
-                 [this](int x, int y) { Image1MouseMove(x, y); });
-  ConnectCommand(this, Image1, &PictureView::MouseUp,
-                 [this](Qt::MouseButton, int, int) { Image1MouseUp(); });
+  ConnectPen(this, Image1, &TForm3::Image1MouseDown, &TForm3::Image1MouseMove,
+             &TForm3::Image1MouseUp);
 }
 
 void TForm3::showEvent(QShowEvent* event) {
