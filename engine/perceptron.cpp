@@ -137,10 +137,12 @@ void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputV
     auto w = perceptron.Weights[k].Storage();
     perceptron.Biases[k] += delta;
     if (!x.binary || !std::isfinite(delta)) {
-      // The rule as written, for inputs other than 0 and 1.
+      // The rule as written, for inputs other than 0 and 1 or a delta that
+      // is no number: every input counts then, zeros included.
       std::array<double, kInputCount> inputs{};
-      for (int i = 0; i < x.count; ++i)
-        inputs[x.positions[static_cast<std::size_t>(i)]] = x.values[static_cast<std::size_t>(i)];
+      for (std::size_t i = 0; i < static_cast<std::size_t>(x.count); ++i) {
+        inputs[x.positions[i]] = x.binary ? 1.0 : x.values[i];
+      }
       for (std::size_t m = 0; m < w.size(); ++m) w[m] += delta * inputs[m];
       perceptron.NegativeZeroFreeRows &= ~bit;
       continue;

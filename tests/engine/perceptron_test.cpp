@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <set>
 
 #include "reference_rule.h"
@@ -402,6 +403,53 @@ TEST(ActiveInputs, KeepValuesOtherThanOne) {
   EXPECT_EQ(active.positions[1], 6);
   EXPECT_EQ(active.values[1], 2.0);
   EXPECT_EQ(active.values[2], -1.0);
+}
+
+}  // namespace
+}  // namespace ocr
+
+namespace ocr {
+namespace {
+
+// The shortcuts of the correction step stand only for inputs of 0 and 1 and
+// a finite delta; anything else takes the rule as written.
+TEST(CorrectionStep, FollowsThePlainRuleForAnyInputsAndRate) {
+  struct Case {
+    double rate;
+    bool binary;
+  };
+  for (const Case c : {Case{0.2, false}, Case{std::numeric_limits<double>::infinity(), true},
+                       Case{std::numeric_limits<double>::infinity(), false}}) {
+    Perceptron p;
+    WeightRandom random(17);
+    InitPerceptron(p, random);
+    p.LearningRate = c.rate;
+    InputVector x;
+    x[2] = 1;
+    x[40] = c.binary ? 1 : 3;
+    x[700] = 1;
+    OutputValues target, output;
+    target[4] = 1.0;
+    for (int k = 1; k <= 9; ++k) output[k] = k % 2;
+    Perceptron plain = p;
+    for (int k = 1; k <= 9; ++k) {
+      const double delta = plain.LearningRate * (target[k] - output[k]);
+      for (int m = 1; m <= kInputCount; ++m)
+        plain.Weights[k][m] += delta * static_cast<double>(x[m]);
+      plain.Biases[k] += delta;
+    }
+    ActiveInputs active = ActiveInputs::Of(x);
+    // Values of a binary vector are never filled, so whatever they hold must
+    // play no part.
+    if (active.binary) active.values.fill(-5.0);
+    CorrectionStep(p, active, target, output);
+    for (int k = 1; k <= 9; ++k) {
+      ASSERT_EQ(std::memcmp(p.Weights[k].Storage().data(), plain.Weights[k].Storage().data(),
+                            sizeof(double) * kInputCount),
+                0)
+          << "rate " << c.rate << ", row " << k;
+    }
+  }
 }
 
 }  // namespace
