@@ -207,17 +207,13 @@ void TForm1::FormCreate() {
   // runs: the perceptron must never stay without a learning rate, and the
   // names and headers belong with its outputs.
   RunCommand(this, [this] { Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName))); });
-  perceptron_.IterationCount = 1;
-  perceptron_.LearningRate = kLearningPresets[0].rate;
-  perceptron_.PassCount = kLearningPresets[0].passes;
-  perceptron_.OutputCount = kBuiltInTemplateCount;
+  InitPerceptron(perceptron_, random_);
   for (int column = 0; column < kBuiltInTemplateCount; ++column) {
     StringGrid3->SetCell(column, 0, Text(kBuiltInTemplateNames[static_cast<std::size_t>(column)]));
   }
   for (int n = 1; n <= kMaxOutputs; ++n) {
     StringGrid4->SetCell(n - 1, 0, QStringLiteral("W%1,0").arg(n));
   }
-  RandomizeWeights(perceptron_, perceptron_.OutputCount, random_);
 }
 
 void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
