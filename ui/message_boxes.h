@@ -1,11 +1,15 @@
 #pragma once
 
 // Every message and error box of the program goes through here, so that
-// tests can see the texts without a modal loop.
+// tests can see the texts without a modal loop; and every command runs
+// through RunCommand, the one place where a file failure ends a handler.
 
+#include <QObject>
 #include <QString>
+#include <QWidget>
+#include <type_traits>
 
-class QWidget;
+#include "templates/bmp_file.h"
 
 namespace ocr::ui {
 
@@ -28,17 +32,13 @@ void SetBoxes(MessageBoxes* boxes);
 // ends it at the failing step with an error box naming the file and the
 // reason, and the program goes on.
 template <class Handler>
-void RunCommand(QWidget* window, Handler&& handler);
-
-}  // namespace ocr::ui
-
-#include <QObject>
-#include <QWidget>
-#include <type_traits>
-
-#include "templates/bmp_file.h"
-
-namespace ocr::ui {
+void RunCommand(QWidget* window, Handler&& handler) {
+  try {
+    handler();
+  } catch (const TemplateFileError& error) {
+    Boxes().Error(window, QString::fromStdString(error.UserText()));
+  }
+}
 
 // Connects a control's signal to a handler that runs as one command of the
 // window.
@@ -54,15 +54,6 @@ void ConnectCommand(QWidget* window, Sender* sender, Signal signal, Handler hand
       }
     });
   });
-}
-
-template <class Handler>
-void RunCommand(QWidget* window, Handler&& handler) {
-  try {
-    handler();
-  } catch (const TemplateFileError& error) {
-    Boxes().Error(window, QString::fromStdString(error.UserText()));
-  }
 }
 
 }  // namespace ocr::ui
