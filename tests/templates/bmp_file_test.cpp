@@ -10,25 +10,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/scratch_files.h"
 #include "engine/weight_random.h"
-#include "temp_dir.h"
 
 namespace ocr {
 namespace {
 
+using testing_support::Bytes;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using testing_support::WriteBytes;
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../templates/temp_dir.h"
+#include "../support/scratch_files.h"
 #include "engine/perceptron.h"
 #include "templates/bmp_file.h"
 

@@ -13,13 +13,9 @@
 namespace ocr::ui {
 namespace {
 
+using ocr::testing_support::Bytes;
+using ocr::testing_support::ReadBytes;
 using testing_support::ProgramTest;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // A character of the user's own: a triangle with a bar.
 GlyphRaster OwnGlyph() {

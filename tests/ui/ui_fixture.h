@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "../templates/temp_dir.h"
+#include "../support/scratch_files.h"
 #include "templates/bmp_file.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
