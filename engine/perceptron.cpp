@@ -58,39 +58,86 @@ ActiveInputs ActiveInputs::OfRaster(const GlyphRaster& raster) {
   return OfField(raster);
 }
 
-// One object returned on every path, so that the 9 KB result is built in
-// place rather than copied.
+namespace {
+
+// For each byte of an ink mask, the offsets of its set bits in increasing
+// order and how many there are: a row's ink is listed eight pixels at a time
+// with no branch on the pixels, which a glyph's scattered strokes would make
+// unpredictable.
+struct ByteBits {
+  std::array<std::array<std::uint16_t, 8>, 256> offsets{};
+  std::array<std::uint8_t, 256> counts{};
+};
+
+constexpr ByteBits MakeByteBits() {
+  ByteBits table;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    std::uint8_t count = 0;
+    for (std::uint16_t bit = 0; bit < 8; ++bit) {
+      if (byte & (1u << bit)) table.offsets[byte][count++] = bit;
+    }
+    table.counts[byte] = count;
+  }
+  return table;
+}
+
+constexpr ByteBits kByteBits = MakeByteBits();
+
+static_assert(kRasterSize > 16 && kRasterSize <= 32, "a row's ink mask is two 16-pixel blocks");
+
+#if defined(__SSE2__)
+// Bit i set: pixel i of the 16 from `pixels` is not white.
+std::uint32_t InkOf16(const Colour* pixels) {
+  const __m128i white = _mm_set1_epi32(static_cast<int>(kWhite));
+  const auto* p = reinterpret_cast<const __m128i*>(pixels);
+  const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(p), white),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), white));
+  const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(p + 2), white),
+                                       _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), white));
+  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFFu;
+}
+#else
+std::uint32_t InkOf16(const Colour* pixels) {
+  std::uint32_t ink = 0;
+  for (std::uint32_t i = 0; i < 16; ++i) ink |= std::uint32_t{pixels[i] != kWhite} << i;
+  return ink;
+}
+#endif
+
+// Bit x set: pixel x of the row is not white. The second block overlaps the
+// first so that no read leaves the row.
+std::uint32_t RowInk(const Colour* row) {
+  return InkOf16(row) | InkOf16(row + kRasterSize - 16) << (kRasterSize - 16);
+}
+
+}  // namespace
+
+// The field's ink straight from the pixels, row by row as the elements are
+// numbered.
 ActiveInputs ActiveInputs::OfField(const GlyphRaster& raster) {
   ActiveInputs active;
-  int count = 0;
+  std::size_t count = 0;
   for (int y = 0; y < kRasterSize; ++y) {
-    const Colour* row = raster.Row(y);
+    const std::uint32_t ink = RowInk(raster.Row(y));
+    if (ink == 0) continue;
     const auto first = static_cast<std::uint16_t>(ElementOfPixel(0, y) - 1);
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i white = _mm_set1_epi32(static_cast<int>(kWhite));
-    for (; x + 4 <= kRasterSize; x += 4) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-      auto ink =
-          ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, white)))) &
-          0xFu;
-      for (; ink != 0; ink &= ink - 1) {
-        active.positions[static_cast<std::size_t>(count++)] =
-            static_cast<std::uint16_t>(first + x + std::countr_zero(ink));
+    for (int byte = 0; byte * 8 < kRasterSize; ++byte) {
+      const std::uint32_t bits = (ink >> (8 * byte)) & 0xFFu;
+      const auto base = static_cast<std::uint16_t>(first + 8 * byte);
+      // Always eight stores, into the slack past the last position if need be.
+      const auto& offsets = kByteBits.offsets[bits];
+      for (std::size_t i = 0; i < 8; ++i) {
+        active.positions[count + i] = static_cast<std::uint16_t>(base + offsets[i]);
       }
-    }
-#endif
-    for (; x < kRasterSize; ++x) {
-      if (row[x] != kWhite)
-        active.positions[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(first + x);
+      count += kByteBits.counts[bits];
     }
   }
-  // Alignment moves the first ink to element 1.
+  // Aligned: the first ink moves to element 1.
   if (count > 0) {
     const std::uint16_t shift = active.positions[0];
-    for (int i = 0; i < count; ++i) active.positions[static_cast<std::size_t>(i)] -= shift;
+    for (std::size_t i = 0; i < count; ++i) active.positions[i] -= shift;
   }
-  active.count = count;
+  active.count = static_cast<int>(count);
   active.binary = true;
   return active;
 }

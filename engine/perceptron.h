@@ -60,7 +60,9 @@ struct Perceptron {
 // The nonzero elements of an input vector, in increasing order: what the sums
 // and corrections of a vector actually touch.
 struct ActiveInputs {
-  std::array<std::uint16_t, kInputCount> positions;  // 0-based storage positions
+  // 0-based storage positions; the slack past the last one takes whole
+  // groups of eight written at once.
+  std::array<std::uint16_t, kInputCount + 8> positions;
   int count = 0;
   bool binary = true;  // every nonzero element is 1, as in a sampled vector
   // The elements at `positions`; filled only when the vector is not binary.

@@ -392,6 +392,38 @@ TEST(ActiveInputs, OfARasterIsTheInkOfItsAlignedVector) {
   }
 }
 
+// Rasters at the edges of the row-at-a-time listing: nothing, everything
+// (every group of eight full, up to the last position), single corners, a
+// full row and column, and alternating pixels.
+TEST(ActiveInputs, OfEdgeRastersIsTheInkOfTheirAlignedVectors) {
+  const struct {
+    const char* name;
+    bool (*ink)(int x, int y);
+  } cases[] = {
+      {"blank", [](int, int) { return false; }},
+      {"all ink", [](int, int) { return true; }},
+      {"first pixel", [](int x, int y) { return x == 0 && y == 0; }},
+      {"last pixel", [](int x, int y) { return x == 29 && y == 29; }},
+      {"last row", [](int, int y) { return y == 29; }},
+      {"last column", [](int x, int) { return x == 29; }},
+      {"columns 14 to 17", [](int x, int) { return x >= 14 && x <= 17; }},
+      {"checkerboard", [](int x, int y) { return (x + y) % 2 == 0; }},
+  };
+  for (const auto& c : cases) {
+    GlyphRaster raster;
+    for (int y = 0; y < kRasterSize; ++y) {
+      for (int x = 0; x < kRasterSize; ++x) raster.SetPixel(x, y, c.ink(x, y) ? kBlack : kWhite);
+    }
+    InputVector x = SampleRaster(raster);
+    AlignVector(x);
+    const ActiveInputs expected = ActiveInputs::Of(x);
+    const ActiveInputs actual = ActiveInputs::OfRaster(raster);
+    ASSERT_EQ(actual.count, expected.count) << c.name;
+    for (int i = 0; i < actual.count; ++i)
+      ASSERT_EQ(actual.positions[i], expected.positions[i]) << c.name << " at " << i;
+  }
+}
+
 TEST(ActiveInputs, KeepValuesOtherThanOne) {
   InputVector x;
   x[3] = 1;
