@@ -137,7 +137,8 @@ class TightCellStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override {
-    if (metric == PM_FocusFrameHMargin || metric == PM_HeaderMargin) return 0;
+    if (metric == PM_FocusFrameHMargin) return 1;
+    if (metric == PM_HeaderMargin) return 1;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
@@ -151,9 +152,9 @@ StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWid
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
-  setStyleSheet(
-      QStringLiteral("QTableView::item { padding: 0px 1px; }"
-                     "QHeaderView::section { padding: 0px 1px; }"));
+  auto* style = new TightCellStyle;
+  style->setParent(this);
+  setStyle(style);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   verticalHeader()->hide();
