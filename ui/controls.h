@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "engine/glyph_raster.h"
@@ -73,6 +74,8 @@ class DrawGrid : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void SetCells(const std::function<Colour(int column, int row)>& colourOf);
+
   std::array<Colour, kInputCount> cells_;
 };
 
