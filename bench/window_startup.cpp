@@ -1,20 +1,25 @@
 // Time from process start to the first painted main window, and the peak
-// memory then. Built twice: as the program's start-up (the main window and
-// the two dialogs, as main.cpp makes them) and as a bare Qt Widgets window of
-// the same size, the floor any Qt program pays.
+// memory then. Built three times: as the program's start-up (the main window
+// and the two dialogs, as main.cpp makes them); as a bare Qt Widgets window of
+// the same size, the floor any Qt program pays; and as that window with one
+// label in the program's font, the floor any window that shows text pays
+// (font configuration, the font files, shaping and glyph rendering).
 //   <program> <CLOCK_MONOTONIC nanoseconds at the process's start>
 // prints "<milliseconds> <peak resident kilobytes>" and exits.
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#if GLYPH_PROGRAM_WINDOW
+#if GLYPH_STARTUP_WINDOW != GLYPH_BARE_WINDOW
 #include "ui/Unit1.h"
+#endif
+#if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #endif
@@ -38,7 +43,8 @@ class FirstPaint : public QObject {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
       // Measured once the paint has been handled and flushed.
-      QMetaObject::invokeMethod(this, [this] { Report(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { Report(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
   const long long start = argc > 1 ? std::stoll(argv[1]) : 0;
   QApplication application(argc, argv);
   FirstPaint firstPaint(start);
-#if GLYPH_PROGRAM_WINDOW
+#if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
   ocr::ui::TForm1 form1;
   ocr::ui::TForm2 form2(form1, &form1);
   ocr::ui::TForm3 form3(form1, &form1);
@@ -72,6 +78,11 @@ int main(int argc, char** argv) {
 #else
   QWidget window;
   window.setFixedSize(797, 597);
+#if GLYPH_STARTUP_WINDOW == GLYPH_TEXT_WINDOW
+  window.setFont(ocr::ui::WindowFont());
+  QLabel label(QStringLiteral("Эталоны символов"), &window);
+  label.move(48, 8);
+#endif
 #endif
   window.installEventFilter(&firstPaint);
   window.show();
