@@ -57,7 +57,7 @@ TEST_F(Scaled, APictureViewShowsOnlyItsOwnColours) {
   }
 }
 
-TEST_F(Scaled, PixelMapCellsAreSolidColours) {
+TEST_F(Scaled, PixelMapCellsAndLinesAreSolidColours) {
   Start();
   Click(form1->Button10);  // the & template in the template grid
   Settle();
@@ -78,6 +78,19 @@ TEST_F(Scaled, PixelMapCellsAreSolidColours) {
               << column << ", " << row << " at " << x << ", " << y;
         }
       }
+    }
+  }
+  // The grey lines between the cells, across the middle of the grid.
+  const QRgb grey = qRgb(128, 128, 128) & 0xFFFFFF;
+  const QRect middle = DrawGrid::CellRect(15, 15);
+  for (int line = 0; line <= 30; ++line) {
+    const int at = DrawGrid::kBorder + line * (DrawGrid::kCellSize + DrawGrid::kLineWidth);
+    const int first = static_cast<int>(std::ceil(at * ratio));
+    const int last = static_cast<int>(std::floor((at + DrawGrid::kLineWidth) * ratio)) - 1;
+    const int across = static_cast<int>((middle.top() + 2) * ratio);
+    for (int d = first; d <= last; ++d) {
+      ASSERT_EQ(shot.pixel(d, across) & 0xFFFFFF, grey) << "vertical line " << line;
+      ASSERT_EQ(shot.pixel(across, d) & 0xFFFFFF, grey) << "horizontal line " << line;
     }
   }
 }
