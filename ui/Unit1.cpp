@@ -72,6 +72,7 @@ void NameByLabel(QLabel* label, QWidget* control) {
 TForm1::TForm1(WeightRandom random, QWidget* parent) : QWidget(parent), random_(random) {
   BuildControls();
   FormCreate();
+  FormPaint();  // the maps of the blank fields, ready for the first paint
 }
 
 void TForm1::SetDialogs(TForm2* form2, TForm3* form3) {
@@ -198,8 +199,17 @@ void TForm1::BuildControls() {
              &TForm1::Image2MouseUp);
 
   // A changed raster repaints the window, and the repaint redraws both maps.
-  connect(Image1, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
-  connect(Image2, &PictureView::PictureChanged, this, qOverload<>(&QWidget::update));
+  // The map is brought up to date at once as well: a map that changed only
+  // inside the repaint would need a second pass, which on X first waits for
+  // the server to take the first.
+  connect(Image1, &PictureView::PictureChanged, this, [this] {
+    DrawGrid1->ShowPixelMap(PixelMap(Image1->Picture()));
+    update();
+  });
+  connect(Image2, &PictureView::PictureChanged, this, [this] {
+    DrawGrid2->ShowPixelMap(PixelMap(Image2->Picture()));
+    update();
+  });
 }
 
 void TForm1::FormCreate() {

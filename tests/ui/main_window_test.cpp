@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "engine/float_text.h"
@@ -138,6 +139,43 @@ TEST_F(MainWindow, AMissingTemplateFileIsReportedAndChangesNothing) {
   Click(form1->Button4);
   EXPECT_EQ(boxes.errors.size(), 1) << "the other buttons keep working";
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("S.bmp"));
+}
+
+// What the window shows, read back from the window system rather than from
+// the grids: each repaint brings both maps on screen up to date in one pass.
+TEST_F(MainWindow, TheMapsOnScreenFollowThePictures) {
+  Start();
+  if (form1->devicePixelRatioF() != 1.0) GTEST_SKIP() << "reads window pixels at a ratio of 1";
+  const auto onScreen = [this](const DrawGrid* grid, int column, int row) {
+    const QImage shown = form1->screen()->grabWindow(form1->winId()).toImage();
+    const QPoint centre = grid->geometry().topLeft() + DrawGrid::CellRect(column, row).center();
+    return shown.pixel(centre) & 0xFFFFFF;
+  };
+  const auto rgb = [](Colour colour) { return ToQColor(colour).rgb() & 0xFFFFFF; };
+  EXPECT_EQ(onScreen(form1->DrawGrid1, 0, 0), rgb(kAqua)) << "the first paint shows the blank maps";
+  EXPECT_EQ(onScreen(form1->DrawGrid2, 29, 29), rgb(kAqua));
+
+  DrawRaster(form1->Image2, LoadPictureFile("L.bmp"));
+  Settle();
+  ASSERT_EQ(form1->DrawGrid2->CellColour(10, 12), kBlack);
+  EXPECT_EQ(onScreen(form1->DrawGrid2, 10, 12), rgb(kBlack)) << "the pen's ink";
+  EXPECT_EQ(onScreen(form1->DrawGrid2, 0, 0), rgb(kAqua));
+
+  Click(form1->Button1);  // the O template into the template field
+  Settle();
+  int inked = 0;
+  for (int row = 0; row < 30; ++row) {
+    for (int column = 0; column < 30; ++column) {
+      const Colour cell = form1->DrawGrid1->CellColour(column, row);
+      ASSERT_EQ(onScreen(form1->DrawGrid1, column, row), rgb(cell)) << column << ", " << row;
+      inked += cell != kAqua;
+    }
+  }
+  EXPECT_GT(inked, 0);
+
+  Click(form1->Button28);  // erase: white until the repaint, then aqua again
+  Settle();
+  EXPECT_EQ(onScreen(form1->DrawGrid2, 10, 12), rgb(kAqua));
 }
 
 TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
