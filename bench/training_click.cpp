@@ -16,6 +16,7 @@
 int main(int argc, char** argv) {
   const int clicks = argc > 1 ? std::stoi(argv[1]) : 20;
   QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();
   ocr::ui::TForm1 form1;
   ocr::ui::TForm2 form2(form1, &form1);
   ocr::ui::TForm3 form3(form1, &form1);

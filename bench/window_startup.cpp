@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   FirstPaint firstPaint(start);
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
+  ocr::ui::SetUpApplication();
   ocr::ui::TForm1 form1;
   ocr::ui::TForm2 form2(form1, &form1);
   ocr::ui::TForm3 form3(form1, &form1);

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();
   ocr::ui::TForm1 form1(ocr::WeightRandom(2026));
   ocr::ui::TForm2 form2(form1, &form1);
   ocr::ui::TForm3 form3(form1, &form1);

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPainter>
 
 #include "engine/float_text.h"
@@ -30,6 +31,12 @@ QFont WindowFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
+}
+
+void SetUpApplication() {
+  QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Персептрон"));
+  QApplication::setFont(WindowFont());
 }
 
 QFont GridFont(int pixelSize) {

@@ -136,6 +136,10 @@ class TForm1 : public QWidget {
 
 // The window font: "MS Sans Serif" of 11 pixels, or what stands in for it.
 QFont WindowFont();
+// What the program sets for the whole application before it makes a window:
+// its names, and the window font as everyone's default, so that no widget
+// lays out its first text in another font (and loads that font for nothing).
+void SetUpApplication();
 // The grids' font: "MS Mincho", or a narrow stand-in of the same height.
 QFont GridFont(int pixelSize);
 // Silver, red, green and blue 192.

@@ -8,8 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Персептрон"));
+  ocr::ui::SetUpApplication();
 
   ocr::ui::TForm1 form1;
   ocr::ui::TForm2 form2(form1, &form1);

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 
+#include "ui/Unit1.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Headless unless told otherwise, also when CTest lists the tests.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();  // as the program does
   return RUN_ALL_TESTS();
 }
