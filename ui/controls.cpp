@@ -166,12 +166,28 @@ class TightCellStyle : public QProxyStyle {
   }
 };
 
+// The fixed row's header: its sections have the sizes the grid gives them,
+// never sizes measured from their texts. Measuring would load a bold face
+// that the header never shows (Qt measures in bold, for highlighting).
+class FixedRowHeader : public QHeaderView {
+ public:
+  FixedRowHeader(int rowHeight, QWidget* parent)
+      : QHeaderView(Qt::Horizontal, parent), rowHeight_(rowHeight) {}
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    return QSize(sectionSize(logicalIndex), rowHeight_);
+  }
+
+ private:
+  int rowHeight_;
+};
+
 }  // namespace
 
 StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWidth, int rowHeight,
                        QWidget* parent)
-    : QTableWidget(fixedHeaderRow ? rows - 1 : rows, columns, parent),
-      fixedHeaderRow_(fixedHeaderRow) {
+    : QTableWidget(parent), fixedHeaderRow_(fixedHeaderRow) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
@@ -180,6 +196,7 @@ StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWid
   setStyle(style);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
+  setHorizontalHeader(new FixedRowHeader(rowHeight, this));
   verticalHeader()->hide();
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -193,6 +210,10 @@ StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWid
   } else {
     horizontalHeader()->hide();
   }
+  // Cells only now that the headers are set up: a header sizes its sections
+  // as it gets them.
+  setRowCount(fixedHeaderRow ? rows - 1 : rows);
+  setColumnCount(columns);
   for (int c = 0; c < columnCount(); ++c) {
     if (fixedHeaderRow) setHorizontalHeaderItem(c, new QTableWidgetItem());
     for (int r = 0; r < rowCount(); ++r) setItem(r, c, new QTableWidgetItem());

@@ -2,6 +2,7 @@
 // buttons, recognition, the learning-rate list, the pen and exit.
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -176,6 +177,53 @@ TEST_F(MainWindow, TheMapsOnScreenFollowThePictures) {
   Click(form1->Button28);  // erase: white until the repaint, then aqua again
   Settle();
   EXPECT_EQ(onScreen(form1->DrawGrid2, 10, 12), rgb(kAqua));
+}
+
+// The output grid's header row: a column's right edge can be dragged.
+TEST_F(MainWindow, AnOutputColumnResizesByDraggingItsHeaderEdge) {
+  Start();
+  QHeaderView* header = form1->StringGrid3->horizontalHeader();
+  ASSERT_EQ(header->sectionSize(0), 35);
+  ASSERT_EQ(header->height(), 20);
+  const QPoint edge(header->sectionViewportPosition(0) + 34, header->height() / 2);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+  QTest::mouseMove(header->viewport(), edge + QPoint(20, 0));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(20, 0));
+  EXPECT_EQ(header->sectionSize(0), 55);
+  EXPECT_EQ(header->sectionSize(1), 35);
+  EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "O");
+}
+
+// Both grids: a mouse drag selects a range of cells, and no cell can be
+// edited, neither by a double click nor by typing.
+TEST_F(MainWindow, GridsSelectRangesAndEditNothing) {
+  Start();
+  Click(form1->Button1);  // biases into row 1 of the bias grid
+  for (StringGrid* grid : {form1->StringGrid3, form1->StringGrid4}) {
+    SCOPED_TRACE(grid->accessibleName().toStdString());
+    grid->SetCell(1, 1, "0");
+    const int row = grid->HasFixedHeaderRow() ? 0 : 1;  // row 1 of the grid's cells
+    const QRect first = grid->visualRect(grid->model()->index(row, 0));
+    const QRect third = grid->visualRect(grid->model()->index(row, 2));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::mouseMove(grid->viewport(), third.center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
+    const auto ranges = grid->selectedRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].leftColumn(), 0);
+    EXPECT_EQ(ranges[0].rightColumn(), 2);
+    EXPECT_EQ(ranges[0].topRow(), row);
+    EXPECT_EQ(ranges[0].bottomRow(), row);
+
+    const QRect second = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    QTest::keyClicks(grid, "7");
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(grid, "8");
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->viewport()->findChildren<QLineEdit*>().isEmpty()) << "an editor opened";
+    EXPECT_EQ(grid->Cell(1, 1), "0");
+  }
 }
 
 TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
