@@ -9,18 +9,14 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/program_windows.h"
 
 int main(int argc, char** argv) {
   const int clicks = argc > 1 ? std::stoi(argv[1]) : 20;
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
-  ocr::ui::TForm1 form1;
-  ocr::ui::TForm2 form2(form1, &form1);
-  ocr::ui::TForm3 form3(form1, &form1);
-  form1.SetDialogs(&form2, &form3);
+  ocr::ui::ProgramWindows windows;
+  ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
   for (int i = 0; i < clicks; ++i) {

@@ -20,8 +20,7 @@
 #include "ui/Unit1.h"
 #endif
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/program_windows.h"
 #endif
 
 namespace {
@@ -71,11 +70,8 @@ int main(int argc, char** argv) {
   FirstPaint firstPaint(start);
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
   ocr::ui::SetUpApplication();
-  ocr::ui::TForm1 form1;
-  ocr::ui::TForm2 form2(form1, &form1);
-  ocr::ui::TForm3 form3(form1, &form1);
-  form1.SetDialogs(&form2, &form3);
-  QWidget& window = form1;
+  ocr::ui::ProgramWindows windows;
+  QWidget& window = windows.form1;
 #else
   QWidget window;
   window.setFixedSize(797, 597);

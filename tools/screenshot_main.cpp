@@ -10,9 +10,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/program_windows.h"
 
 namespace {
 
@@ -41,10 +39,8 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
-  ocr::ui::TForm1 form1(ocr::WeightRandom(2026));
-  ocr::ui::TForm2 form2(form1, &form1);
-  ocr::ui::TForm3 form3(form1, &form1);
-  form1.SetDialogs(&form2, &form3);
+  ocr::ui::ProgramWindows windows(ocr::WeightRandom(2026));
+  ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
 

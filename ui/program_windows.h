@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's three windows as it starts them. The program itself, its
+// benchmarks and its screenshot tool all start this way.
+
+#include "engine/weight_random.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+namespace ocr::ui {
+
+// The main window first, then the two dialogs, hidden. All three live as
+// long as this does; the dialogs are only ever shown and hidden.
+struct ProgramWindows {
+  explicit ProgramWindows(WeightRandom random = WeightRandom::FromClock())
+      : form1(random), form2(form1, &form1), form3(form1, &form1) {
+    form1.SetDialogs(&form2, &form3);
+  }
+
+  TForm1 form1;
+  TForm2 form2;
+  TForm3 form3;
+};
+
+}  // namespace ocr::ui
