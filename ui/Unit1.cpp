@@ -209,14 +209,12 @@ void TForm1::BuildControls() {
   // The map is brought up to date at once as well: a map that changed only
   // inside the repaint would need a second pass, which on X first waits for
   // the server to take the first.
-  connect(Image1, &PictureView::PictureChanged, this, [this] {
-    DrawGrid1->ShowPixelMap(PixelMap(Image1->Picture()));
+  const auto pictureChanged = [this] {
+    FormPaint();  // a map whose picture did not change stays as it is
     update();
-  });
-  connect(Image2, &PictureView::PictureChanged, this, [this] {
-    DrawGrid2->ShowPixelMap(PixelMap(Image2->Picture()));
-    update();
-  });
+  };
+  connect(Image1, &PictureView::PictureChanged, this, pictureChanged);
+  connect(Image2, &PictureView::PictureChanged, this, pictureChanged);
 }
 
 void TForm1::FormCreate() {

@@ -156,12 +156,13 @@ void DrawGrid::paintEvent(QPaintEvent*) {
 
 namespace {
 
+// Cell and header texts 1 pixel in from the grid lines, as narrow columns
+// need.
 class TightCellStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override {
-    if (metric == PM_FocusFrameHMargin) return 1;
-    if (metric == PM_HeaderMargin) return 1;
+    if (metric == PM_FocusFrameHMargin || metric == PM_HeaderMargin) return 1;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
