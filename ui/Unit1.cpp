@@ -224,7 +224,7 @@ void TForm1::FormCreate() {
   RunCommand(this, [this] { Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName))); });
   InitPerceptron(perceptron_, random_);
   for (int column = 0; column < kBuiltInTemplateCount; ++column) {
-    StringGrid3->SetCell(column, 0, Text(kBuiltInTemplateNames[static_cast<std::size_t>(column)]));
+    SetTemplateName(column + 1, Text(kBuiltInTemplateNames[static_cast<std::size_t>(column)]));
   }
   for (int n = 1; n <= kMaxOutputs; ++n) {
     StringGrid4->SetCell(n - 1, 0, QStringLiteral("W%1,0").arg(n));
@@ -247,10 +247,21 @@ void TForm1::Training(const GlyphRaster& raster, int templateIndex) {
 }
 
 void TForm1::TrainTemplate(int templateIndex) {
-  const std::string userName = form2_ ? form2_->Edit1->text().toStdString() : std::string();
-  Image1->SetPicture(LoadPictureFile(TemplateFileName(templateIndex, userName)));
+  Image1->SetPicture(LoadPictureFile(TemplateFileName(templateIndex, UserTemplateName())));
   Training(Image1->Picture(), templateIndex);
   ShowBiases();
+}
+
+std::string TForm1::UserTemplateName() const {
+  return form2_ ? form2_->SavedTemplateName() : std::string();
+}
+
+QString TForm1::TemplateName(int templateIndex) const {
+  return StringGrid3->Cell(templateIndex - 1, 0);
+}
+
+void TForm1::SetTemplateName(int templateIndex, const QString& name) {
+  StringGrid3->SetCell(templateIndex - 1, 0, name);
 }
 
 void TForm1::ShowBiases() {
@@ -301,7 +312,7 @@ void TForm1::Recognize() {
     StringGrid3->SetCell(k - 1, 1, QString::fromStdString(texts[static_cast<std::size_t>(k - 1)]));
   }
   if (result.Winner) {
-    const QString name = StringGrid3->Cell(*result.Winner - 1, 0);
+    const QString name = TemplateName(*result.Winner);
     Memo1->Clear();
     for (const auto& line : ResultLines(name.toStdString(), perceptron_.IterationCount)) {
       Memo1->AddLine(QString::fromStdString(line));

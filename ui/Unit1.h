@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 #include "engine/perceptron.h"
 #include "engine/weight_random.h"
@@ -38,6 +39,13 @@ class TForm1 : public QWidget {
   // Active outputs and templates: 9 from start-up, 10 once a template was added.
   int OutputCount() const { return perceptron_.OutputCount; }
   void SetOutputCount(int count) { perceptron_.OutputCount = count; }
+
+  // Template names live in row 0 of the output grid, column index - 1.
+  QString TemplateName(int templateIndex) const;
+  void SetTemplateName(int templateIndex, const QString& name);
+  // The name the user template was saved under in the new template dialog
+  // (empty before the first); its file is this name followed by ".bmp".
+  std::string UserTemplateName() const;
 
   // Trains on the raster as template `templateIndex` and shows its pixel map
   // and vector text.

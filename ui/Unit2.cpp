@@ -88,8 +88,9 @@ void TForm2::Button1Click() {
   }
   // Saved first: only a template that is on disk joins the perceptron.
   SavePictureFile(Image1->Picture(), TemplateFileName(kUserTemplateIndex, name.toStdString()));
+  savedTemplateName_ = name.toStdString();
   form1_.SetOutputCount(kMaxOutputs);
-  form1_.StringGrid3->SetCell(kUserTemplateIndex - 1, 0, name);
+  form1_.SetTemplateName(kUserTemplateIndex, name);
   Image1->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
   TemplateSaved = true;
   accept();

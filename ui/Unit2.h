@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
 
 #include "ui/controls.h"
 #include "ui/pen.h"
@@ -21,6 +22,11 @@ class TForm2 : public QDialog {
 
   // True from an OK that saved the template until the dialog is next opened.
   bool TemplateSaved = false;
+
+  // The name under which OK last saved the user template; empty before the
+  // first. The name field also holds refused and abandoned names, so the
+  // file is never taken from it.
+  const std::string& SavedTemplateName() const { return savedTemplateName_; }
 
   void FormActivate();
   void Button1Click();  // "Ок!"
@@ -49,6 +55,7 @@ class TForm2 : public QDialog {
 
  private:
   TForm1& form1_;
+  std::string savedTemplateName_;
 };
 
 // Texts of the dialogs' own messages.

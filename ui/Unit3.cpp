@@ -64,7 +64,7 @@ void TForm3::FormActivate() {
   chosenSinceOpening_ = false;
   ComboBox1->clear();
   for (int column = 0; column < form1_.OutputCount(); ++column) {
-    ComboBox1->addItem(form1_.StringGrid3->Cell(column, 0));
+    ComboBox1->addItem(form1_.TemplateName(column + 1));
   }
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(kTemplateListPlaceholder);
@@ -72,8 +72,7 @@ void TForm3::FormActivate() {
 
 void TForm3::ComboBox1Select(int position) {
   EditedIndex = position;
-  const std::string userName = form1_.Form2() ? form1_.Form2()->Edit1->text().toStdString() : "";
-  EditedFileName = ChoiceFileName(position, userName);
+  EditedFileName = ChoiceFileName(position, form1_.UserTemplateName());
   chosenSinceOpening_ = true;
   Image1->SetPicture(LoadPictureFile(EditedFileName));
 }
@@ -90,7 +89,7 @@ void TForm3::Button2Click() {
   }
   SavePictureFile(Image1->Picture(), EditedFileName);
   TemplateSaved = true;
-  form1_.StringGrid3->SetCell(EditedIndex, 0, name);
+  form1_.SetTemplateName(EditedIndex + 1, name);
   Image1->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
   accept();
 }

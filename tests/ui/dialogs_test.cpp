@@ -38,9 +38,18 @@ void TypeText(QWidget* field, const QString& text) {
   }
 }
 
+// Clicks into a name field, selects what it holds and types over it, with
+// the keys going where the window system sends them: to the focused widget.
 void TypeName(QLineEdit* field, const QString& name) {
-  field->clear();
-  TypeText(field, name);
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), field)
+      << "the click gives the field the focus; it is with "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+      << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  TypeText(QApplication::focusWidget(), name);
+  ASSERT_EQ(field->text(), name.left(field->maxLength()));
 }
 
 class Dialogs : public ProgramTest {
@@ -190,8 +199,75 @@ TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Второй");
   EXPECT_TRUE(std::filesystem::exists(Dir() / "Первый.bmp"));
   EXPECT_EQ(ReadBytes(File("Второй.bmp")), EncodeBmp(other));
-  EXPECT_EQ(TemplateFileName(10, form2->Edit1->text().toStdString()), "Второй.bmp");
+  EXPECT_EQ(ReadBytes(File("Первый.bmp")), EncodeBmp(OwnGlyph())) << "the first file stays";
+  EXPECT_EQ(form1->UserTemplateName(), "Второй");
+
+  // The user template is the second one now, for the training run and for
+  // the change template dialog alike.
+  TrainingsOfARun();
+  EXPECT_EQ(form1->Image1->Picture(), other);
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(9);
+    EXPECT_EQ(form3->EditedFileName, "Второй.bmp");
+    EXPECT_EQ(form3->Image1->Picture(), other);
+  });
+  EXPECT_TRUE(boxes.errors.isEmpty());
 }
+
+// The name field keeps whatever was typed last, also a name that OK refused
+// or one left without OK; the user template keeps the file it was saved to.
+struct NameLeftInTheField {
+  const char* name;
+  bool pressOk;  // refused by OK, or typed and abandoned
+};
+
+class UserTemplateFile : public Dialogs, public testing::WithParamInterface<NameLeftInTheField> {};
+
+TEST_P(UserTemplateFile, IsTheOneItWasSavedUnder) {
+  Start(11);
+  AddTemplate("Mine");
+  const auto before = Files();
+  const Bytes empty = ReadBytes(File("Empty.bmp"));
+  const Bytes o = ReadBytes(File("O.bmp"));
+  const std::filesystem::path outside = Dir().parent_path() / "escape.bmp";
+  const bool outsideExisted = std::filesystem::exists(outside);
+  WithDialog(form1->Button13, form2.get(), [&] {
+    TypeName(form2->Edit1, QString::fromUtf8(GetParam().name));
+    if (GetParam().pressOk) Click(form2->Button1);
+  });
+  EXPECT_EQ(form2->Edit1->text(), QString::fromUtf8(GetParam().name)) << "the field keeps it";
+  EXPECT_EQ(form1->UserTemplateName(), "Mine");
+
+  GlyphRaster redrawn = OwnGlyph();
+  redrawn.SetPixel(2, 2, kBlack);
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(9);
+    EXPECT_EQ(form3->Image1->Picture(), OwnGlyph()) << "the saved template, not a missing file";
+    QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
+    QTest::mouseMove(form3->Image1, FieldPoint(2, 2));
+    QTest::mouseRelease(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
+    TypeName(form3->Edit1, "Моя");
+    Click(form3->Button2);
+  });
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(" | ").toStdString();
+  EXPECT_EQ(ReadBytes(File("Mine.bmp")), EncodeBmp(redrawn)) << "the real template is redrawn";
+  EXPECT_EQ(Files(), before) << "no file of the typed name";
+  EXPECT_EQ(std::filesystem::exists(outside), outsideExisted);
+  EXPECT_EQ(ReadBytes(File("Empty.bmp")), empty);
+  EXPECT_EQ(ReadBytes(File("O.bmp")), o);
+
+  Click(form1->Button28);
+  EXPECT_EQ(form1->Image2->Picture(), GlyphRaster()) << "the eraser still blanks the field";
+  // The new template dialog's last opening ended without a saved template:
+  // the run trains the nine installed ones, after the change afresh.
+  EXPECT_EQ(TrainingsOfARun().size(), 27u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UserTemplateFile,
+                         testing::Values(NameLeftInTheField{"../escape", true},
+                                         NameLeftInTheField{"Empty", true},
+                                         NameLeftInTheField{"O", true},
+                                         NameLeftInTheField{"B", false}));
 
 TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
   Start();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -73,6 +74,11 @@ class ProgramTest : public ::testing::Test {
   void WithDialog(QWidget* openButton, QDialog* dialog, const std::function<void()>& whileOpen) {
     bool ran = false;
     QTimer::singleShot(0, dialog, [&] {
+      // A shown dialog becomes the active window, as a window manager makes it.
+      dialog->activateWindow();
+      QDeadlineTimer deadline(5000);
+      while (QApplication::activeWindow() != dialog && !deadline.hasExpired()) QTest::qWait(5);
+      EXPECT_EQ(QApplication::activeWindow(), dialog);
       whileOpen();
       ran = true;
       if (dialog->isVisible()) dialog->close();
