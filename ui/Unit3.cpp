@@ -45,6 +45,9 @@ TForm3::TForm3(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) 
   setTabOrder(Button1, Edit1);
   setTabOrder(Edit1, Button2);
   setTabOrder(Button2, ComboBox1);
+  // The list's text field sits first in the focus chain, having been made
+  // first; the dialog opens on the first control of its tab order instead.
+  SpinEdit1->setFocus();
 
   ConnectCommand(this, ComboBox1, &QComboBox::activated,
                  [this](int position) { ComboBox1Select(position); });

@@ -190,6 +190,8 @@ StringGrid::StringGrid(int columns, int rows, bool fixedHeaderRow, int columnWid
                        QWidget* parent)
     : QTableWidget(parent), fixedHeaderRow_(fixedHeaderRow) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid for the next control; arrow keys move between cells.
+  setTabKeyNavigation(false);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
   auto* style = new TightCellStyle;
@@ -244,6 +246,7 @@ void StringGrid::SetCell(int column, int row, const QString& text) {
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
+  setTabChangesFocus(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   document()->setDocumentMargin(2);
 }

@@ -15,6 +15,7 @@ namespace {
 
 using ocr::testing_support::Bytes;
 using ocr::testing_support::ReadBytes;
+using testing_support::ExpectTabCycle;
 using testing_support::ProgramTest;
 
 // A character of the user's own: a triangle with a bar.
@@ -293,6 +294,15 @@ TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
 }
 
+TEST_F(Dialogs, TabAndShiftTabGoRoundTheNewTemplateDialog) {
+  Start();
+  for (int opening = 0; opening < 2; ++opening) {
+    WithDialog(form1->Button13, form2.get(), [&] {
+      ExpectTabCycle(form2.get(), {form2->SpinEdit1, form2->Edit1, form2->Button1, form2->Button2});
+    });
+  }
+}
+
 // ---- Change template dialog ------------------------------------------------
 
 TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
@@ -425,6 +435,14 @@ TEST_F(Dialogs, TheUserTemplateIsSavedToTheFileOfTheNewTemplateDialog) {
   EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "O");
   EXPECT_EQ(ReadBytes(File("Мой.bmp")), EncodeBmp(redrawn));
   EXPECT_FALSE(std::filesystem::exists(Dir() / "Свой.bmp"));
+}
+
+TEST_F(Dialogs, TabAndShiftTabGoRoundTheChangeTemplateDialog) {
+  Start();
+  WithDialog(form1->Button12, form3.get(), [&] {
+    ExpectTabCycle(form3.get(), {form3->SpinEdit1, form3->Button1, form3->Edit1, form3->Button2,
+                                 form3->ComboBox1});
+  });
 }
 
 // ---- Training run -------------------------------------------------------------

@@ -15,6 +15,7 @@
 namespace ocr::ui {
 namespace {
 
+using testing_support::ExpectTabCycle;
 using testing_support::ProgramTest;
 
 bool AllCells(const DrawGrid* grid, Colour colour) {
@@ -422,21 +423,28 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThemAndCarryTheirNames) {
   }
 }
 
-TEST_F(MainWindow, TheFocusMovesInTheLaidOutOrder) {
+TEST_F(MainWindow, TabAndShiftTabGoRoundEveryControlInTheLaidOutOrder) {
   Start();
-  const std::vector<QWidget*> expected = {
-      form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,  form1->Button4,
-      form1->Button5,     form1->Button6,     form1->Button7,  form1->Button8,  form1->Button9,
-      form1->Button10,    form1->Button3,     form1->Button28, form1->Button11, form1->Memo1,
-      form1->SpinEdit1,   form1->Button12,    form1->Button13, form1->Button14, form1->Memo2,
-      form1->Memo3,       form1->ComboBox1};
-  std::vector<QWidget*> seen;
-  QWidget* w = form1->StringGrid3;
-  do {
-    if (std::find(expected.begin(), expected.end(), w) != expected.end()) seen.push_back(w);
-    w = w->nextInFocusChain();
-  } while (w != form1->StringGrid3 && seen.size() < 40);
-  EXPECT_EQ(seen, expected);
+  ExpectTabCycle(form1.get(), {form1->StringGrid3, form1->StringGrid4, form1->Button1,
+                               form1->Button2,     form1->Button4,     form1->Button5,
+                               form1->Button6,     form1->Button7,     form1->Button8,
+                               form1->Button9,     form1->Button10,    form1->Button3,
+                               form1->Button28,    form1->Button11,    form1->Memo1,
+                               form1->SpinEdit1,   form1->Button12,    form1->Button13,
+                               form1->Button14,    form1->Memo2,       form1->Memo3,
+                               form1->ComboBox1});
+}
+
+TEST_F(MainWindow, ArrowKeysStillMoveWithinAGrid) {
+  Start();
+  StringGrid* grid = form1->StringGrid4;
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentCell(0, 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentColumn(), 1);
+  EXPECT_EQ(grid->currentRow(), 1);
 }
 
 }  // namespace

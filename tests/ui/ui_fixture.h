@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "../support/scratch_files.h"
@@ -28,6 +31,41 @@ struct RecordingBoxes : MessageBoxes {
   void Message(QWidget*, const QString& text) override { messages << text; }
   void Error(QWidget*, const QString& text) override { errors << text; }
 };
+
+// The control that holds the keyboard focus: the focused widget, or the
+// control it belongs to (a spin box's or a combo box's text field).
+inline QWidget* FocusedControl(const std::vector<QWidget*>& controls) {
+  for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+    if (std::find(controls.begin(), controls.end(), w) != controls.end()) return w;
+  }
+  return QApplication::focusWidget();
+}
+
+inline const char* NameOf(const QWidget* w) {
+  static std::string name;
+  name = w == nullptr ? "nothing"
+                      : (w->accessibleName().isEmpty() ? w->metaObject()->className()
+                                                       : w->accessibleName().toStdString());
+  return name.c_str();
+}
+
+// Presses Tab on whatever has the focus, from the first control round the
+// whole cycle and back to it, then Shift+Tab round the other way. The first
+// control has the focus when this is called.
+inline void ExpectTabCycle(QWidget* window, const std::vector<QWidget*>& order) {
+  ASSERT_EQ(QApplication::activeWindow(), window);
+  ASSERT_EQ(FocusedControl(order), order.front()) << NameOf(FocusedControl(order));
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(FocusedControl(order), order[i % order.size()])
+        << "Tab number " << i << " reached " << NameOf(FocusedControl(order));
+  }
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(FocusedControl(order), order[(order.size() - i) % order.size()])
+        << "Shift+Tab number " << i << " reached " << NameOf(FocusedControl(order));
+  }
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -56,6 +94,9 @@ class ProgramTest : public ::testing::Test {
     form1->SetDialogs(form2.get(), form3.get());
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
     Settle();
   }
 
