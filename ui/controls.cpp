@@ -279,16 +279,12 @@ ListComboBox::ListComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
-  lineEdit()->installEventFilter(this);
-}
-
-bool ListComboBox::eventFilter(QObject* watched, QEvent* event) {
-  // Return in the text field would choose an item whose text was typed.
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-  }
-  return QComboBox::eventFilter(watched, event);
+  // The combo box matches the typed text against its items when the edit
+  // ends (Return, or the focus leaving) and reports a match as a choice.
+  // Cut exactly those two links: typed text chooses nothing, however the
+  // keys reach the field, while the list and the arrow keys still choose.
+  QObject::disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+  QObject::disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
 }
 
 // ---- SpinEdit -------------------------------------------------------------------

@@ -115,9 +115,6 @@ class ListComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit ListComboBox(QWidget* parent = nullptr);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Whole numbers from a minimum to a maximum in steps of 1. Its value is the

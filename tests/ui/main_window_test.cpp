@@ -337,15 +337,60 @@ TEST_F(MainWindow, ChoosingAPresetFromTheListResetsTheTraining) {
   EXPECT_EQ(form1->State().LearningRate, 0.7);
 }
 
-TEST_F(MainWindow, TypingIntoTheRateListRunsNothing) {
+// Typed text, however the edit ends, chooses nothing: the keys go to the
+// focused combo box as the window system delivers them.
+enum class EditEnd { Return, Enter, Tab, ShiftTab, ClickElsewhere, OtherWindow };
+
+class TypingIntoTheRateList : public ProgramTest, public testing::WithParamInterface<EditEnd> {};
+
+TEST_P(TypingIntoTheRateList, RunsNothing) {
   Start();
   Click(form1->Button1);
   const Perceptron before = form1->State();
-  form1->ComboBox1->lineEdit()->selectAll();
-  QTest::keyClicks(form1->ComboBox1->lineEdit(), "0.7");
-  QTest::keyClick(form1->ComboBox1->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(form1->State(), before);
+  form1->ComboBox1->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(testing_support::FocusedControl({form1->ComboBox1}), form1->ComboBox1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "0.7");
+  ASSERT_EQ(form1->ComboBox1->currentText(), "0.7");
+  switch (GetParam()) {
+    case EditEnd::Return:
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      break;
+    case EditEnd::Enter:
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+      break;
+    case EditEnd::Tab:
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      break;
+    case EditEnd::ShiftTab:
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      break;
+    case EditEnd::ClickElsewhere:
+      QTest::mouseClick(form1->Button28, Qt::LeftButton);  // also takes the focus
+      form1->Memo1->setFocus(Qt::MouseFocusReason);
+      break;
+    case EditEnd::OtherWindow:
+      WithDialog(form1->Button13, form2.get(), [] {});
+      form1->activateWindow();
+      QTest::qWait(20);
+      break;
+  }
+  Settle();
+  EXPECT_TRUE(form1->State() == before) << "the training was thrown away";
+  EXPECT_TRUE(boxes.errors.isEmpty());
+
+  // A choice from the list still chooses.
+  form1->ComboBox1->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(form1->ComboBox1->currentText(), "0.7");
+  EXPECT_EQ(form1->State().LearningRate, 0.7);
+  EXPECT_EQ(form1->State().IterationCount, 1) << "the preset was chosen afresh";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, TypingIntoTheRateList,
+                         testing::Values(EditEnd::Return, EditEnd::Enter, EditEnd::Tab,
+                                         EditEnd::ShiftTab, EditEnd::ClickElsewhere,
+                                         EditEnd::OtherWindow));
 
 TEST_F(MainWindow, ThePenDrawsWithTheChosenThickness) {
   Start();
