@@ -45,6 +45,26 @@ start_and_look() {
 }
 
 check "the main window comes up" start_and_look
+
+# The caption as the window system has it: exactly the window's own, with
+# nothing appended.
+caption_on_screen() {
+  xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+    QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+    pid=$!
+    for i in $(seq 1 100); do
+      id=$(xwininfo -root -tree 2>/dev/null | grep -F "$2" | awk "{print \$1}" | head -n 1)
+      if [ -n "$id" ]; then
+        xprop -id "$id" _NET_WM_NAME WM_NAME
+        kill $pid; exit 0
+      fi
+      sleep 0.1
+    done
+    kill $pid 2>/dev/null; exit 1' sh "$prefix/bin/glyph-perceptron-launch" "$title"
+}
+names=$(caption_on_screen || true)
+check "the window system shows the caption exactly" \
+  '[ "$(printf "%s\n" "$names" | grep -c -F " = \"$title\"")" = 2 ]'
 check "the per-user folder holds the templates" \
   '[ "$(ls "$work" | wc -l)" = 10 ] && cmp -s "$work/O.bmp" "$prefix/share/glyph-perceptron/templates/O.bmp"'
 

@@ -35,7 +35,9 @@ QFont WindowFont() {
 
 void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Персептрон"));
+  // The desktop knows the program by its menu entry. No display name: Qt
+  // would append it to every window's caption, and the captions are exact.
+  QGuiApplication::setDesktopFileName(QStringLiteral("net.glyphperceptron.GlyphPerceptron"));
   QApplication::setFont(WindowFont());
 }
 
