@@ -8,7 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev
-  xvfb xauth x11-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  xvfb xauth x11-utils
+  # The fonts of common Debian desktops, so that the tests see what users see.
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2
+  fonts-noto-core fonts-noto-mono fonts-noto-ui-core fonts-freefont-ttf
   librsvg2-bin desktop-file-utils appstream dpkg-dev file python3
 )
 

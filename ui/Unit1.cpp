@@ -130,8 +130,8 @@ void TForm1::BuildControls() {
   ComboBox1->addItems({QStringLiteral("0.2"), QStringLiteral("0.7")});
   ComboBox1->setCurrentIndex(0);
 
-  Memo2->UseFixedPitchFontFitting(kRasterSize, 10);
-  Memo3->UseFixedPitchFontFitting(kRasterSize, 10);
+  Memo2->UseCondensedFixedPitchFont(kRasterSize, 10);
+  Memo3->UseCondensedFixedPitchFont(kRasterSize, 10);
 
   Panel1 = new BevelPanel(this);
   Panel1->setGeometry(592, 24, 193, 425);

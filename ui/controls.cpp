@@ -260,15 +260,27 @@ QStringList Memo::Lines() const {
   return toPlainText().split(QChar('\n'));
 }
 
-void Memo::UseFixedPitchFontFitting(int characters, int maxPixelSize) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+void Memo::UseCondensedFixedPitchFont(int characters, int pixelSize) {
+  // Named fixed-pitch faces first: the generic monospace family may resolve
+  // to a face that does not report itself fixed-pitch (Noto Sans Mono).
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Mincho"), QStringLiteral("DejaVu Sans Mono"),
+                    QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
+                    QStringLiteral("Noto Mono"), QStringLiteral("FreeMono"),
+                    QStringLiteral("monospace")});
   font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixelSize);
+  // Room for a line beside a vertical scroll bar, which a memo of 30 lines
+  // shows, and the text cursor.
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int available = width() - 2 * frameWidth() - scrollBar -
                         2 * static_cast<int>(std::ceil(document()->documentMargin())) - 2;
-  for (int size = maxPixelSize; size >= 6; --size) {
-    font.setPixelSize(size);
-    if (QFontMetrics(font).horizontalAdvance(QString(characters, QChar('0'))) <= available) break;
+  // The height stays; the digits get narrower until a line fits.
+  const QString line(characters, QChar('0'));
+  for (int stretch = 100; stretch > 25; --stretch) {
+    font.setStretch(stretch);
+    if (QFontMetricsF(font).horizontalAdvance(line) <= available) break;
   }
   setFont(font);
 }

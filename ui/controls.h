@@ -103,9 +103,10 @@ class Memo : public QPlainTextEdit {
   void Clear();
   void AddLine(const QString& line);
   QStringList Lines() const;
-  // Largest fixed-pitch pixel size up to maxPixelSize at which a line of
-  // `characters` digits fits the memo's width beside a vertical scroll bar.
-  void UseFixedPitchFontFitting(int characters, int maxPixelSize);
+  // A fixed-pitch font of the given character height, condensed as far as a
+  // line of `characters` digits needs to fit the memo's width beside a
+  // vertical scroll bar.
+  void UseCondensedFixedPitchFont(int characters, int pixelSize);
 };
 
 // A drop-down list with an editable text field, where only a choice from the

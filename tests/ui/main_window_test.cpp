@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "engine/float_text.h"
@@ -461,10 +463,55 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThemAndCarryTheirNames) {
   EXPECT_EQ(form1->Button10->accessibleName(), "&");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form1->Button28)->text(QAccessible::Name),
             "Стереть");
+}
+
+// The vector texts as the user sees them, whatever fonts the machine has:
+// characters 10 pixels high, every digit as wide as the others, and a whole
+// line of 30 inside the memo beside its scroll bar, drawn as narrow as
+// measured.
+TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
+  Start();
+  Click(form1->Button1);
+  GlyphRaster frame;
+  for (int i = 0; i < 30; ++i) {
+    frame.SetPixel(i, 0, kBlack);
+    frame.SetPixel(29, i, kBlack);
+  }
+  DrawRaster(form1->Image2, frame);
+  Click(form1->Button3);
+  ASSERT_EQ(form1->Memo3->Lines().size(), 30);
+  ASSERT_EQ(form1->Memo3->Lines()[0], QString(30, '1'));
+  Settle();
   for (auto* memo : {form1->Memo2, form1->Memo3}) {
-    EXPECT_TRUE(memo->font().fixedPitch() || QFontInfo(memo->font()).fixedPitch());
-    EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance(QString(30, '0')),
-              memo->viewport()->width() - 2 * memo->document()->documentMargin());
+    SCOPED_TRACE(memo->accessibleName().toStdString());
+    const QFont font = memo->font();
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 10);
+    const QFontMetricsF metrics(font);
+    for (const char digit : {'1', '2', '5', '8', '9'}) {
+      EXPECT_EQ(metrics.horizontalAdvance(QChar(digit)), metrics.horizontalAdvance(QChar('0')))
+          << digit;
+    }
+    EXPECT_TRUE(memo->verticalScrollBar()->isVisible() || memo == form1->Memo2);
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << "a line is wider than the memo";
+    const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+    EXPECT_LE(metrics.horizontalAdvance(QString(30, '0')), room);
+
+    // The glyphs are drawn as narrow as they are measured.
+    QImage image(400, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, 15), QString(30, '0'));
+    painter.end();
+    int rightmost = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < 160) rightmost = std::max(rightmost, x);
+      }
+    }
+    EXPECT_GT(rightmost, 0);
+    EXPECT_LT(rightmost, room) << "the drawn line reaches beyond the memo";
   }
 }
 
