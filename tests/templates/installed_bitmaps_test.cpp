@@ -50,12 +50,17 @@ TEST(InstalledBitmaps, AreWhatTheirStrokesDraw) {
   }
 }
 
+// Training shows rows 7 to 22 of a template's vector (y = 6 to 21): all of
+// a template's ink is there, so the vector text shows the whole character.
 TEST(InstalledBitmaps, StayInsideTheRowsThatTrainingShows) {
-  for (const auto& picture : InstalledTemplates()) {
+  for (int index = 1; index <= 9; ++index) {
+    const GlyphRaster picture =
+        LoadPictureFile((kBitmaps / TemplateFileName(index, "")).string());
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 30; ++x) {
         if (picture.Pixel(x, y) != kWhite) {
-          ASSERT_TRUE(y >= 5 && y <= 23) << x << ", " << y;
+          EXPECT_TRUE(y >= kTrainingFirstTextRow - 1 && y <= kTrainingLastTextRow - 1)
+              << TemplateFileName(index, "") << " has ink at " << x << ", " << y;
         }
       }
     }
