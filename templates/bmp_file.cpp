@@ -1,14 +1,5 @@
 #include "templates/bmp_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
-#include <system_error>
-
 namespace ocr {
 namespace {
 
@@ -41,70 +32,7 @@ void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
 
 std::uint64_t RowSize(std::uint64_t width) { return (width * 3 + 3) / 4 * 4; }
 
-std::string SystemReason(int error) { return std::system_category().message(error); }
-
-[[noreturn]] void ThrowSystem(FileAction action, const std::string& fileName, int error) {
-  throw TemplateFileError(action, FullPathOf(fileName), SystemReason(error));
-}
-[[noreturn]] void ThrowRead(const std::string& fileName, int error) {
-  ThrowSystem(FileAction::Read, fileName, error);
-}
-[[noreturn]] void ThrowWrite(const std::string& fileName, int error) {
-  ThrowSystem(FileAction::Write, fileName, error);
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  // Closes now and reports the close's own error, which a write may defer.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
-
-TemplateFileError::TemplateFileError(FileAction action, std::string fullPath, std::string reason)
-    : std::runtime_error(fullPath + ": " + reason),
-      action_(action),
-      fullPath_(std::move(fullPath)),
-      reason_(std::move(reason)) {}
-
-std::string TemplateFileError::UserText() const {
-  std::string text =
-      action_ == FileAction::Read ? "Не удалось прочитать файл\n" : "Не удалось записать файл\n";
-  return text.append(fullPath_).append("\n\n").append(reason_).append(".");
-}
-
-std::string FullPathOf(const std::string& fileName) {
-  std::error_code error;
-  const auto path = std::filesystem::absolute(std::filesystem::path(fileName), error);
-  return error ? fileName : path.lexically_normal().string();
-}
 
 GlyphRaster ParseBmp(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeadersSize) throw BmpFormatError("файл короче заголовков");
@@ -173,25 +101,7 @@ std::vector<std::uint8_t> EncodeBmp(const GlyphRaster& picture) {
 }
 
 GlyphRaster LoadPictureFile(const std::string& fileName) {
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) ThrowRead(fileName, errno);
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) ThrowRead(fileName, errno);
-  if (S_ISDIR(info.st_mode)) ThrowRead(fileName, EISDIR);
-  if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-    throw TemplateFileError(FileAction::Read, FullPathOf(fileName),
-                            std::string(kInvalidBitmapReason));
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowRead(fileName, errno);
-    if (n == 0) break;  // shrank while being read: parse what arrived
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
+  const auto bytes = ReadRegularFile(fileName, kMaxFileSize, kInvalidBitmapReason);
   try {
     return ParseBmp(bytes);
   } catch (const BmpFormatError& error) {
@@ -201,52 +111,7 @@ GlyphRaster LoadPictureFile(const std::string& fileName) {
 }
 
 void SavePictureFile(const GlyphRaster& picture, const std::string& fileName) {
-  namespace fs = std::filesystem;
-  if (fileName.empty()) ThrowWrite(fileName, ENOENT);
-  const fs::path target(fileName);
-  if (!target.has_filename()) ThrowWrite(fileName, EISDIR);
-
-  // A write-protected file is refused, as writing into it in place would be;
-  // the rename below would otherwise replace it.
-  struct stat existing {};
-  const bool exists = ::stat(fileName.c_str(), &existing) == 0;
-  if (exists) {
-    if (S_ISDIR(existing.st_mode)) ThrowWrite(fileName, EISDIR);
-    if (::access(fileName.c_str(), W_OK) != 0) ThrowWrite(fileName, errno);
-  }
-
-  const auto bytes = EncodeBmp(picture);
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const auto stamp =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::string temporary;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string hidden(1, '.');
-    hidden.append(target.filename().string())
-        .append(".tmp-")
-        .append(std::to_string(::getpid()))
-        .append("-")
-        .append(std::to_string(stamp + attempt));
-    temporary = (directory / hidden).string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) ThrowWrite(fileName, errno);
-
-  FileDescriptor file(fd);
-  int error = 0;
-  if (exists) (void)::fchmod(file.Get(), existing.st_mode & 07777);
-  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) error = errno;
-  if (file.Close() != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    ThrowWrite(fileName, error);
-  }
-  // Make the rename itself durable; a failure here loses nothing already named.
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) (void)::fsync(dir.Get());
+  WriteFileAtomically(fileName, EncodeBmp(picture));
 }
 
 }  // namespace ocr

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -246,20 +246,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.dumpState) {
     const std::string json = "{\"afterStartUp\":" + StateJson(afterStartUp) +
                              ",\"afterTraining\":" + StateJson(p) + "}\n";
-    const std::string temporary = *options.dumpState + ".part";
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(json.data(), static_cast<std::streamsize>(json.size()));
-    file.close();
-    std::error_code renamed;
-    if (file.fail()) {
-      renamed = std::make_error_code(std::errc::io_error);
-    } else {
-      std::filesystem::rename(temporary, *options.dumpState, renamed);
-    }
-    if (renamed) {
-      std::filesystem::remove(temporary, renamed);
-      err << "glyph-perceptron-cli: " << FullPathOf(*options.dumpState) << ": cannot be written\n";
-      status = 1;
+    try {
+      WriteFileAtomically(
+          *options.dumpState,
+          std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    } catch (const TemplateFileError& error) {
+      report(error);
     }
   }
 

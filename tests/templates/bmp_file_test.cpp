@@ -16,7 +16,9 @@
 namespace ocr {
 namespace {
 
+using testing_support::AsOrdinaryUser;
 using testing_support::Bytes;
+using testing_support::FilesIn;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -38,15 +40,6 @@ GlyphRaster RandomPicture(int width, int height, std::uint64_t seed) {
       picture.SetPixel(x, y, static_cast<Colour>(random.Next() & 0xFFFFFF));
   }
   return picture;
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(EncodeBmp, WritesTheExactHeaderAndPaddedRows) {
@@ -268,15 +261,28 @@ TEST(SavePictureFile, KeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(SavePictureFile, RefusesAWriteProtectedFileOrDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through any permission";
   TempDir dir;
   WriteBytes(dir.File("5.bmp"), Bytes(10, 1));
-  ::chmod(dir.File("5.bmp").c_str(), 0444);
-  EXPECT_THROW(SavePictureFile(GlyphRaster(), dir.File("5.bmp")), TemplateFileError);
-  EXPECT_EQ(ReadBytes(dir.File("5.bmp")), Bytes(10, 1));
-  ::chmod(dir.Path().c_str(), 0555);
-  EXPECT_THROW(SavePictureFile(GlyphRaster(), dir.File("new.bmp")), TemplateFileError);
-  ::chmod(dir.Path().c_str(), 0755);
+  AsOrdinaryUser(dir.Path(), [&] {
+    ::chmod(dir.File("5.bmp").c_str(), 0444);
+    try {
+      SavePictureFile(GlyphRaster(), dir.File("5.bmp"));
+      ADD_FAILURE() << "a write-protected file was replaced";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+      EXPECT_EQ(error.FullPath(), dir.File("5.bmp"));
+    }
+    EXPECT_EQ(ReadBytes(dir.File("5.bmp")), Bytes(10, 1));
+    ::chmod(dir.Path().c_str(), 0555);
+    try {
+      SavePictureFile(GlyphRaster(), dir.File("new.bmp"));
+      ADD_FAILURE() << "written into a write-protected directory";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+    }
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"5.bmp"});
+  });
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ TEST(InstalledBitmaps, AreWhatTheirStrokesDraw) {
 // a template's ink is there, so the vector text shows the whole character.
 TEST(InstalledBitmaps, StayInsideTheRowsThatTrainingShows) {
   for (int index = 1; index <= 9; ++index) {
-    const GlyphRaster picture =
-        LoadPictureFile((kBitmaps / TemplateFileName(index, "")).string());
+    const GlyphRaster picture = LoadPictureFile((kBitmaps / TemplateFileName(index, "")).string());
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 30; ++x) {
         if (picture.Pixel(x, y) != kWhite) {

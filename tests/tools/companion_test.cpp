@@ -1,6 +1,8 @@
 #include "tools/companion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -166,6 +168,52 @@ TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {
   EXPECT_NE(json.find(first), std::string::npos);
   EXPECT_NE(json.find(",\"afterTraining\":{\"outputCount\":9,"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.File("s.json.part")));
+}
+
+// --dump-state replaces its file as the templates are replaced: whole, with
+// nothing followed or removed that is not its own, and the same refusals.
+TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {
+  TempDir dir;
+  const std::string state = dir.File("s.json");
+  std::filesystem::create_directory(state);
+  auto run = RunWith({"--seed", "1", "--dir", kTemplates, "--dump-state", state});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(state + ": " + std::strerror(EISDIR)), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_directory(state)) << "the directory is still there";
+  std::filesystem::remove(state);
+
+  testing_support::WriteBytes(dir.File("victim"), testing_support::Bytes(10, 7));
+  std::filesystem::create_symlink(dir.File("victim"), state + ".part");
+  run = RunWith({"--seed", "1", "--dir", kTemplates, "--dump-state", state});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::ReadBytes(dir.File("victim")), testing_support::Bytes(10, 7));
+  EXPECT_TRUE(std::filesystem::is_symlink(state + ".part"));
+  EXPECT_EQ(testing_support::FilesIn(dir.Path()),
+            (std::vector<std::string>{"s.json", "s.json.part", "victim"}));
+
+  const auto before = testing_support::ReadBytes(state);
+  testing_support::AsOrdinaryUser(dir.Path(), [&] {
+    ::chmod(state.c_str(), 0444);
+    const auto refused = RunWith({"--seed", "2", "--dir", kTemplates, "--dump-state", state});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(state + ": " + std::strerror(EACCES)), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(testing_support::ReadBytes(state), before);
+  });
+}
+
+TEST(Companion, APipeGivenAsADrawingIsReportedNotWaitedFor) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("drawing.bmp").c_str(), 0644), 0);
+  ::alarm(20);  // a blocking open would wait for a writer forever
+  const auto run =
+      RunWith({"--seed", "1", "--dir", kTemplates, dir.File("drawing.bmp"), kTemplates + "/O.bmp"});
+  ::alarm(0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(dir.File("drawing.bmp") + ": это не обычный файл, а именованный канал"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("Нарисованный символ: O"), std::string::npos) << "the others go on";
 }
 
 TEST(Companion, TrainsAUserTemplateAsTheTenth) {

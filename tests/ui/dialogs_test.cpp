@@ -45,8 +45,11 @@ void TypeName(QLineEdit* field, const QString& name) {
   QTest::mouseClick(field, Qt::LeftButton);
   ASSERT_EQ(QApplication::focusWidget(), field)
       << "the click gives the field the focus; it is with "
-      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
-      << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                      : "none")
+      << " active "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                       : "none");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
   TypeText(QApplication::focusWidget(), name);

@@ -1,6 +1,9 @@
 // The main window as a user meets it: start-up, the views, the template
 // buttons, recognition, the learning-rate list, the pen and exit.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -143,6 +146,31 @@ TEST_F(MainWindow, AMissingTemplateFileIsReportedAndChangesNothing) {
   Click(form1->Button4);
   EXPECT_EQ(boxes.errors.size(), 1) << "the other buttons keep working";
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("S.bmp"));
+}
+
+// Named pipes in place of the blank picture and of a template: reported
+// like any unreadable file, never waited on.
+TEST_F(MainWindow, PipesNamedLikeItsFilesAreReportedNotWaitedFor) {
+  for (const char* name : {"Empty.bmp", "O.bmp"}) {
+    std::filesystem::remove(Dir() / name);
+    ASSERT_EQ(::mkfifo(File(name).c_str(), 0644), 0);
+  }
+  ::alarm(30);  // a blocking open would hang the program: end the test instead
+  Start();
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_EQ(boxes.errors[0], "Не удалось прочитать файл\n" +
+                                 QString::fromStdString(File("Empty.bmp")) +
+                                 "\n\nэто не обычный файл, а именованный канал.");
+  Click(form1->Button1);
+  ASSERT_EQ(boxes.errors.size(), 2);
+  EXPECT_TRUE(boxes.errors[1].contains(QString::fromStdString(File("O.bmp"))));
+  Click(form1->Button2);
+  EXPECT_EQ(boxes.errors.size(), 2) << "the other templates still train";
+  WithDialog(form1->Button12, form3.get(), [&] {
+    form3->ComboBox1->activated(0);
+    EXPECT_EQ(boxes.errors.size(), 3);
+  });
+  ::alarm(0);
 }
 
 // What the window shows, read back from the window system rather than from
@@ -517,14 +545,13 @@ TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
 
 TEST_F(MainWindow, TabAndShiftTabGoRoundEveryControlInTheLaidOutOrder) {
   Start();
-  ExpectTabCycle(form1.get(), {form1->StringGrid3, form1->StringGrid4, form1->Button1,
-                               form1->Button2,     form1->Button4,     form1->Button5,
-                               form1->Button6,     form1->Button7,     form1->Button8,
-                               form1->Button9,     form1->Button10,    form1->Button3,
-                               form1->Button28,    form1->Button11,    form1->Memo1,
-                               form1->SpinEdit1,   form1->Button12,    form1->Button13,
-                               form1->Button14,    form1->Memo2,       form1->Memo3,
-                               form1->ComboBox1});
+  ExpectTabCycle(
+      form1.get(),
+      {form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,  form1->Button4,
+       form1->Button5,     form1->Button6,     form1->Button7,  form1->Button8,  form1->Button9,
+       form1->Button10,    form1->Button3,     form1->Button28, form1->Button11, form1->Memo1,
+       form1->SpinEdit1,   form1->Button12,    form1->Button13, form1->Button14, form1->Memo2,
+       form1->Memo3,       form1->ComboBox1});
 }
 
 TEST_F(MainWindow, ArrowKeysStillMoveWithinAGrid) {

@@ -9,12 +9,12 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "../support/scratch_files.h"
 #include "templates/bmp_file.h"

@@ -1,0 +1,234 @@
+#include "templates/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace ocr {
+namespace {
+
+std::string SystemReason(int error) { return std::system_category().message(error); }
+
+[[noreturn]] void ThrowSystem(FileAction action, const std::string& fileName, int error) {
+  throw TemplateFileError(action, FullPathOf(fileName), SystemReason(error));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  // Closes now and reports the close's own error, which a write may defer.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void RefuseAnythingButARegularFile(const std::string& fileName, mode_t mode) {
+  if (S_ISDIR(mode)) ThrowSystem(FileAction::Read, fileName, EISDIR);
+  if (!S_ISREG(mode)) {
+    throw TemplateFileError(FileAction::Read, FullPathOf(fileName), NotARegularFileReason(mode));
+  }
+}
+
+std::string NewTemporaryName(const std::filesystem::path& directory, std::string_view targetName) {
+  static std::atomic<unsigned long long> counter{0};
+  const auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::string name = TemporaryNamePrefix(targetName);
+  name.append(std::to_string(::getpid())).append("-").append(std::to_string(stamp + counter++));
+  return (directory / name).string();
+}
+
+// Removes what interrupted writes of the same target left: temporary files
+// of processes that no longer run. A running writer's file is its own, and
+// anything but a regular file is the user's.
+void RemoveDebris(const std::filesystem::path& directory, std::string_view targetName) {
+  const std::string prefix = TemporaryNamePrefix(targetName);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '-') {
+      continue;
+    }
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode)) (void)::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// A file without a name in the directory, where the file system has them.
+int OpenUnnamed(const std::filesystem::path& directory) {
+  if (::access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;  // it could not be given a name afterwards
+    return -1;
+  }
+  return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives a complete unnamed file a fresh temporary name; 0 or an errno.
+int NameUnnamed(int fd, const std::filesystem::path& directory, std::string_view targetName,
+                std::string& temporary) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = NewTemporaryName(directory, targetName);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return 0;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  temporary.clear();
+  return error;
+}
+
+}  // namespace
+
+TemplateFileError::TemplateFileError(FileAction action, std::string fullPath, std::string reason)
+    : std::runtime_error(fullPath + ": " + reason),
+      action_(action),
+      fullPath_(std::move(fullPath)),
+      reason_(std::move(reason)) {}
+
+std::string TemplateFileError::UserText() const {
+  std::string text =
+      action_ == FileAction::Read ? "Не удалось прочитать файл\n" : "Не удалось записать файл\n";
+  return text.append(fullPath_).append("\n\n").append(reason_).append(".");
+}
+
+std::string FullPathOf(const std::string& fileName) {
+  std::error_code error;
+  const auto path = std::filesystem::absolute(std::filesystem::path(fileName), error);
+  return error ? fileName : path.lexically_normal().string();
+}
+
+std::string NotARegularFileReason(mode_t mode) {
+  std::string reason = "это не обычный файл";
+  if (S_ISFIFO(mode)) return reason + ", а именованный канал";
+  if (S_ISSOCK(mode)) return reason + ", а сокет";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return reason + ", а устройство";
+  return reason;
+}
+
+std::string TemporaryNamePrefix(std::string_view targetName) {
+  return std::string(".").append(targetName).append(".tmp-");
+}
+
+std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t maxSize,
+                                          std::string_view tooLargeReason) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0) ThrowSystem(FileAction::Read, fileName, errno);
+  RefuseAnythingButARegularFile(fileName, info.st_mode);
+  // Non-blocking as well, for a name that became a pipe after the check.
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.Get() < 0) ThrowSystem(FileAction::Read, fileName, errno);
+  if (::fstat(file.Get(), &info) != 0) ThrowSystem(FileAction::Read, fileName, errno);
+  RefuseAnythingButARegularFile(fileName, info.st_mode);
+  if (info.st_size > maxSize) {
+    throw TemplateFileError(FileAction::Read, FullPathOf(fileName), std::string(tooLargeReason));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowSystem(FileAction::Read, fileName, errno);
+    if (n == 0) break;  // shrank while being read: what arrived is the content
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
+  if (fileName.empty()) fail(ENOENT);
+  const fs::path target(fileName);
+  if (!target.has_filename()) fail(EISDIR);
+  const std::string targetName = target.filename().string();
+
+  // A write-protected file is refused, as writing into it in place would be;
+  // the rename below would otherwise replace it.
+  struct stat existing {};
+  const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) fail(EISDIR);
+    if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
+  }
+
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  RemoveDebris(directory, targetName);
+
+  // The content is written without a name where the file system allows, so
+  // that an interrupted write leaves nothing; elsewhere under a temporary
+  // name, created new (never through a link planted under that name).
+  std::string temporary;
+  int fd = OpenUnnamed(directory);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temporary = NewTemporaryName(directory, targetName);
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) fail(errno);
+  }
+
+  FileDescriptor file(fd);
+  int error = 0;
+  if (exists) (void)::fchmod(file.Get(), existing.st_mode & 07777);
+  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) error = errno;
+  if (error == 0 && unnamed) error = NameUnnamed(file.Get(), directory, targetName, temporary);
+  if (file.Close() != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
+  if (error != 0) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    fail(error);
+  }
+  // Make the rename itself durable; a failure here loses nothing already named.
+  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) (void)::fsync(dir.Get());
+}
+
+}  // namespace ocr

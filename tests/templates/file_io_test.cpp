@@ -1,0 +1,167 @@
+#include "templates/file_io.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "../support/scratch_files.h"
+#include "templates/bmp_file.h"
+
+namespace ocr {
+namespace {
+
+using testing_support::Bytes;
+using testing_support::FilesIn;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+// A pipe would make a blocking open wait for a writer forever: the alarm
+// ends the test program instead of letting it hang.
+class NonRegularFiles : public testing::Test {
+ protected:
+  void SetUp() override { ::alarm(20); }
+  void TearDown() override { ::alarm(0); }
+  TempDir dir;
+};
+
+void ExpectRefusedUnread(const std::string& path, const std::string& reason) {
+  try {
+    LoadPictureFile(path);
+    ADD_FAILURE() << path << " was read";
+  } catch (const TemplateFileError& error) {
+    EXPECT_EQ(error.FullPath(), path);
+    EXPECT_EQ(error.Reason(), reason);
+    EXPECT_EQ(error.Action(), FileAction::Read);
+  }
+}
+
+TEST_F(NonRegularFiles, AreRefusedBeforeAnyBlockingOpen) {
+  ASSERT_EQ(::mkfifo(dir.File("O.bmp").c_str(), 0644), 0);
+  ExpectRefusedUnread(dir.File("O.bmp"), "это не обычный файл, а именованный канал");
+
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("Q.bmp");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ExpectRefusedUnread(socketPath, "это не обычный файл, а сокет");
+  ::close(listener);
+
+  ExpectRefusedUnread("/dev/null", "это не обычный файл, а устройство");
+  std::filesystem::create_directory(dir.Path() / "S.bmp");
+  ExpectRefusedUnread(dir.File("S.bmp"), std::strerror(EISDIR));
+}
+
+TEST_F(NonRegularFiles, ALinkToARegularFileIsRead) {
+  SavePictureFile(GlyphRaster(), dir.File("Empty.bmp"));
+  std::filesystem::create_symlink(dir.File("Empty.bmp"), dir.File("L.bmp"));
+  EXPECT_EQ(LoadPictureFile(dir.File("L.bmp")), GlyphRaster());
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.File("pipe"), dir.File("5.bmp"));
+  ExpectRefusedUnread(dir.File("5.bmp"), "это не обычный файл, а именованный канал");
+}
+
+// ---- Interrupted writes ---------------------------------------------------------
+
+GlyphRaster Striped(int phase) {
+  GlyphRaster picture;
+  for (int y = phase % 2; y < 30; y += 2) {
+    for (int x = 0; x < 30; ++x) picture.SetPixel(x, y, kBlack);
+  }
+  return picture;
+}
+
+// Kills a process that saves the same template over and over at random
+// moments: the file is always one of the pictures whole, and nothing else
+// accumulates in the directory.
+TEST(InterruptedWrites, LeaveTheOldOrTheNewFileAndNoDebris) {
+  TempDir dir;
+  const std::string target = dir.File("O.bmp");
+  SavePictureFile(Striped(0), target);
+  const Bytes pictures[] = {EncodeBmp(Striped(0)), EncodeBmp(Striped(1))};
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> delay(0, 3000);
+  for (int kill = 0; kill < 60; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) SavePictureFile(Striped(i), target);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const Bytes now = ReadBytes(target);
+    ASSERT_TRUE(now == pictures[0] || now == pictures[1]) << "a broken file after kill " << kill;
+  }
+  // A later save of the same template clears what a kill between naming and
+  // renaming could leave.
+  SavePictureFile(Striped(0), target);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"O.bmp"});
+}
+
+pid_t AFinishedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(InterruptedWrites, ALaterSaveRemovesOnlyTheDebrisOfDeadWritersOfTheSameFile) {
+  TempDir dir;
+  const std::string dead = std::to_string(AFinishedProcess());
+  const std::string parent = std::to_string(::getppid());  // alive
+  WriteBytes(dir.File(".O.bmp.tmp-" + dead + "-17"), Bytes(100, 1));
+  WriteBytes(dir.File(".O.bmp.tmp-" + parent + "-17"), Bytes(100, 2));
+  WriteBytes(dir.File(".Q.bmp.tmp-" + dead + "-17"), Bytes(100, 3));
+  WriteBytes(dir.File(".O.bmp.tmp-notapid"), Bytes(100, 4));
+  WriteBytes(dir.File("precious"), Bytes(100, 5));
+  std::filesystem::create_symlink(dir.File("precious"), dir.File(".O.bmp.tmp-" + dead + "-18"));
+  std::filesystem::create_directory(dir.Path() / (".O.bmp.tmp-" + dead + "-19"));
+
+  SavePictureFile(GlyphRaster(), dir.File("O.bmp"));
+  std::vector<std::string> kept = {".O.bmp.tmp-" + dead + "-18",
+                                   ".O.bmp.tmp-" + dead + "-19",
+                                   ".O.bmp.tmp-" + parent + "-17",
+                                   ".O.bmp.tmp-notapid",
+                                   ".Q.bmp.tmp-" + dead + "-17",
+                                   "O.bmp",
+                                   "precious"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FilesIn(dir.Path()), kept);
+  EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(100, 5)) << "a link is not followed";
+}
+
+TEST(WriteFileAtomically, CreatesTheFileWithTheUsualModeAndReplacesItWhole) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  const std::string text = "{\"a\":1}\n";
+  WriteFileAtomically(dir.File("s.json"),
+                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("s.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadBytes(dir.File("s.json")), Bytes(text.begin(), text.end()));
+  WriteFileAtomically(dir.File("s.json"), Bytes{});
+  EXPECT_EQ(std::filesystem::file_size(dir.File("s.json")), 0u);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"s.json"});
+}
+
+}  // namespace
+}  // namespace ocr
