@@ -105,6 +105,24 @@ int OpenUnnamed(const std::filesystem::path& directory) {
   return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
+// A new file under a fresh temporary name, created new (never through a
+// link planted under that name); -1 with errno set on failure.
+int OpenNamedTemporary(const std::filesystem::path& directory, std::string_view targetName,
+                       std::string& temporary) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = NewTemporaryName(directory, targetName);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) temporary.clear();
+  return fd;
+}
+
+// Whether a failed unnamed open means only that the file system has no
+// unnamed files.
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 // Gives a complete unnamed file a fresh temporary name; 0 or an errno.
 int NameUnnamed(int fd, const std::filesystem::path& directory, std::string_view targetName,
                 std::string& temporary) {
@@ -206,12 +224,8 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   int fd = OpenUnnamed(directory);
   const bool unnamed = fd >= 0;
   if (!unnamed) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temporary = NewTemporaryName(directory, targetName);
-      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
+    if (!NoUnnamedFiles(errno)) fail(errno);
+    fd = OpenNamedTemporary(directory, targetName, temporary);
     if (fd < 0) fail(errno);
   }
 
@@ -229,6 +243,51 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   // Make the rename itself durable; a failure here loses nothing already named.
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) (void)::fsync(dir.Get());
+}
+
+bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
+  struct stat present {};
+  if (::lstat(fileName.c_str(), &present) == 0) return false;
+  const fs::path target(fileName);
+  if (!target.has_filename()) fail(EISDIR);
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string targetName = target.filename().string();
+
+  // Complete and synced before it gets its name; the name is then taken
+  // with link(), which never replaces anything that took it meanwhile.
+  std::string temporary;
+  int fd = OpenUnnamed(directory);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (!NoUnnamedFiles(errno)) fail(errno);
+    fd = OpenNamedTemporary(directory, targetName, temporary);
+    if (fd < 0) fail(errno);
+  }
+  FileDescriptor file(fd);
+  int error = 0;
+  bool created = false;
+  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) {
+    error = errno;
+  } else {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+    const int linked =
+        unnamed ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, fileName.c_str(), AT_SYMLINK_FOLLOW)
+                : ::link(temporary.c_str(), fileName.c_str());
+    if (linked == 0) {
+      created = true;
+    } else if (errno != EEXIST) {
+      error = errno;
+    }
+  }
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+  if (error != 0) fail(error);
+  if (created) {
+    FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) (void)::fsync(dir.Get());
+  }
+  return created;
 }
 
 }  // namespace ocr

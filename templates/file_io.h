@@ -58,6 +58,12 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 // left behind.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
+// Creates the file, complete, unless the name is taken by anything (a file,
+// a directory, a link, a dangling link), which is then left as it is; also
+// when another process takes the name at the same moment. Returns whether
+// it created the file. Throws TemplateFileError.
+bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes);
+
 // The prefix of the temporary names a write of `targetName` uses in its
 // directory (hidden: a dot, the target's name, ".tmp-"), followed by the
 // writing process's id, a hyphen and a number.

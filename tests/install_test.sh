@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and starts the installed launcher
-# as a user would, with a scratch HOME, in a real X server:
+# Installs the build into a scratch prefix and starts the installed program
+# as a user would, from a folder without templates, with a scratch HOME, in a
+# real X server:
 #   install_test.sh <build directory>
 set -euo pipefail
 build=$1
@@ -10,7 +11,8 @@ prefix="$root/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 export HOME="$root/home"
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$root/elsewhere"
+cd "$root/elsewhere"
 unset XDG_DATA_HOME
 work="$HOME/.local/share/glyph-perceptron/templates"
 title="Распознавание оптических образов (символов) с помощью однослойного персептрона"
@@ -20,9 +22,10 @@ check() {
   if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }
 
-check "the program, the launcher and the templates are installed" \
-  '[ -x "$prefix/bin/glyph-perceptron" ] && [ -x "$prefix/bin/glyph-perceptron-launch" ] &&
+check "the program, the companion and the templates are installed" \
+  '[ -x "$prefix/bin/glyph-perceptron" ] && [ -x "$prefix/bin/glyph-perceptron-cli" ] &&
    [ "$(ls "$prefix/share/glyph-perceptron/templates" | wc -l)" = 10 ]'
+check "nothing else on PATH" '[ "$(ls "$prefix/bin")" = "$(printf "glyph-perceptron\nglyph-perceptron-cli")" ]'
 check "the command-line companion is installed and grades a drawing" \
   '"$prefix/bin/glyph-perceptron-cli" --seed 1 --dir "$prefix/share/glyph-perceptron/templates" \
      "$prefix/share/glyph-perceptron/templates/Q.bmp" | grep -q "^Нарисованный символ: Q$"'
@@ -31,48 +34,59 @@ check "the menu entry, the metainfo and the icons are installed" \
    [ -f "$prefix/share/metainfo/net.glyphperceptron.GlyphPerceptron.metainfo.xml" ] &&
    [ -f "$prefix/share/icons/hicolor/scalable/apps/net.glyphperceptron.GlyphPerceptron.svg" ] &&
    [ -f "$prefix/share/icons/hicolor/48x48/apps/net.glyphperceptron.GlyphPerceptron.png" ]'
+check "the program answers --version" \
+  '[ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.0" ]'
+check "the program answers --help in Russian" \
+  'QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --help | grep -q "Показать"'
 
-# Starts the launcher in Xvfb and reports whether the main window came up.
+# Starts the installed program in Xvfb from the current folder; waits for a
+# window whose name contains $1 and prints the window's properties named in
+# the rest; fails when no such window comes up.
 start_and_look() {
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-    QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+    program=$1; name=$2; shift 2
+    QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>"$HOME/stderr" &
     pid=$!
     for i in $(seq 1 100); do
-      if xwininfo -root -tree 2>/dev/null | grep -qF "$2"; then kill $pid; exit 0; fi
-      sleep 0.1
-    done
-    kill $pid 2>/dev/null; exit 1' sh "$prefix/bin/glyph-perceptron-launch" "$title"
-}
-
-check "the main window comes up" start_and_look
-
-# The caption as the window system has it: exactly the window's own, with
-# nothing appended.
-caption_on_screen() {
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-    QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
-    pid=$!
-    for i in $(seq 1 100); do
-      id=$(xwininfo -root -tree 2>/dev/null | grep -F "$2" | awk "{print \$1}" | head -n 1)
+      id=$(xwininfo -root -tree 2>/dev/null | grep -F "$name" | awk "{print \$1}" | head -n 1)
       if [ -n "$id" ]; then
-        xprop -id "$id" _NET_WM_NAME WM_NAME
+        [ $# -gt 0 ] && xprop -id "$id" "$@"
         kill $pid; exit 0
       fi
       sleep 0.1
     done
-    kill $pid 2>/dev/null; exit 1' sh "$prefix/bin/glyph-perceptron-launch" "$title"
+    kill $pid 2>/dev/null; exit 1' sh "$prefix/bin/glyph-perceptron" "$@"
 }
-names=$(caption_on_screen || true)
+
+props=$(start_and_look "$title" _NET_WM_NAME WM_NAME WM_CLASS || echo "no window")
+check "the main window comes up from a folder without templates" '! grep -q "no window" <<<"$props"'
+# The caption as the window system has it: exactly the window's own.
 check "the window system shows the caption exactly" \
-  '[ "$(printf "%s\n" "$names" | grep -c -F " = \"$title\"")" = 2 ]'
+  '[ "$(grep -c -F " = \"$title\"" <<<"$props")" = 2 ]'
+wmclass=$(grep -F "WM_CLASS" <<<"$props" | sed 's/.*= //')
+check "the window's class is the menu entry's StartupWMClass" \
+  'grep -qxF "StartupWMClass=$(sed "s/.*, \"\(.*\)\"/\1/" <<<"$wmclass")" \
+     "$prefix/share/applications/net.glyphperceptron.GlyphPerceptron.desktop"'
 check "the per-user folder holds the templates" \
   '[ "$(ls "$work" | wc -l)" = 10 ] && cmp -s "$work/O.bmp" "$prefix/share/glyph-perceptron/templates/O.bmp"'
+check "nothing was written where it was started" '[ -z "$(ls -A "$root/elsewhere")" ]'
 
 cp "$work/Q.bmp" "$work/O.bmp"
 rm "$work/S.bmp"
-check "the window comes up again" start_and_look
+check "the window comes up again" 'start_and_look "$title" >/dev/null'
 check "a changed template survives a second start" 'cmp -s "$work/O.bmp" "$work/Q.bmp"'
 check "a deleted template comes back" 'cmp -s "$work/S.bmp" "$prefix/share/glyph-perceptron/templates/S.bmp"'
+
+export XDG_DATA_HOME="$root/data"
+check "XDG_DATA_HOME is followed" \
+  'start_and_look "$title" >/dev/null && [ -f "$XDG_DATA_HOME/glyph-perceptron/templates/Empty.bmp" ]'
+
+# A folder that cannot be made: the user sees why, in a box and on stderr.
+printf 'a file, not a folder' > "$root/blocked"
+export XDG_DATA_HOME="$root/blocked"
+check "a folder that cannot be made is shown in an error box" 'start_and_look "Ошибка" >/dev/null'
+check "and named on standard error with the reason" \
+  'grep -qF "glyph-perceptron: $root/blocked: " "$HOME/stderr"'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 tools/setup-debian.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-exec build/release/ui/glyph-perceptron-launch
+exec build/release/ui/glyph-perceptron

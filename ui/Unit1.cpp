@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPainter>
 
 #include "engine/float_text.h"
@@ -34,7 +37,16 @@ QFont WindowFont() {
 }
 
 void SetUpApplication() {
+  // The whole interface is Russian, so Qt's own texts (context menus, the
+  // spin boxes' steps, the command-line help) are too, whatever the locale.
+  auto* qtTexts = new QTranslator(QCoreApplication::instance());
+  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTexts);
+  }
   QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
+  QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
   // The desktop knows the program by its menu entry. No display name: Qt
   // would append it to every window's caption, and the captions are exact.
   QGuiApplication::setDesktopFileName(QStringLiteral("net.glyphperceptron.GlyphPerceptron"));

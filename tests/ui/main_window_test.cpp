@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
@@ -541,6 +545,48 @@ TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
     EXPECT_GT(rightmost, 0);
     EXPECT_LT(rightmost, room) << "the drawn line reaches beyond the memo";
   }
+}
+
+QStringList ActionTexts(const QMenu* menu) {
+  QStringList texts;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << QString(action->text()).remove(QChar('&'));
+  }
+  return texts;
+}
+
+// The context menu that a control opens itself, read while it is open.
+QStringList ContextMenuOf(QWidget* control) {
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      texts = ActionTexts(popup);
+      popup->close();
+    }
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(control, &event);
+  return texts;
+}
+
+// Qt's own texts are Russian too, whatever the machine's locale.
+TEST_F(MainWindow, QtsOwnTextsAreRussian) {
+  Start();
+  const std::unique_ptr<QMenu> memoMenu(form1->Memo1->createStandardContextMenu());
+  const QString memo = ActionTexts(memoMenu.get()).join(" | ");
+  EXPECT_TRUE(memo.contains("Копировать")) << memo.toStdString();
+  EXPECT_TRUE(memo.contains("Выделить всё")) << memo.toStdString();
+  EXPECT_FALSE(memo.contains("Copy") || memo.contains("Select")) << memo.toStdString();
+
+  const QString spin = ContextMenuOf(form1->SpinEdit1).join(" | ");
+  EXPECT_FALSE(spin.isEmpty());
+  EXPECT_FALSE(spin.contains("Step") || spin.contains("Copy")) << spin.toStdString();
+  EXPECT_TRUE(spin.contains("Шаг")) << spin.toStdString();
+
+  const std::unique_ptr<QMenu> nameMenu(form2->Edit1->createStandardContextMenu());
+  const QString name = ActionTexts(nameMenu.get()).join(" | ");
+  EXPECT_TRUE(name.contains("Вставить")) << name.toStdString();
+  EXPECT_FALSE(name.contains("Paste") || name.contains("Undo")) << name.toStdString();
 }
 
 TEST_F(MainWindow, TabAndShiftTabGoRoundEveryControlInTheLaidOutOrder) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// Each user's own template folder. The program reads and writes its
+// templates in its working directory; started from a menu or from any
+// folder, it works in this one, filled from the installed templates.
+
+#include <filesystem>
+#include <string>
+
+namespace ocr {
+
+// $XDG_DATA_HOME/glyph-perceptron/templates; an unset, empty or relative
+// XDG_DATA_HOME means ~/.local/share. Either variable may be null. Throws
+// TemplateFileError when there is no home folder to go by.
+std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* home);
+
+// Makes the folder (and its missing parents, for this user only) and copies
+// into it every installed template it lacks. A name that is there, whatever
+// it is (a changed template, a link, a dangling link, a directory), is never
+// replaced, followed or removed: templates the user changed or added
+// survive, and a deleted one comes back. Any number of simultaneous calls
+// all succeed. Throws TemplateFileError.
+void PrepareUserTemplateFolder(const std::filesystem::path& installed,
+                               const std::filesystem::path& folder);
+
+}  // namespace ocr

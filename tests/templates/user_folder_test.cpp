@@ -1,0 +1,183 @@
+#include "templates/user_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../support/scratch_files.h"
+#include "templates/file_io.h"
+
+namespace ocr {
+namespace {
+
+using testing_support::AsOrdinaryUser;
+using testing_support::Bytes;
+using testing_support::FilesIn;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+const std::filesystem::path kInstalled = GLYPH_TEMPLATE_DIR;
+
+struct FolderCase {
+  const char* xdgDataHome;
+  const char* home;
+  const char* folder;
+};
+
+class UserTemplateFolderOf : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(UserTemplateFolderOf, FollowsXdgDataHomeOrTheDefault) {
+  EXPECT_EQ(UserTemplateFolder(GetParam().xdgDataHome, GetParam().home),
+            std::filesystem::path(GetParam().folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, UserTemplateFolderOf,
+    testing::Values(FolderCase{"/data", "/home/u", "/data/glyph-perceptron/templates"},
+                    FolderCase{nullptr, "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
+                    FolderCase{"", "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
+                    FolderCase{"relative/dir", "/home/u",
+                               "/home/u/.local/share/glyph-perceptron/templates"}));
+
+std::vector<std::string> InstalledNames() { return FilesIn(kInstalled); }
+
+void ExpectInstalledCopies(const std::filesystem::path& folder) {
+  for (const auto& name : InstalledNames()) {
+    EXPECT_EQ(ReadBytes((folder / name).string()), ReadBytes((kInstalled / name).string())) << name;
+  }
+}
+
+TEST(PrepareUserTemplateFolder, MakesTheFolderAndCopiesEveryInstalledTemplate) {
+  TempDir home;
+  const auto folder = home.Path() / ".local/share/glyph-perceptron/templates";
+  PrepareUserTemplateFolder(kInstalled, folder);
+  EXPECT_EQ(FilesIn(folder), InstalledNames());
+  EXPECT_EQ(InstalledNames().size(), 10u);
+  ExpectInstalledCopies(folder);
+  struct stat info {};
+  ASSERT_EQ(::stat((home.Path() / ".local").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "made for this user only";
+}
+
+TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
+  TempDir home;
+  const auto folder = home.Path() / "templates";
+  PrepareUserTemplateFolder(kInstalled, folder);
+  WriteBytes((folder / "O.bmp").string(), Bytes(7, 1));                        // changed
+  std::filesystem::remove(folder / "Q.bmp");                                    // deleted
+  WriteBytes((folder / "Mine.bmp").string(), Bytes(7, 2));                     // added
+  std::filesystem::remove(folder / "S.bmp");
+  std::filesystem::create_symlink(home.Path() / "nowhere.bmp", folder / "S.bmp");  // dangling
+  std::filesystem::remove(folder / "L.bmp");
+  std::filesystem::create_directory(folder / "L.bmp");
+  // What an interrupted copy of another launcher might have left.
+  WriteBytes((home.Path() / "victim").string(), Bytes(7, 3));
+  std::filesystem::remove(folder / "5.bmp");
+  std::filesystem::create_symlink(home.Path() / "victim", folder / ".5.bmp.part");
+  std::filesystem::remove(folder / "4.bmp");
+  std::filesystem::create_directory(folder / ".4.bmp.part");
+  WriteBytes((folder / ".3.bmp.tmp-1-1").string(), Bytes(7, 4));
+
+  PrepareUserTemplateFolder(kInstalled, folder);
+  EXPECT_EQ(ReadBytes((folder / "O.bmp").string()), Bytes(7, 1));
+  EXPECT_EQ(ReadBytes((folder / "Q.bmp").string()), ReadBytes((kInstalled / "Q.bmp").string()));
+  EXPECT_EQ(ReadBytes((folder / "Mine.bmp").string()), Bytes(7, 2));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "S.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "nowhere.bmp")) << "the link was followed";
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "L.bmp"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "L.bmp"));
+  EXPECT_EQ(ReadBytes((home.Path() / "victim").string()), Bytes(7, 3));
+  EXPECT_EQ(ReadBytes((folder / "5.bmp").string()), ReadBytes((kInstalled / "5.bmp").string()));
+  EXPECT_EQ(ReadBytes((folder / "4.bmp").string()), ReadBytes((kInstalled / "4.bmp").string()));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / ".4.bmp.part")) << "nothing nested in it";
+  std::vector<std::string> expected = InstalledNames();
+  expected.insert(expected.end(), {".3.bmp.tmp-1-1", ".4.bmp.part", ".5.bmp.part", "Mine.bmp"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);
+}
+
+// Two hundred first launches at once: every one succeeds, and the folder
+// ends up with one whole copy of each template.
+TEST(PrepareUserTemplateFolder, SimultaneousFirstLaunchesAllSucceed) {
+  TempDir home;
+  const auto folder = home.Path() / ".local/share/glyph-perceptron/templates";
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 200; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(gate[1]);
+      char byte;
+      (void)::read(gate[0], &byte, 1);  // all start together when the gate closes
+      try {
+        PrepareUserTemplateFolder(kInstalled, folder);
+      } catch (const TemplateFileError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  int failures = 0;
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(FilesIn(folder), InstalledNames());
+  ExpectInstalledCopies(folder);
+}
+
+TEST(PrepareUserTemplateFolder, AFolderThatCannotBeWrittenIsReportedWithItsPath) {
+  TempDir home;
+  AsOrdinaryUser(home.Path(), [&] {
+    ::chmod(home.Path().c_str(), 0555);
+    const auto folder = home.Path() / "share/glyph-perceptron/templates";
+    try {
+      PrepareUserTemplateFolder(kInstalled, folder);
+      ADD_FAILURE() << "no error";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.FullPath(), (home.Path() / "share").string());
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+    }
+    ::chmod(home.Path().c_str(), 0755);
+
+    // There, but write-protected, with a template missing.
+    PrepareUserTemplateFolder(kInstalled, folder);
+    std::filesystem::remove(folder / "O.bmp");
+    ::chmod(folder.c_str(), 0555);
+    try {
+      PrepareUserTemplateFolder(kInstalled, folder);
+      ADD_FAILURE() << "no error";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.FullPath(), (folder / "O.bmp").string());
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+    }
+    ::chmod(folder.c_str(), 0755);
+  });
+}
+
+TEST(PrepareUserTemplateFolder, MissingInstalledTemplatesAreReported) {
+  TempDir home;
+  try {
+    PrepareUserTemplateFolder(home.Path() / "not-installed", home.Path() / "templates");
+    ADD_FAILURE() << "no error";
+  } catch (const TemplateFileError& error) {
+    EXPECT_EQ(error.FullPath(), (home.Path() / "not-installed").string());
+    EXPECT_EQ(error.Reason(), std::strerror(ENOENT));
+  }
+}
+
+}  // namespace
+}  // namespace ocr

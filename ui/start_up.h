@@ -1,0 +1,21 @@
+#pragma once
+
+// What the program does before it makes its windows: it reads its command
+// line and moves into the user's own template folder.
+
+#include <QStringList>
+#include <filesystem>
+#include <iosfwd>
+
+namespace ocr::ui {
+
+// The installed templates: share/glyph-perceptron/templates beside the
+// program's bin folder, in an installation and in a build tree alike.
+std::filesystem::path InstalledTemplateFolder();
+
+// Prepares the user's template folder from the installed templates and makes
+// it the working directory. A failure is shown in an error box and written
+// to `err`; the result is then false.
+bool EnterUserTemplateFolder(const std::filesystem::path& installed, std::ostream& err);
+
+}  // namespace ocr::ui
