@@ -109,12 +109,24 @@ void InitPerceptron(Perceptron& perceptron, Source& source) {
   RandomizeWeights(perceptron, perceptron.OutputCount, source);
 }
 
+// Throws the training so far away: new random rows 1..OutputCount and the
+// counter back to 1.
+template <UniformSource Source>
+void RestartTraining(Perceptron& perceptron, Source& source) {
+  RandomizeWeights(perceptron, perceptron.OutputCount, source);
+  perceptron.IterationCount = 1;
+}
+
+// The templates one training run trains, in order: PassCount passes, each
+// over the nine built-in templates in the order of their buttons and then
+// the user's template while it takes part.
+std::vector<int> TrainingRunOrder(int passCount, bool withUserTemplate);
+
 // Every choice discards the training so far; only positions 0 and 1 change
 // the rate and the passes.
 template <UniformSource Source>
 void SelectLearningPreset(Perceptron& perceptron, int position, Source& source) {
-  RandomizeWeights(perceptron, perceptron.OutputCount, source);
-  perceptron.IterationCount = 1;
+  RestartTraining(perceptron, source);
   if (position >= 0 && position < kLearningPresetCount) {
     perceptron.LearningRate = kLearningPresets[position].rate;
     perceptron.PassCount = kLearningPresets[position].passes;

@@ -21,7 +21,7 @@ WeightRandom::WeightRandom(std::uint64_t seed) {
   for (auto& word : state_) word = SplitMix64(seed);
 }
 
-WeightRandom WeightRandom::FromClock() {
+std::uint64_t WeightRandom::ClockSeed() {
   const auto ticks = static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
   std::uint64_t entropy = 0;
@@ -31,8 +31,10 @@ WeightRandom WeightRandom::FromClock() {
   } catch (...) {
     // No entropy source: the clock alone still seeds a sound generator.
   }
-  return WeightRandom(ticks ^ RotateLeft(entropy, 17));
+  return ticks ^ RotateLeft(entropy, 17);
 }
+
+WeightRandom WeightRandom::FromClock() { return WeightRandom(ClockSeed()); }
 
 std::uint64_t WeightRandom::Next() {
   const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;

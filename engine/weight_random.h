@@ -26,6 +26,8 @@ class WeightRandom {
 
   // Seeded from the high-resolution clock and std::random_device.
   static WeightRandom FromClock();
+  // The seed FromClock uses, for a run that must be repeatable afterwards.
+  static std::uint64_t ClockSeed();
 
   std::uint64_t Next();
 

@@ -11,14 +11,30 @@
 
 namespace ocr::companion {
 
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+// A drawing could not be read, or the state could not be written; the
+// other drawings were graded.
+inline constexpr int kExitFileFailed = 1;
+// The command line is wrong.
+inline constexpr int kExitUsage = 2;
+// The training run could not complete, or the state to start from was
+// refused: nothing was graded.
+inline constexpr int kExitNotTrained = 3;
+
+// The version of the JSON that --json prints and --dump-state writes.
+inline constexpr int kJsonFormat = 1;
+
 struct Options {
   std::optional<std::uint64_t> seed;  // none: seeded from the clock, as the program
   int presetPosition = 0;             // 0 for "0.2", 1 for "0.7"
   std::string directory = ".";
   std::optional<std::string> userTemplate;  // the tenth template's name
   std::optional<std::string> dumpState;
+  std::optional<std::string> loadState;
   bool json = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> drawings;
 };
 
@@ -26,8 +42,9 @@ struct Options {
 Options ParseArguments(const std::vector<std::string>& arguments);
 
 std::string HelpText();
+std::string VersionText();
 
-// 0 when everything was read, 1 when a file could not be read or written.
+// One of the exit statuses above.
 int Run(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace ocr::companion

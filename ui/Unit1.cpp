@@ -287,22 +287,19 @@ void TForm1::ShowBiases() {
 void TForm1::TrainingRun() {
   const bool newTemplate = form2_ && form2_->TemplateSaved;
   const bool changedTemplate = form3_ && form3_->TemplateSaved;
-  if (newTemplate || changedTemplate) {
-    RandomizeWeights(perceptron_, OutputCount(), random_);
-    perceptron_.IterationCount = 1;
-  }
-  const int passes = perceptron_.PassCount;
-  for (int pass = 1; pass <= passes; ++pass) {
-    Button1Click();
-    Button2Click();
-    Button4Click();
-    Button5Click();
-    Button6Click();
-    Button7Click();
-    Button8Click();
-    Button9Click();
-    Button10Click();
-    if (form2_ && form2_->TemplateSaved) TrainTemplate(kUserTemplateIndex);
+  if (newTemplate || changedTemplate) RestartTraining(perceptron_, random_);
+  // The nine buttons' click actions, and the user's template after them.
+  using Click = void (TForm1::*)();
+  static constexpr Click kButtonClicks[] = {
+      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button4Click,
+      &TForm1::Button5Click, &TForm1::Button6Click, &TForm1::Button7Click,
+      &TForm1::Button8Click, &TForm1::Button9Click, &TForm1::Button10Click};
+  for (const int index : TrainingRunOrder(perceptron_.PassCount, newTemplate)) {
+    if (index <= kBuiltInTemplateCount) {
+      (this->*kButtonClicks[index - 1])();
+    } else {
+      TrainTemplate(index);
+    }
   }
 }
 

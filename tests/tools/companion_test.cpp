@@ -7,16 +7,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../support/scratch_files.h"
+#include "engine/float_text.h"
 #include "engine/perceptron.h"
+#include "engine/recognition.h"
 #include "templates/bmp_file.h"
+#include "templates/template_files.h"
 
 namespace ocr::companion {
 namespace {
 
+using nlohmann::json;
 using testing_support::TempDir;
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = testing_support::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
 
 const std::string kTemplates = GLYPH_TEMPLATE_DIR;
 
@@ -45,6 +55,47 @@ TEST(CompanionArguments, AreParsed) {
   EXPECT_EQ(o.drawings, (std::vector<std::string>{"a.bmp", "--b.bmp"}));
 }
 
+TEST(CompanionArguments, TakeAValueAfterAnEqualsSignOrASpace) {
+  const Options joined = ParseArguments({"--seed=42", "--rate=0.7", "--dir=d", "a.bmp"});
+  const Options apart = ParseArguments({"a.bmp", "--seed", "42", "--rate", "0.7", "--dir", "d"});
+  for (const Options* o : {&joined, &apart}) {
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->presetPosition, 1);
+    EXPECT_EQ(o->directory, "d");
+    EXPECT_EQ(o->drawings, std::vector<std::string>{"a.bmp"});
+  }
+  EXPECT_EQ(ParseArguments({"--seed", "18446744073709551615"}).seed, 18446744073709551615u);
+  EXPECT_TRUE(ParseArguments({"--version"}).version);
+  EXPECT_TRUE(ParseArguments({"-h"}).help);
+  EXPECT_EQ(ParseArguments({"--load-state", "s.json"}).loadState, "s.json");
+}
+
+struct WrongLine {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+TEST(CompanionArguments, AreRefusedWithTheUsualMessages) {
+  const WrongLine wrong[] = {
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"--seed"}, "option '--seed' requires an argument"},
+      {{"--json=yes"}, "option '--json' doesn't allow an argument"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"--seed", " -1"}, "--seed: нужно целое число"},
+      {{"--seed", "+1"}, "--seed: нужно целое число"},
+      {{"--seed", "18446744073709551616"}, "--seed: нужно целое число"},
+      {{"--load-state", "s.json", "--seed", "1"}, "--load-state не сочетается"},
+  };
+  for (const auto& line : wrong) {
+    try {
+      ParseArguments(line.arguments);
+      ADD_FAILURE() << line.arguments[0] << " accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(line.message, 0), 0u) << error.what();
+    }
+  }
+}
+
 TEST(CompanionArguments, RefuseWhatTheyDoNotKnow) {
   const std::vector<std::vector<std::string>> wrong = {{"--rate", "0.5"},
                                                        {"--seed", "-1"},
@@ -62,8 +113,8 @@ TEST(CompanionArguments, RefuseWhatTheyDoNotKnow) {
 TEST(Companion, HelpExplainsEveryOption) {
   const auto help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--seed", "--rate", "--dir", "--user-template", "--dump-state", "--json"}) {
+  for (const char* option : {"--seed", "--rate", "--dir", "--user-template", "--dump-state",
+                             "--load-state", "--json", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
@@ -101,73 +152,188 @@ TEST(Companion, AnUnreadableDrawingIsReportedAndTheOthersStillRun) {
   EXPECT_NE(run.out.find("Нарисованный символ: L"), std::string::npos);
 }
 
-TEST(Companion, AMissingTemplateEndsTheRunThere) {
+// An untrained network would grade at random: a run that cannot complete
+// grades nothing and says why.
+TEST(Companion, AMissingTemplateEndsTheRunThereAndGradesNothing) {
   TempDir dir;
   for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
     if (entry.path().filename() != "Plus.bmp")
       std::filesystem::copy_file(entry.path(), dir.Path() / entry.path().filename());
   }
-  const auto run = RunWith({"--seed", "1", "--dir", dir.Path().string(), "--json"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(dir.File("Plus.bmp")), std::string::npos);
-  EXPECT_NE(run.out.find("\"trainingError\":{\"path\":\"" + dir.File("Plus.bmp")),
-            std::string::npos)
-      << run.out;
+  const auto run =
+      RunWith({"--seed", "1", "--dir", dir.Path().string(), "--json", Template("O.bmp")});
+  EXPECT_EQ(run.status, kExitNotTrained);
+  EXPECT_NE(run.err.find(dir.File("Plus.bmp") + ": " + std::strerror(ENOENT)), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("рисунки не оценены"), std::string::npos) << run.err;
+  const json j = json::parse(run.out);
+  EXPECT_EQ(j["trainingError"]["path"], dir.File("Plus.bmp"));
+  EXPECT_TRUE(j["drawings"].empty());
+
+  TempDir empty;
+  const auto text = RunWith({"--seed", "1", "--dir", empty.Path().string(), Template("O.bmp")});
+  EXPECT_EQ(text.status, kExitNotTrained);
+  EXPECT_EQ(text.out.find("Нарисованный символ"), std::string::npos) << text.out;
+  EXPECT_NE(text.err.find(empty.File("O.bmp")), std::string::npos) << text.err;
 }
 
 TEST(Companion, NothingFiringGivesTheRecognitionErrorText) {
   // After a run every bias is negative, so a blank drawing fires nothing.
   const auto run = RunWith({"--seed", "2", "--json", "--dir", kTemplates, Template("Empty.bmp")});
   ASSERT_EQ(run.status, 0);
-  EXPECT_NE(
-      run.out.find(
-          "\"winner\":null,\"lines\":[\"Ошибка распознавания!\\rПопробуйте нарисовать точнее!\"]"),
-      std::string::npos)
-      << run.out;
+  const json drawing = json::parse(run.out)["drawings"][0];
+  EXPECT_TRUE(drawing["winner"].is_null());
+  EXPECT_TRUE(drawing["winnerIndex"].is_null());
+  EXPECT_EQ(drawing["lines"], json::array({"Ошибка распознавания!\rПопробуйте нарисовать точнее!"}));
   const auto text = RunWith({"--seed", "2", "--dir", kTemplates, Template("Empty.bmp")});
   EXPECT_NE(text.out.find("\nОшибка распознавания!\nПопробуйте нарисовать точнее!\n"),
             std::string::npos);
 }
 
-TEST(Companion, JsonCarriesOutputsWinnerLinesAndBiases) {
+// Numbers as JSON numbers, exact; the texts the window shows beside them.
+TEST(Companion, JsonCarriesNumbersAndTheWindowsTexts) {
   const auto run = RunWith({"--seed", "4", "--json", "--dir", kTemplates, Template("4.bmp")});
-  ASSERT_EQ(run.status, 0);
-  const auto& j = run.out;
-  EXPECT_EQ(
-      j.rfind("{\"seed\":4,\"learningRate\":0.20000000000000001,\"passCount\":3,\"outputCount\":9",
-              0),
-      0u)
-      << j;
-  EXPECT_NE(j.find("\"outputs\":[\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"0\",\"0\",\"0\"]"),
-            std::string::npos);
-  EXPECT_NE(j.find("\"winner\":\"4\""), std::string::npos);
-  EXPECT_NE(j.find("\"lines\":[\"Нарисованный символ: 4\",\"Количество итераций: "),
-            std::string::npos);
-  EXPECT_NE(j.find("\"biasHeaders\":[\"W1,0\""), std::string::npos);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json j = json::parse(run.out);
+  EXPECT_EQ(j["format"], kJsonFormat);
+  EXPECT_EQ(j["seed"], 4u);
+  EXPECT_EQ(j["learningRate"].get<double>(), 0.2);
+  EXPECT_EQ(j["passCount"], 3);
+  EXPECT_EQ(j["outputCount"], 9);
+  EXPECT_EQ(j["biasHeaders"][0], "W1,0");
+
+  // The same run by hand: every number must be the engine's, to the bit.
+  Perceptron p;
+  WeightRandom random(4);
+  InitPerceptron(p, random);
+  for (const int index : TrainingRunOrder(p.PassCount, false)) {
+    Training(p, LoadPictureFile(Template(std::string(kBuiltInTemplateFiles[index - 1]))), index);
+  }
+  const Recognition expected = Recognize(p, LoadPictureFile(Template("4.bmp")));
+  EXPECT_EQ(j["iterationCount"], p.IterationCount);
+  for (int k = 1; k <= 9; ++k) {
+    const auto at = static_cast<std::size_t>(k - 1);
+    EXPECT_EQ(j["biases"][at].get<double>(), p.Biases[k]) << k;
+    EXPECT_EQ(j["biasTexts"][at], FloatText(p.Biases[k])) << k;
+  }
+  const json& drawing = j["drawings"][0];
+  for (int k = 1; k <= 9; ++k) {
+    const auto at = static_cast<std::size_t>(k - 1);
+    EXPECT_EQ(drawing["netInputs"][at].get<double>(), expected.DrawnNetInput[k]) << k;
+    EXPECT_EQ(drawing["outputs"][at].get<double>(), expected.DrawnOutput[k]) << k;
+    EXPECT_TRUE(drawing["outputs"][at].is_number());
+    EXPECT_EQ(drawing["outputTexts"][at], k == 6 ? "1" : "0");
+  }
+  EXPECT_EQ(drawing["winnerIndex"], 6);
+  EXPECT_EQ(drawing["winner"], "4");
+  EXPECT_EQ(drawing["lines"][0], "Нарисованный символ: 4");
 }
+
+TEST(Companion, ARunWithoutASeedSaysTheSeedThatRepeatsIt) {
+  const auto first = RunWith({"--json", "--dir", kTemplates, Template("S.bmp")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const json j = json::parse(first.out);
+  ASSERT_TRUE(j["seed"].is_number_unsigned());
+  const auto again = RunWith({"--json", "--seed", std::to_string(j["seed"].get<std::uint64_t>()),
+                              "--dir", kTemplates, Template("S.bmp")});
+  EXPECT_EQ(again.out, first.out);
+}
+
+TEST(Companion, JsonIsValidUtf8WhateverTheFileNames) {
+  TempDir dir;
+  const std::string name = dir.File("bad\xFF\xC3(.bmp");  // no UTF-8
+  const auto run = RunWith({"--seed", "1", "--json", "--dir", kTemplates, name});
+  EXPECT_EQ(run.status, kExitFileFailed);
+  const json j = json::parse(run.out);  // throws on invalid UTF-8
+  EXPECT_EQ(j["drawings"][0]["file"], dir.File("bad\\xFF\\xC3(.bmp"));
+  EXPECT_EQ(j["drawings"][0]["error"]["reason"], std::strerror(ENOENT));
+}
+
+// Train once, grade many times: a dumped state, loaded, grades exactly as
+// the run that dumped it, and dumps again to the same state.
+TEST(Companion, ALoadedStateGradesAsTheRunThatDumpedIt) {
+  TempDir dir;
+  const auto trained = RunWith({"--seed", "9", "--rate", "0.7", "--json", "--dir", kTemplates,
+                                "--dump-state", dir.File("s.json"), Template("Q.bmp"),
+                                Template("Ampersant.bmp")});
+  ASSERT_EQ(trained.status, 0) << trained.err;
+  const auto loaded = RunWith({"--load-state", dir.File("s.json"), "--json", "--dump-state",
+                               dir.File("again.json"), Template("Q.bmp"),
+                               Template("Ampersant.bmp")});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, trained.out);
+  const json first = json::parse(ReadText(dir.File("s.json")));
+  const json second = json::parse(ReadText(dir.File("again.json")));
+  EXPECT_EQ(second["afterTraining"].dump(), first["afterTraining"].dump());
+  EXPECT_NE(ReadText(dir.File("s.json")).find("-0.0,"), std::string::npos)
+      << "a negative zero weight stays -0.0";
+}
+
+struct BadState {
+  const char* name;
+  const char* content;
+  const char* reason;
+};
+
+class RefusedStates : public testing::TestWithParam<BadState> {};
+
+TEST_P(RefusedStates, AreReportedAndNothingIsGraded) {
+  TempDir dir;
+  std::ofstream(dir.File("s.json")) << GetParam().content;
+  const auto run = RunWith({"--load-state", dir.File("s.json"), Template("O.bmp")});
+  EXPECT_EQ(run.status, kExitNotTrained);
+  EXPECT_NE(run.err.find(dir.File("s.json") + ": " + GetParam().reason), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out.find("Нарисованный символ"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, RefusedStates,
+    testing::Values(
+        BadState{"NotJson", "weights!", "не JSON"},
+        BadState{"Foreign", R"({"afterTraining":{}})", "не состояние персептрона: нет поля format"},
+        BadState{"NoWeights",
+                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                 R"("learningRate":0.2,"passCount":3,"biases":[0,0,0,0,0,0,0,0,0,0]}})",
+                 "не состояние персептрона: weights"},
+        BadState{"ShortBiases",
+                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                 R"("learningRate":0.2,"passCount":3,"biases":[0,0]}})",
+                 "не состояние персептрона: biases"},
+        BadState{"OddPreset",
+                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                 R"("learningRate":0.5,"passCount":3}})",
+                 "не состояние персептрона: скорость"},
+        BadState{"ElevenOutputs", R"({"format":1,"afterTraining":{"outputCount":11}})",
+                 "не состояние персептрона: outputCount"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {
   TempDir dir;
   const auto run = RunWith(
       {"--seed", "9", "--rate", "0.7", "--dir", kTemplates, "--dump-state", dir.File("s.json")});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::ifstream in(dir.File("s.json"));
-  const std::string json((std::istreambuf_iterator<char>(in)), {});
+  const json state = json::parse(ReadText(dir.File("s.json")));
   Perceptron expected;
   WeightRandom random(9);
   InitPerceptron(expected, random);
   SelectLearningPreset(expected, 1, random);
-  char first[64];
-  std::snprintf(first, sizeof first, "\"weights\":[[%.17g,", expected.Weights[1][1]);
-  EXPECT_EQ(json.rfind("{\"afterStartUp\":{\"outputCount\":9,\"iterationCount\":1,\"learningRate\":"
-                       "0.69999999999999996,"
-                       "\"passCount\":6,",
-                       0),
-            0u)
-      << json.substr(0, 200);
-  EXPECT_NE(json.find(first), std::string::npos);
-  EXPECT_NE(json.find(",\"afterTraining\":{\"outputCount\":9,"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("s.json.part")));
+  const json& start = state["afterStartUp"];
+  EXPECT_EQ(state["format"], kJsonFormat);
+  EXPECT_EQ(state["seed"], 9u);
+  EXPECT_EQ(state["names"][8], "&");
+  EXPECT_EQ(start["outputCount"], 9);
+  EXPECT_EQ(start["iterationCount"], 1);
+  EXPECT_EQ(start["learningRate"].get<double>(), 0.7);
+  EXPECT_EQ(start["passCount"], 6);
+  for (int j = 1; j <= kInputCount; j += 97) {
+    EXPECT_EQ(start["weights"][0][static_cast<std::size_t>(j - 1)].get<double>(),
+              expected.Weights[1][j]);
+  }
+  EXPECT_EQ(start["weights"].size(), 10u);
+  EXPECT_EQ(start["weights"][9].size(), 900u);
+  EXPECT_GT(state["afterTraining"]["iterationCount"].get<int>(), 1);
+  EXPECT_EQ(testing_support::FilesIn(dir.Path()), std::vector<std::string>{"s.json"});
 }
 
 // --dump-state replaces its file as the templates are replaced: whole, with
