@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -47,6 +48,13 @@ void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
   QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
   QApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
+  // Every window carries the program's icon, in the sizes drawn for it.
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/net.glyphperceptron.GlyphPerceptron.png").arg(size),
+                 QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
   // The desktop knows the program by its menu entry. No display name: Qt
   // would append it to every window's caption, and the captions are exact.
   QGuiApplication::setDesktopFileName(QStringLiteral("net.glyphperceptron.GlyphPerceptron"));

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSet>
 #include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -545,6 +546,27 @@ TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
     EXPECT_GT(rightmost, 0);
     EXPECT_LT(rightmost, room) << "the drawn line reaches beyond the memo";
   }
+}
+
+// The three windows carry the program's icon; the smallest one is drawn on
+// whole pixels, so it keeps a handful of colours and no blurred edges.
+TEST_F(MainWindow, EveryWindowCarriesTheProgramsIcon) {
+  Start();
+  for (const QWidget* window :
+       std::initializer_list<const QWidget*>{form1.get(), form2.get(), form3.get()}) {
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull()) << window->windowTitle().toStdString();
+    EXPECT_EQ(icon.availableSizes().size(), 6);
+  }
+  const QImage small = QApplication::windowIcon().pixmap(QSize(16, 16)).toImage();
+  ASSERT_EQ(small.size(), QSize(16, 16));
+  QSet<QRgb> colours;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
+  }
+  EXPECT_LE(colours.size(), 8) << "blurred edges at 16 pixels";
+  EXPECT_EQ(small.pixel(3, 8) & 0xFFFFFF, 0u) << "the L's stroke";
+  EXPECT_EQ(small.pixel(5, 8) & 0xFFFFFF, 0x00FFFFu) << "the field";
 }
 
 QStringList ActionTexts(const QMenu* menu) {
