@@ -12,7 +12,7 @@ packages=(
   # The fonts of common Debian desktops, so that the tests see what users see.
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2
   fonts-noto-core fonts-noto-mono fonts-noto-ui-core fonts-freefont-ttf
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file python3
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file python3 lintian
 )
 
 missing=()
