@@ -18,8 +18,7 @@ namespace {
 constexpr off_t kMaxInstalledTemplateSize = 1024 * 1024;
 
 [[noreturn]] void ThrowFor(FileAction action, const std::filesystem::path& path, int error) {
-  throw TemplateFileError(action, FullPathOf(path.string()),
-                          std::system_category().message(error));
+  throw TemplateFileError(action, FullPathOf(path.string()), std::system_category().message(error));
 }
 
 // mkdir -p that a simultaneous launch cannot trip up: a directory that

@@ -114,8 +114,7 @@ void ReadNumbers(const json& array, std::span<double> storage, const char* name)
   }
 }
 
-std::int32_t ReadCount(const json& state, const char* name, std::int32_t least,
-                       std::int32_t most) {
+std::int32_t ReadCount(const json& state, const char* name, std::int32_t least, std::int32_t most) {
   const auto it = state.find(name);
   if (it == state.end() || !it->is_number_integer() || it->get<std::int64_t>() < least ||
       it->get<std::int64_t>() > most) {
@@ -243,7 +242,8 @@ Session LoadState(const std::string& file, Reporter& report) {
       session.state = StateOf(dump.value("afterTraining", json()));
       session.afterStartUp = session.state;
       const json& names = dump.value("names", json());
-      if (!names.is_array() || names.size() != static_cast<std::size_t>(session.state.OutputCount)) {
+      if (!names.is_array() ||
+          names.size() != static_cast<std::size_t>(session.state.OutputCount)) {
         NotAState("names — не по названию на каждый выход");
       }
       for (const auto& name : names) {
@@ -251,7 +251,8 @@ Session LoadState(const std::string& file, Reporter& report) {
         session.names.push_back(name.get<std::string>());
       }
       const auto seed = dump.find("seed");
-      if (seed != dump.end() && seed->is_number_unsigned()) session.seed = seed->get<std::uint64_t>();
+      if (seed != dump.end() && seed->is_number_unsigned())
+        session.seed = seed->get<std::uint64_t>();
     } catch (const json::exception& error) {
       why = std::string("не JSON (") + error.what() + ")";
     } catch (const std::invalid_argument& error) {
@@ -274,8 +275,8 @@ void DumpState(Session& session, const std::string& file, Reporter& report) {
             {"afterTraining", StateJson(session.state)}};
   const std::string text = dump.dump() + "\n";
   try {
-    WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                        text.size()));
+    WriteFileAtomically(file,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   } catch (const TemplateFileError& error) {
     report(error);
     session.status = kExitFileFailed;
@@ -555,13 +556,15 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
           throw std::invalid_argument(std::string("invalid option -- '") +
                                       static_cast<char>(optopt) + "'");
         }
-        throw std::invalid_argument("unrecognized option '" + storage[static_cast<std::size_t>(optind - 1)] + "'");
+        throw std::invalid_argument("unrecognized option '" +
+                                    storage[static_cast<std::size_t>(optind - 1)] + "'");
     }
   }
   for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
   if (options.loadState &&
       (options.seed || rateGiven || options.userTemplate || options.directory != ".")) {
-    throw std::invalid_argument("--load-state не сочетается с --seed, --rate, --dir и --user-template");
+    throw std::invalid_argument(
+        "--load-state не сочетается с --seed, --rate, --dir и --user-template");
   }
   return options;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/main-window.png: the main window in a real X server (Xvfb) after a
-# training run and the recognition of a character drawn with the mouse.
+# Takes docs/main-window.png, the main window in a real X server (Xvfb) after a
+# training run and the recognition of a character drawn with the mouse, and
+# docs/context-menu.png, the same window with a Russian context menu open.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -11,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 cp templates/bitmaps/*.bmp "$work"/
 mkdir -p docs
 out="$PWD/docs/main-window.png"
+menu="$PWD/docs/context-menu.png"
 program="$PWD/build/release/ui/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb "$program" "$out")
-echo "screenshot: $out"
+(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu")
+echo "screenshots: $out $menu"

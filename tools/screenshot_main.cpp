@@ -1,15 +1,20 @@
-// Takes the README's screenshot of the main window: a training run, then a
-// character drawn with the mouse and recognised. Run by tools/screenshot.sh
-// in a real X server; the working directory must hold the templates.
-//   window_screenshot <output.png>
+// Takes the README's screenshots of the main window: a training run, then a
+// character drawn with the mouse and recognised; and, when a second file is
+// named, the same window with the context menu of a vector text open, in
+// Russian like the rest. Run by tools/screenshot.sh in a real X server; the
+// working directory must hold the templates.
+//   window_screenshot <output.png> [<context-menu.png>]
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <iostream>
 
+#include "ui/message_boxes.h"
 #include "ui/program_windows.h"
 
 namespace {
@@ -30,15 +35,29 @@ void Stroke(QWidget* field, std::initializer_list<QPoint> points) {
   QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, last);
 }
 
+// A box would wait for a click that never comes: the texts go to standard
+// error instead, and the screenshots count as failed.
+struct ReportingBoxes : ocr::ui::MessageBoxes {
+  bool shown = false;
+  void Message(QWidget*, const QString& text) override { Report(text); }
+  void Error(QWidget*, const QString& text) override { Report(text); }
+  void Report(const QString& text) {
+    shown = true;
+    std::cerr << "window_screenshot: a box would show: " << text.toStdString() << '\n';
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: window_screenshot <output.png>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: window_screenshot <output.png> [<context-menu.png>]\n";
     return 2;
   }
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
+  ReportingBoxes boxes;
+  ocr::ui::SetBoxes(&boxes);
   ocr::ui::ProgramWindows windows(ocr::WeightRandom(2026));
   ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
@@ -47,12 +66,27 @@ int main(int argc, char** argv) {
   QTest::mouseClick(form1.Button11, Qt::LeftButton);
   form1.SpinEdit1->setValue(2);
   // An L, the way a user draws it: down, then right.
-  Stroke(form1.Image2, {{60, 40}, {60, 140}, {130, 140}});
+  Stroke(form1.Image2, {{60, 40}, {60, 127}, {130, 127}});
   QTest::mouseClick(form1.Button3, Qt::LeftButton);
   QTest::qWait(300);
 
   const QPixmap shot = form1.screen()->grabWindow(form1.winId());
   if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::cout << form1.Memo1->toPlainText().toStdString() << '\n';
+  if (boxes.shown) return 1;
+  if (argc == 3) {
+    bool saved = false;
+    QTimer::singleShot(500, [&] {
+      const QRect frame = form1.frameGeometry();
+      const QPixmap screen = form1.screen()->grabWindow(0);
+      saved = screen.copy(frame).save(QString::fromLocal8Bit(argv[2]));
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    const QPoint at(60, 60);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form1.Memo3->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form1.Memo3->viewport(), &event);
+    QTest::qWait(800);  // the menu pops up without a loop of its own
+    if (!saved) return 1;
+  }
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QPainter>
+#include <QTranslator>
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"

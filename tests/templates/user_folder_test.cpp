@@ -38,11 +38,11 @@ TEST_P(UserTemplateFolderOf, FollowsXdgDataHomeOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, UserTemplateFolderOf,
-    testing::Values(FolderCase{"/data", "/home/u", "/data/glyph-perceptron/templates"},
-                    FolderCase{nullptr, "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
-                    FolderCase{"", "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
-                    FolderCase{"relative/dir", "/home/u",
-                               "/home/u/.local/share/glyph-perceptron/templates"}));
+    testing::Values(
+        FolderCase{"/data", "/home/u", "/data/glyph-perceptron/templates"},
+        FolderCase{nullptr, "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
+        FolderCase{"", "/home/u", "/home/u/.local/share/glyph-perceptron/templates"},
+        FolderCase{"relative/dir", "/home/u", "/home/u/.local/share/glyph-perceptron/templates"}));
 
 std::vector<std::string> InstalledNames() { return FilesIn(kInstalled); }
 
@@ -68,9 +68,9 @@ TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
   TempDir home;
   const auto folder = home.Path() / "templates";
   PrepareUserTemplateFolder(kInstalled, folder);
-  WriteBytes((folder / "O.bmp").string(), Bytes(7, 1));                        // changed
-  std::filesystem::remove(folder / "Q.bmp");                                    // deleted
-  WriteBytes((folder / "Mine.bmp").string(), Bytes(7, 2));                     // added
+  WriteBytes((folder / "O.bmp").string(), Bytes(7, 1));     // changed
+  std::filesystem::remove(folder / "Q.bmp");                // deleted
+  WriteBytes((folder / "Mine.bmp").string(), Bytes(7, 2));  // added
   std::filesystem::remove(folder / "S.bmp");
   std::filesystem::create_symlink(home.Path() / "nowhere.bmp", folder / "S.bmp");  // dangling
   std::filesystem::remove(folder / "L.bmp");

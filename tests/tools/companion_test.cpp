@@ -184,7 +184,8 @@ TEST(Companion, NothingFiringGivesTheRecognitionErrorText) {
   const json drawing = json::parse(run.out)["drawings"][0];
   EXPECT_TRUE(drawing["winner"].is_null());
   EXPECT_TRUE(drawing["winnerIndex"].is_null());
-  EXPECT_EQ(drawing["lines"], json::array({"Ошибка распознавания!\rПопробуйте нарисовать точнее!"}));
+  EXPECT_EQ(drawing["lines"],
+            json::array({"Ошибка распознавания!\rПопробуйте нарисовать точнее!"}));
   const auto text = RunWith({"--seed", "2", "--dir", kTemplates, Template("Empty.bmp")});
   EXPECT_NE(text.out.find("\nОшибка распознавания!\nПопробуйте нарисовать точнее!\n"),
             std::string::npos);
@@ -253,13 +254,13 @@ TEST(Companion, JsonIsValidUtf8WhateverTheFileNames) {
 // the run that dumped it, and dumps again to the same state.
 TEST(Companion, ALoadedStateGradesAsTheRunThatDumpedIt) {
   TempDir dir;
-  const auto trained = RunWith({"--seed", "9", "--rate", "0.7", "--json", "--dir", kTemplates,
-                                "--dump-state", dir.File("s.json"), Template("Q.bmp"),
-                                Template("Ampersant.bmp")});
+  const auto trained =
+      RunWith({"--seed", "9", "--rate", "0.7", "--json", "--dir", kTemplates, "--dump-state",
+               dir.File("s.json"), Template("Q.bmp"), Template("Ampersant.bmp")});
   ASSERT_EQ(trained.status, 0) << trained.err;
-  const auto loaded = RunWith({"--load-state", dir.File("s.json"), "--json", "--dump-state",
-                               dir.File("again.json"), Template("Q.bmp"),
-                               Template("Ampersant.bmp")});
+  const auto loaded =
+      RunWith({"--load-state", dir.File("s.json"), "--json", "--dump-state", dir.File("again.json"),
+               Template("Q.bmp"), Template("Ampersant.bmp")});
   ASSERT_EQ(loaded.status, 0) << loaded.err;
   EXPECT_EQ(loaded.out, trained.out);
   const json first = json::parse(ReadText(dir.File("s.json")));
@@ -289,23 +290,23 @@ TEST_P(RefusedStates, AreReportedAndNothingIsGraded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, RefusedStates,
-    testing::Values(
-        BadState{"NotJson", "weights!", "не JSON"},
-        BadState{"Foreign", R"({"afterTraining":{}})", "не состояние персептрона: нет поля format"},
-        BadState{"NoWeights",
-                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
-                 R"("learningRate":0.2,"passCount":3,"biases":[0,0,0,0,0,0,0,0,0,0]}})",
-                 "не состояние персептрона: weights"},
-        BadState{"ShortBiases",
-                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
-                 R"("learningRate":0.2,"passCount":3,"biases":[0,0]}})",
-                 "не состояние персептрона: biases"},
-        BadState{"OddPreset",
-                 R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
-                 R"("learningRate":0.5,"passCount":3}})",
-                 "не состояние персептрона: скорость"},
-        BadState{"ElevenOutputs", R"({"format":1,"afterTraining":{"outputCount":11}})",
-                 "не состояние персептрона: outputCount"}),
+    testing::Values(BadState{"NotJson", "weights!", "не JSON"},
+                    BadState{"Foreign", R"({"afterTraining":{}})",
+                             "не состояние персептрона: нет поля format"},
+                    BadState{"NoWeights",
+                             R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                             R"("learningRate":0.2,"passCount":3,"biases":[0,0,0,0,0,0,0,0,0,0]}})",
+                             "не состояние персептрона: weights"},
+                    BadState{"ShortBiases",
+                             R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                             R"("learningRate":0.2,"passCount":3,"biases":[0,0]}})",
+                             "не состояние персептрона: biases"},
+                    BadState{"OddPreset",
+                             R"({"format":1,"afterTraining":{"outputCount":9,"iterationCount":1,)"
+                             R"("learningRate":0.5,"passCount":3}})",
+                             "не состояние персептрона: скорость"},
+                    BadState{"ElevenOutputs", R"({"format":1,"afterTraining":{"outputCount":11}})",
+                             "не состояние персептрона: outputCount"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {

@@ -6,15 +6,15 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QSet>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "engine/float_text.h"
@@ -586,7 +586,8 @@ QStringList ContextMenuOf(QWidget* control) {
       popup->close();
     }
   });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          control->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(control, &event);
   return texts;
 }
