@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/program_windows.h"
+#include "ui/start_up.h"
 
 int main(int argc, char** argv) {
   const int clicks = argc > 1 ? std::stoi(argv[1]) : 20;

@@ -18,6 +18,7 @@
 
 #if GLYPH_STARTUP_WINDOW != GLYPH_BARE_WINDOW
 #include "ui/Unit1.h"
+#include "ui/start_up.h"
 #endif
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
 #include "ui/program_windows.h"

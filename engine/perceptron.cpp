@@ -191,16 +191,16 @@ void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputV
         inputs[x.positions[i]] = x.binary ? 1.0 : x.values[i];
       }
       for (std::size_t m = 0; m < w.size(); ++m) w[m] += delta * inputs[m];
-      perceptron.NegativeZeroFreeRows &= ~bit;
+      perceptron.negativeZeroFreeRows &= ~bit;
       continue;
     }
     // At a zero input the rule adds delta * 0: +0.0 when delta is +0.0 or
     // positive, which turns a -0.0 weight into +0.0, and -0.0 otherwise,
     // which changes nothing. So a row needs its zero inputs visited only
     // while it may still hold a negative zero.
-    if (!std::signbit(delta) && !(perceptron.NegativeZeroFreeRows & bit)) {
+    if (!std::signbit(delta) && !(perceptron.negativeZeroFreeRows & bit)) {
       for (auto& weight : w) weight += 0.0;
-      perceptron.NegativeZeroFreeRows |= bit;
+      perceptron.negativeZeroFreeRows |= bit;
     }
     if (delta != 0.0) {
       for (int i = 0; i < x.count; ++i) w[x.positions[static_cast<std::size_t>(i)]] += delta;

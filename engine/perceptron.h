@@ -47,7 +47,7 @@ struct Perceptron {
   // rule adds +0.0 to it; RandomizeWeights clears the bits of the rows it
   // draws. Code that writes a negative zero into Weights itself must clear the
   // row's bit.
-  std::uint32_t NegativeZeroFreeRows = 0;
+  std::uint32_t negativeZeroFreeRows = 0;
 
   // Equal model: weights, biases and settings; the cache plays no part.
   friend bool operator==(const Perceptron& a, const Perceptron& b) {
@@ -94,7 +94,7 @@ void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
       row[j] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ sign);
     }
     perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
-    perceptron.NegativeZeroFreeRows &= ~(std::uint32_t{1} << (k - 1));
+    perceptron.negativeZeroFreeRows &= ~(std::uint32_t{1} << (k - 1));
   }
 }
 

@@ -15,7 +15,7 @@ Recognition Recognize(const Perceptron& perceptron, const GlyphRaster& drawn) {
   ForwardPass(perceptron, result.DrawnVector, result.DrawnNetInput);
   StepActivation(result.DrawnNetInput, result.DrawnOutput, n);
   for (int k = 1; k <= n; ++k) {
-    if (result.DrawnOutput[k] == 1.0) result.Winner = k;
+    if (result.DrawnOutput[k] == 1.0) result.winner = k;
   }
   return result;
 }

@@ -23,7 +23,7 @@ struct Recognition {
   OutputValues DrawnOutput;
   int OutputCount = 0;
   // The last output that fired, 1..OutputCount; none when nothing fired.
-  std::optional<int> Winner;
+  std::optional<int> winner;
   PixelMapCells pixelMap;
   std::vector<std::string> vectorText;  // all 30 rows, unaligned
 

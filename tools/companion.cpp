@@ -147,7 +147,7 @@ Perceptron StateOf(const json& state) {
   for (int k = 1; k <= kMaxOutputs; ++k) {
     ReadNumbers(weights[static_cast<std::size_t>(k - 1)], p.Weights[k].Storage(), "weights");
   }
-  p.NegativeZeroFreeRows = 0;  // loaded weights may hold negative zeros anywhere
+  p.negativeZeroFreeRows = 0;  // loaded weights may hold negative zeros anywhere
   return p;
 }
 
@@ -288,8 +288,8 @@ void Grade(Session& session, const std::vector<std::string>& drawings, Reporter&
     DrawingResult result{file, std::nullopt, {}, std::nullopt, {}};
     try {
       result.recognition = Recognize(session.state, LoadPictureFile(file));
-      if (result.recognition.Winner) {
-        result.winnerName = session.names[static_cast<std::size_t>(*result.recognition.Winner - 1)];
+      if (result.recognition.winner) {
+        result.winnerName = session.names[static_cast<std::size_t>(*result.recognition.winner - 1)];
         const auto lines = ResultLines(*result.winnerName, session.state.IterationCount);
         result.lines.assign(lines.begin(), lines.end());
       } else {
@@ -345,7 +345,7 @@ void PrintJson(const Session& session, std::ostream& out) {
       drawing["netInputs"] = netInputs;
       drawing["outputs"] = outputs;
       drawing["outputTexts"] = r.recognition.OutputTexts();
-      drawing["winnerIndex"] = r.recognition.Winner ? json(*r.recognition.Winner) : json(nullptr);
+      drawing["winnerIndex"] = r.recognition.winner ? json(*r.recognition.winner) : json(nullptr);
       drawing["winner"] = r.winnerName ? json(ValidUtf8(*r.winnerName)) : json(nullptr);
       drawing["lines"] = ValidUtf8Array(r.lines);
     }

@@ -13,6 +13,6 @@ cp templates/bitmaps/*.bmp "$work"/
 mkdir -p docs
 out="$PWD/docs/main-window.png"
 menu="$PWD/docs/context-menu.png"
-program="$PWD/build/release/ui/window_screenshot"
+program="$PWD/build/release/tools/window_screenshot"
 (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu")
 echo "screenshots: $out $menu"

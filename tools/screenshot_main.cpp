@@ -16,6 +16,7 @@
 
 #include "ui/message_boxes.h"
 #include "ui/program_windows.h"
+#include "ui/start_up.h"
 
 namespace {
 

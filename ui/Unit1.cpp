@@ -2,11 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPainter>
-#include <QTranslator>
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
@@ -25,78 +21,6 @@ QString Text(std::string_view text) {
 }
 
 }  // namespace
-
-QFont WindowFont() {
-  // Liberation Sans has Arial's widths, close to the original's, so that the
-  // texts fit the places laid out for them.
-  QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
-
-void SetUpApplication() {
-  // The whole interface is Russian, so Qt's own texts (context menus, the
-  // spin boxes' steps, the command-line help) are too, whatever the locale.
-  auto* qtTexts = new QTranslator(QCoreApplication::instance());
-  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(qtTexts);
-  }
-  QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
-  QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
-  QApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
-  // Every window carries the program's icon, in the sizes drawn for it.
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/%1x%1/net.glyphperceptron.GlyphPerceptron.png").arg(size),
-                 QSize(size, size));
-  }
-  QApplication::setWindowIcon(icon);
-  // The desktop knows the program by its menu entry. No display name: Qt
-  // would append it to every window's caption, and the captions are exact.
-  QGuiApplication::setDesktopFileName(QStringLiteral("net.glyphperceptron.GlyphPerceptron"));
-  QApplication::setFont(WindowFont());
-}
-
-QFont GridFont(int pixelSize) {
-  QFont font;
-  font.setFamilies({QStringLiteral("MS Mincho"), QStringLiteral("Liberation Sans Narrow"),
-                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
-QPalette WindowPalette(QPalette palette) {
-  palette.setColor(QPalette::Window, QColor(192, 192, 192));
-  palette.setColor(QPalette::Button, QColor(192, 192, 192));
-  return palette;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->move(position);
-  label->adjustSize();  // labels size themselves to their text
-  return label;
-}
-
-// A label names its control for assistive technology, as it names it for
-// the eye.
-void NameByLabel(QLabel* label, QWidget* control) {
-  label->setBuddy(control);
-  control->setAccessibleName(label->text());
-}
 
 TForm1::TForm1(WeightRandom random, QWidget* parent) : QWidget(parent), random_(random) {
   BuildControls();
@@ -330,8 +254,8 @@ void TForm1::Recognize() {
   for (int k = 1; k <= result.OutputCount; ++k) {
     StringGrid3->SetCell(k - 1, 1, QString::fromStdString(texts[static_cast<std::size_t>(k - 1)]));
   }
-  if (result.Winner) {
-    const QString name = TemplateName(*result.Winner);
+  if (result.winner) {
+    const QString name = TemplateName(*result.winner);
     Memo1->Clear();
     for (const auto& line : ResultLines(name.toStdString(), perceptron_.IterationCount)) {
       Memo1->AddLine(QString::fromStdString(line));

@@ -14,7 +14,10 @@
 #include "engine/perceptron.h"
 #include "engine/weight_random.h"
 #include "ui/controls.h"
+#include "ui/draw_grid.h"
 #include "ui/pen.h"
+#include "ui/picture_view.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
 
@@ -141,21 +144,5 @@ class TForm1 : public QWidget {
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
 };
-
-// The window font: "MS Sans Serif" of 11 pixels, or what stands in for it.
-QFont WindowFont();
-// What the program sets for the whole application before it makes a window:
-// its names, and the window font as everyone's default, so that no widget
-// lays out its first text in another font (and loads that font for nothing).
-void SetUpApplication();
-// The grids' font: "MS Mincho", or a narrow stand-in of the same height.
-QFont GridFont(int pixelSize);
-// Silver, red, green and blue 192.
-QPalette WindowPalette(QPalette base);
-// A push button with the hand-pointer cursor.
-QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry);
-QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position);
-// The label names its control for assistive technology, as it does for the eye.
-void NameByLabel(QLabel* label, QWidget* control);
 
 }  // namespace ocr::ui

@@ -10,25 +10,6 @@
 
 namespace ocr::ui {
 
-void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
-                 EdgeStrip* strips[4]) {
-  dialog->setWindowTitle(caption);
-  dialog->setFont(WindowFont());
-  dialog->setPalette(WindowPalette(dialog->palette()));
-  dialog->setAutoFillBackground(true);
-  dialog->setFixedSize(client);
-  dialog->move(position);
-  dialog->setModal(true);
-  strips[0] = new EdgeStrip(Qt::Vertical, dialog);
-  strips[0]->setGeometry(0, 3, 3, client.height() - 6);
-  strips[1] = new EdgeStrip(Qt::Horizontal, dialog);
-  strips[1]->setGeometry(0, 0, client.width(), 3);
-  strips[2] = new EdgeStrip(Qt::Vertical, dialog);
-  strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
-  strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
-  strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
-}
-
 TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
   EdgeStrip* strips[4];
   SetUpDialog(this, QStringLiteral("Ввод нового эталона"), {300, 306}, {366, 231}, strips);

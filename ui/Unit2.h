@@ -10,6 +10,8 @@
 
 #include "ui/controls.h"
 #include "ui/pen.h"
+#include "ui/picture_view.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
 
@@ -67,10 +69,5 @@ inline constexpr const char* kNameNotAFileName =
 inline constexpr const char* kNameOfInstalledFile =
     "Это название занято эталоном, установленным вместе с программой. Введите другое "
     "название!";
-
-// Builds a dialog's frame: caption, place, size, font and silver background,
-// and the four edge strips.
-void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
-                 EdgeStrip* strips[4]);
 
 }  // namespace ocr::ui

@@ -5,7 +5,6 @@
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/message_boxes.h"
 #include "ui/pen_field.h"
 

@@ -12,6 +12,8 @@
 
 #include "ui/controls.h"
 #include "ui/pen.h"
+#include "ui/picture_view.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// Small controls for what Qt has no ready widget for: a picture view that
-// reports the mouse in its own pixels, a draw grid whose cells the program
-// fills, a string grid addressed by column and row, a read-only memo, a
-// thickness box, a bevelled panel and the edge strips.
+// Small controls for what Qt has no ready widget for: a string grid
+// addressed by column and row, a read-only memo, a list that only a choice
+// from it selects, a thickness box, a bevelled panel and the edge strips.
+// The picture view and the draw grid have files of their own.
 
 #include <QComboBox>
 #include <QFrame>
@@ -19,65 +19,6 @@
 #include "engine/glyph_raster.h"
 
 namespace ocr::ui {
-
-// Holds one picture and shows it stretched to the view's size, without
-// smoothing, so that every raster pixel stays a sharp block.
-class PictureView : public QWidget {
-  Q_OBJECT
- public:
-  explicit PictureView(QWidget* parent = nullptr);
-
-  // A view that holds no picture yet is given a blank white one of its own
-  // size the first time it is read or painted.
-  const GlyphRaster& Picture();
-  bool HasPicture() const { return picture_.has_value(); }
-  void SetPicture(GlyphRaster picture);
-  void SetPixel(int x, int y, Colour colour);
-
- signals:
-  // Positions in the view's own pixels; moves go on outside the view while a
-  // button pressed on it is held.
-  void MouseDown(Qt::MouseButton button, int x, int y);
-  void MouseMove(int x, int y);
-  void MouseUp(Qt::MouseButton button, int x, int y);
-  void PictureChanged();
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  std::optional<GlyphRaster> picture_;
-};
-
-// 30 x 30 cells of 5 x 5 pixels with 1-pixel lines; takes no input. A cell
-// keeps the colour last filled into it.
-class DrawGrid : public QWidget {
-  Q_OBJECT
- public:
-  static constexpr int kCellSize = 5;
-  static constexpr int kLineWidth = 1;
-  static constexpr int kBorder = 2;  // sunken, around the lines and cells
-
-  explicit DrawGrid(QWidget* parent = nullptr);
-
-  Colour CellColour(int column, int row) const;
-  void FillCell(int column, int row, Colour colour);
-  void FillAll(Colour colour);
-  void ShowPixelMap(const PixelMapCells& cells);
-  // The cell's rectangle in the grid's own pixels.
-  static QRect CellRect(int column, int row);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  void SetCells(const std::function<Colour(int column, int row)>& colourOf);
-
-  std::array<Colour, kInputCount> cells_;
-};
 
 // Cell texts by column and row. With a fixed header row, row 0 is the grid's
 // header, whose column edges the user can drag; no cell can be edited.

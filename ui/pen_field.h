@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/pen.h"
+#include "ui/picture_view.h"
 
 namespace ocr::ui {
 

@@ -17,6 +17,15 @@ struct ProgramWindows {
       : form1(random), form2(form1, &form1), form3(form1, &form1) {
     form1.SetDialogs(&form2, &form3);
   }
+  // The dialogs are the main window's children (so that they open over it)
+  // and members here as well: taken from it first, they are destroyed once,
+  // as members, whatever order the members are declared in.
+  ~ProgramWindows() {
+    form2.setParent(nullptr);
+    form3.setParent(nullptr);
+  }
+  ProgramWindows(const ProgramWindows&) = delete;
+  ProgramWindows& operator=(const ProgramWindows&) = delete;
 
   TForm1 form1;
   TForm2 form2;

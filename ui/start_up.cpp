@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cerrno>
 #include <cstdlib>
 #include <ostream>
@@ -12,8 +16,33 @@
 #include "templates/file_io.h"
 #include "templates/user_folder.h"
 #include "ui/message_boxes.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
+
+void SetUpApplication() {
+  // The whole interface is Russian, so Qt's own texts (context menus, the
+  // spin boxes' steps, the command-line help) are too, whatever the locale.
+  auto* qtTexts = new QTranslator(QCoreApplication::instance());
+  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTexts);
+  }
+  QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
+  QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
+  // Every window carries the program's icon, in the sizes drawn for it.
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/net.glyphperceptron.GlyphPerceptron.png").arg(size),
+                 QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
+  // The desktop knows the program by its menu entry. No display name: Qt
+  // would append it to every window's caption, and the captions are exact.
+  QGuiApplication::setDesktopFileName(QStringLiteral("net.glyphperceptron.GlyphPerceptron"));
+  QApplication::setFont(WindowFont());
+}
 
 std::filesystem::path InstalledTemplateFolder() {
   const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() +

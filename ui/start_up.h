@@ -1,13 +1,19 @@
 #pragma once
 
-// What the program does before it makes its windows: it reads its command
-// line and moves into the user's own template folder.
+// What the program does before it makes its windows: it sets up the
+// application, and moves into the user's own template folder.
 
 #include <QStringList>
 #include <filesystem>
 #include <iosfwd>
 
 namespace ocr::ui {
+
+// What the program sets for the whole application before it makes a window:
+// Qt's own texts in Russian, its names, version and icon, and the window font
+// as everyone's default, so that no widget lays out its first text in another
+// font (and loads that font for nothing).
+void SetUpApplication();
 
 // The installed templates: share/glyph-perceptron/templates beside the
 // program's bin folder, in an installation and in a build tree alike.

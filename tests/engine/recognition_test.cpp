@@ -37,7 +37,7 @@ TEST_P(WinnerRule, TheLastFiringOutputWins) {
   Perceptron p = FiringOutputs(c.n, {});
   for (int k : c.fires) p.Biases[k] = 0.0;
   const Recognition r = Recognize(p, Stroke());
-  EXPECT_EQ(r.Winner, c.winner);
+  EXPECT_EQ(r.winner, c.winner);
   const auto texts = r.OutputTexts();
   ASSERT_EQ(texts.size(), static_cast<std::size_t>(c.n));
   for (int k = 1; k <= c.n; ++k) {
@@ -58,7 +58,7 @@ TEST(Recognize, WithNineOutputsDoesNotComputeTheTenth) {
   Perceptron p = FiringOutputs(9, {3});
   p.Biases[10] = 5.0;
   const Recognition r = Recognize(p, Stroke());
-  EXPECT_EQ(r.Winner, 3);
+  EXPECT_EQ(r.winner, 3);
   EXPECT_EQ(r.DrawnOutput[10], 0.0);
   EXPECT_EQ(r.OutputTexts().size(), 9u);
 }
@@ -69,7 +69,7 @@ TEST(Recognize, ABlankDrawingFiresWhereTheBiasIsNotNegative) {
   p.Biases[6] = 0.3;
   for (int j = 1; j <= kInputCount; ++j) p.Weights[7][j] = 1.0;  // no ink, so no help
   const Recognition r = Recognize(p, GlyphRaster());
-  EXPECT_EQ(r.Winner, 6);
+  EXPECT_EQ(r.winner, 6);
   EXPECT_EQ(r.DrawnOutput[4], 1.0);
   EXPECT_EQ(r.DrawnOutput[7], 0.0);
 }
@@ -92,7 +92,7 @@ TEST(Recognize, ChangesNothingAndRepeatsItself) {
   const Recognition first = Recognize(p, Stroke());
   const Recognition second = Recognize(p, Stroke());
   EXPECT_EQ(p, before);
-  EXPECT_EQ(first.Winner, 2);
+  EXPECT_EQ(first.winner, 2);
   EXPECT_EQ(first.DrawnNetInput, second.DrawnNetInput);
 }
 
@@ -104,7 +104,7 @@ TEST(Recognize, NamesATrainedTemplateMovedWithinTheField) {
   GlyphRaster moved;
   for (int i = 5; i < 20; ++i) moved.SetPixel(22, i + 8, kBlack);
   const Recognition r = Recognize(p, moved);
-  EXPECT_EQ(r.Winner, 7);
+  EXPECT_EQ(r.winner, 7);
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(r.DrawnOutput[k], k == 7 ? 1.0 : 0.0);
 }
 

@@ -82,7 +82,7 @@ int SeedsThatRecogniseAll(int preset, int seeds) {
     }
     bool all = true;
     for (int index = 1; index <= 9; ++index) {
-      all = all && Recognize(p, templates[static_cast<std::size_t>(index - 1)]).Winner == index;
+      all = all && Recognize(p, templates[static_cast<std::size_t>(index - 1)]).winner == index;
     }
     good += all;
   }

@@ -109,7 +109,7 @@ TEST_F(MainWindow, TemplateButtonsTrainTheirTemplatesAndShowNineBiases) {
     }
     EXPECT_EQ(form1->StringGrid4->Cell(9, 1), "") << "the tenth output is not active";
     const auto result = Recognize(form1->State(), expected);
-    EXPECT_EQ(result.Winner, index) << "training stops once the template is answered exactly";
+    EXPECT_EQ(result.winner, index) << "training stops once the template is answered exactly";
   }
   EXPECT_EQ(form1->Button10->text(), "&&") << "shows one ampersand, no mnemonic";
   EXPECT_TRUE(boxes.errors.isEmpty());

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ui/Unit1.h"
+#include "ui/start_up.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,74 @@
+#include "ui/window_style.h"
+
+#include <QApplication>
+
+namespace ocr::ui {
+
+QFont WindowFont() {
+  // Liberation Sans has Arial's widths, close to the original's, so that the
+  // texts fit the places laid out for them.
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont GridFont(int pixelSize) {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Mincho"), QStringLiteral("Liberation Sans Narrow"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QPalette WindowPalette(QPalette palette) {
+  palette.setColor(QPalette::Window, QColor(192, 192, 192));
+  palette.setColor(QPalette::Button, QColor(192, 192, 192));
+  return palette;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(geometry);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->move(position);
+  label->adjustSize();  // labels size themselves to their text
+  return label;
+}
+
+// A label names its control for assistive technology, as it names it for
+// the eye.
+void NameByLabel(QLabel* label, QWidget* control) {
+  label->setBuddy(control);
+  control->setAccessibleName(label->text());
+}
+
+void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
+                 EdgeStrip* strips[4]) {
+  dialog->setWindowTitle(caption);
+  dialog->setFont(WindowFont());
+  dialog->setPalette(WindowPalette(dialog->palette()));
+  dialog->setAutoFillBackground(true);
+  dialog->setFixedSize(client);
+  dialog->move(position);
+  dialog->setModal(true);
+  strips[0] = new EdgeStrip(Qt::Vertical, dialog);
+  strips[0]->setGeometry(0, 3, 3, client.height() - 6);
+  strips[1] = new EdgeStrip(Qt::Horizontal, dialog);
+  strips[1]->setGeometry(0, 0, client.width(), 3);
+  strips[2] = new EdgeStrip(Qt::Vertical, dialog);
+  strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
+  strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
+  strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
+}
+
+}  // namespace ocr::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the three windows share: the window and grid fonts, the silver
+// palette, buttons and labels made the same way, and the dialogs' frame with
+// its edge strips.
+
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include "ui/controls.h"
+
+namespace ocr::ui {
+
+// The window font: "MS Sans Serif" of 11 pixels, or what stands in for it.
+QFont WindowFont();
+// The grids' font: "MS Mincho", or a narrow stand-in of the same height.
+QFont GridFont(int pixelSize);
+// Silver, red, green and blue 192.
+QPalette WindowPalette(QPalette base);
+// A push button with the hand-pointer cursor.
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry);
+QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position);
+// The label names its control for assistive technology, as it does for the eye.
+void NameByLabel(QLabel* label, QWidget* control);
+
+// Builds a dialog's frame: caption, place, size, font and silver background,
+// and the four edge strips.
+void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
+                 EdgeStrip* strips[4]);
+
+}  // namespace ocr::ui
