@@ -123,6 +123,26 @@ int OpenNamedTemporary(const std::filesystem::path& directory, std::string_view 
 // unnamed files.
 bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+// Where the content goes before it has the target's name: a file without a
+// name where the file system has them, so that an interrupted write leaves
+// nothing; elsewhere a file under a fresh temporary name, created new (never
+// through a link planted under that name). -1 with errno set on failure.
+int OpenTemporary(const std::filesystem::path& directory, std::string_view targetName,
+                  std::string& temporary, bool& unnamed) {
+  int fd = OpenUnnamed(directory);
+  unnamed = fd >= 0;
+  if (!unnamed && NoUnnamedFiles(errno)) fd = OpenNamedTemporary(directory, targetName, temporary);
+  return fd;
+}
+
+// Makes a new name in the directory durable; a failure loses nothing named.
+void SyncDirectory(const std::filesystem::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 // Gives a complete unnamed file a fresh temporary name; 0 or an errno.
 int NameUnnamed(int fd, const std::filesystem::path& directory, std::string_view targetName,
                 std::string& temporary) {
@@ -217,17 +237,10 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   RemoveDebris(directory, targetName);
 
-  // The content is written without a name where the file system allows, so
-  // that an interrupted write leaves nothing; elsewhere under a temporary
-  // name, created new (never through a link planted under that name).
   std::string temporary;
-  int fd = OpenUnnamed(directory);
-  const bool unnamed = fd >= 0;
-  if (!unnamed) {
-    if (!NoUnnamedFiles(errno)) fail(errno);
-    fd = OpenNamedTemporary(directory, targetName, temporary);
-    if (fd < 0) fail(errno);
-  }
+  bool unnamed = false;
+  const int fd = OpenTemporary(directory, targetName, temporary, unnamed);
+  if (fd < 0) fail(errno);
 
   FileDescriptor file(fd);
   int error = 0;
@@ -240,9 +253,7 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
     if (!temporary.empty()) ::unlink(temporary.c_str());
     fail(error);
   }
-  // Make the rename itself durable; a failure here loses nothing already named.
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) (void)::fsync(dir.Get());
+  SyncDirectory(directory);
 }
 
 bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes) {
@@ -258,13 +269,9 @@ bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8
   // Complete and synced before it gets its name; the name is then taken
   // with link(), which never replaces anything that took it meanwhile.
   std::string temporary;
-  int fd = OpenUnnamed(directory);
-  const bool unnamed = fd >= 0;
-  if (!unnamed) {
-    if (!NoUnnamedFiles(errno)) fail(errno);
-    fd = OpenNamedTemporary(directory, targetName, temporary);
-    if (fd < 0) fail(errno);
-  }
+  bool unnamed = false;
+  const int fd = OpenTemporary(directory, targetName, temporary, unnamed);
+  if (fd < 0) fail(errno);
   FileDescriptor file(fd);
   int error = 0;
   bool created = false;
@@ -283,10 +290,7 @@ bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8
   }
   if (!temporary.empty()) ::unlink(temporary.c_str());
   if (error != 0) fail(error);
-  if (created) {
-    FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) (void)::fsync(dir.Get());
-  }
+  if (created) SyncDirectory(directory);
   return created;
 }
 
