@@ -1,9 +1,12 @@
 // Time from process start to the first painted main window, and the peak
-// memory then. Built three times: as the program's start-up (the main window
-// and the two dialogs, as main.cpp makes them); as a bare Qt Widgets window of
-// the same size, the floor any Qt program pays; and as that window with one
-// label in the program's font, the floor any window that shows text pays
-// (font configuration, the font files, shaping and glyph rendering).
+// memory then. Built four times: as the program's start-up (the main window
+// and the two dialogs, as main.cpp makes them); as the same three windows
+// built the plainest way Qt allows (stock widgets of the same sizes, fonts
+// and texts: the reference for what the program adds over its widgets); as a
+// bare Qt Widgets window of the same size, the floor any Qt program pays; and
+// as that window with one label in the program's font, the floor any window
+// that shows text pays (font configuration, the font files, shaping and
+// glyph rendering).
 //   <program> <CLOCK_MONOTONIC nanoseconds at the process's start>
 // prints "<milliseconds> <peak resident kilobytes>" and exits.
 
@@ -22,6 +25,9 @@
 #endif
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
 #include "ui/program_windows.h"
+#endif
+#if GLYPH_STARTUP_WINDOW == GLYPH_PLAIN_WINDOW
+#include "bench/plain_form.h"
 #endif
 
 namespace {
@@ -73,6 +79,11 @@ int main(int argc, char** argv) {
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows;
   QWidget& window = windows.form1;
+#elif GLYPH_STARTUP_WINDOW == GLYPH_PLAIN_WINDOW
+  ocr::ui::SetUpApplication();
+  ocr::bench::PlainMainWindow window;
+  ocr::bench::PlainDialog newTemplate(&window, "Ввод нового эталона", false);
+  ocr::bench::PlainDialog changeTemplate(&window, "Изменение эталона", true);
 #else
   QWidget window;
   window.setFixedSize(797, 597);

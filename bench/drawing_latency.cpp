@@ -1,0 +1,67 @@
+// What a user feels while drawing: the time from a mouse move in the input
+// field to the field and its pixel map repainted, for every move of a stroke
+// across the field with the pen down.
+//   drawing_latency <moves>     (in a real X server; the working directory
+//                                holds the templates)
+// prints one time in milliseconds a move.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTest>
+#include <cstdio>
+#include <string>
+
+#include "ui/program_windows.h"
+#include "ui/start_up.h"
+
+namespace {
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int moves = argc > 1 ? std::stoi(argv[1]) : 200;
+  QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();
+  ocr::ui::ProgramWindows windows(ocr::WeightRandom(1));
+  ocr::ui::TForm1& form1 = windows.form1;
+  form1.show();
+  if (!QTest::qWaitForWindowExposed(&form1)) return 1;
+  QTest::qWait(200);
+
+  PaintCounter field, map;
+  form1.Image2->installEventFilter(&field);
+  form1.DrawGrid2->installEventFilter(&map);
+  QTest::mousePress(form1.Image2, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  for (int i = 0; i < moves; ++i) {
+    // A zigzag over the whole field, every move onto a pixel not yet inked
+    // while the stroke lasts.
+    const int row = (i / 30) % 30;
+    const int column = (i / 30) % 2 == 0 ? i % 30 : 29 - i % 30;
+    const QPoint at(column * 185 / 30 + 3, row * 185 / 30 + 3);
+    const int fieldBefore = field.paints;
+    const int mapBefore = map.paints;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseMove(form1.Image2, at);
+    while (field.paints == fieldBefore || map.paints == mapBefore) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (timer.elapsed() > 2000) return 1;  // never repainted: no figure at all
+    }
+    std::printf("%.4f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  QTest::mouseRelease(form1.Image2, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  return 0;
+}
