@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace ocr {
 namespace {
@@ -69,6 +70,15 @@ std::string NewTemporaryName(const std::filesystem::path& directory, std::string
   std::string name = TemporaryNamePrefix(targetName);
   name.append(std::to_string(::getpid())).append("-").append(std::to_string(stamp + counter++));
   return (directory / name).string();
+}
+
+// The directory a file name lies in and its last part; a name that ends in
+// a slash names a directory, which no file write can replace.
+std::pair<std::filesystem::path, std::string> SplitTarget(const std::string& fileName) {
+  const std::filesystem::path target(fileName);
+  if (!target.has_filename()) ThrowSystem(FileAction::Write, fileName, EISDIR);
+  return {target.has_parent_path() ? target.parent_path() : std::filesystem::path("."),
+          target.filename().string()};
 }
 
 // Removes what interrupted writes of the same target left: temporary files
@@ -143,15 +153,19 @@ void SyncDirectory(const std::filesystem::path& directory) {
   ::close(fd);
 }
 
+// Gives the open file `fd` the name, as link() would; 0, or -1 with errno.
+// Never replaces what has the name already (EEXIST).
+int LinkOpenFile(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // Gives a complete unnamed file a fresh temporary name; 0 or an errno.
 int NameUnnamed(int fd, const std::filesystem::path& directory, std::string_view targetName,
                 std::string& temporary) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = NewTemporaryName(directory, targetName);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return 0;
-    }
+    if (LinkOpenFile(fd, temporary) == 0) return 0;
     if (errno != EEXIST) break;
   }
   const int error = errno;
@@ -218,12 +232,9 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-  namespace fs = std::filesystem;
   const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
   if (fileName.empty()) fail(ENOENT);
-  const fs::path target(fileName);
-  if (!target.has_filename()) fail(EISDIR);
-  const std::string targetName = target.filename().string();
+  const auto [directory, targetName] = SplitTarget(fileName);
 
   // A write-protected file is refused, as writing into it in place would be;
   // the rename below would otherwise replace it.
@@ -234,7 +245,6 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
     if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
   }
 
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   RemoveDebris(directory, targetName);
 
   std::string temporary;
@@ -257,14 +267,10 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
 }
 
 bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-  namespace fs = std::filesystem;
   const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
   struct stat present {};
   if (::lstat(fileName.c_str(), &present) == 0) return false;
-  const fs::path target(fileName);
-  if (!target.has_filename()) fail(EISDIR);
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string targetName = target.filename().string();
+  const auto [directory, targetName] = SplitTarget(fileName);
 
   // Complete and synced before it gets its name; the name is then taken
   // with link(), which never replaces anything that took it meanwhile.
@@ -278,10 +284,8 @@ bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8
   if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) {
     error = errno;
   } else {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
     const int linked =
-        unnamed ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, fileName.c_str(), AT_SYMLINK_FOLLOW)
-                : ::link(temporary.c_str(), fileName.c_str());
+        unnamed ? LinkOpenFile(file.Get(), fileName) : ::link(temporary.c_str(), fileName.c_str());
     if (linked == 0) {
       created = true;
     } else if (errno != EEXIST) {

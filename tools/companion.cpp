@@ -185,7 +185,6 @@ class Reporter {
     err_ << kProgram << ": " << error.FullPath() << ": " << error.Reason() << '\n';
     return FileFailure{error.FullPath(), error.Reason()};
   }
-  std::ostream& Stream() { return err_; }
 
  private:
   std::ostream& err_;
