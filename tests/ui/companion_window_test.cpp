@@ -33,7 +33,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
   Start(kSeed);
   GlyphRaster own;
   for (int i = 6; i < 24; ++i) own.SetPixel(i, 30 - i, kBlack);
-  if (s.rateSeven) form1->ComboBox1->activated(1);
+  if (s.rateSeven) testing_support::ChooseFromList(form1->ComboBox1, 1);
   if (s.userTemplate) {
     WithDialog(form1->Button13, form2.get(), [&] {
       DrawRaster(form2->Image1, own);

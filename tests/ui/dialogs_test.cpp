@@ -211,7 +211,7 @@ TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
   TrainingsOfARun();
   EXPECT_EQ(form1->Image1->Picture(), other);
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(9);
+    testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->EditedFileName, "Второй.bmp");
     EXPECT_EQ(form3->Image1->Picture(), other);
   });
@@ -245,7 +245,7 @@ TEST_P(UserTemplateFile, IsTheOneItWasSavedUnder) {
   GlyphRaster redrawn = OwnGlyph();
   redrawn.SetPixel(2, 2, kBlack);
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(9);
+    testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->Image1->Picture(), OwnGlyph()) << "the saved template, not a missing file";
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
     QTest::mouseMove(form3->Image1, FieldPoint(2, 2));
@@ -332,7 +332,7 @@ TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
     const std::pair<int, const char*> choices[] = {
         {7, "Plus.bmp"}, {8, "Ampersant.bmp"}, {0, "O.bmp"}};
     for (const auto& [position, file] : choices) {
-      form3->ComboBox1->activated(position);
+      testing_support::ChooseFromList(form3->ComboBox1, position);
       EXPECT_EQ(form3->Image1->Picture(), LoadPictureFile(file)) << file;
       EXPECT_EQ(form3->EditedFileName, file);
       EXPECT_EQ(form3->EditedIndex, position);
@@ -344,7 +344,7 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   Start();
   GlyphRaster redrawn;
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(0);
+    testing_support::ChooseFromList(form3->ComboBox1, 0);
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
     QTest::mouseMove(form3->Image1, FieldPoint(2, 2));
     QTest::mouseRelease(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
@@ -361,7 +361,7 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   WithDialog(form1->Button12, form3.get(), [&] {
     EXPECT_FALSE(form3->TemplateSaved);
     EXPECT_EQ(form3->ComboBox1->itemText(0), "Круг");
-    form3->ComboBox1->activated(0);
+    testing_support::ChooseFromList(form3->ComboBox1, 0);
     EXPECT_EQ(form3->Image1->Picture(), redrawn) << "the renamed template still has its file";
   });
   EXPECT_TRUE(boxes.errors.isEmpty());
@@ -377,7 +377,7 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNoTemplateChosen)});
     EXPECT_TRUE(form3->isVisible());
-    form3->ComboBox1->activated(0);
+    testing_support::ChooseFromList(form3->ComboBox1, 0);
     Click(form3->Button2);
   });
   EXPECT_TRUE(form3->TemplateSaved);
@@ -393,7 +393,7 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
 TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
   Start();
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(2);
+    testing_support::ChooseFromList(form3->ComboBox1, 2);
     form3->Edit1->clear();
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages, QStringList{"Вы забыли ввести новое название для эталона!"});
@@ -409,7 +409,7 @@ TEST_F(Dialogs, AMissingFileIsReportedAndOkThenCreatesIt) {
   Start();
   std::filesystem::remove(Dir() / "L.bmp");
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(3);
+    testing_support::ChooseFromList(form3->ComboBox1, 3);
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("L.bmp"))));
     EXPECT_EQ(form3->Image1->Picture(), GlyphRaster()) << "the field keeps its picture";
@@ -426,7 +426,7 @@ TEST_F(Dialogs, TheUserTemplateIsSavedToTheFileOfTheNewTemplateDialog) {
   GlyphRaster redrawn = OwnGlyph();
   redrawn.SetPixel(1, 1, kBlack);
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(9);
+    testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->Image1->Picture(), OwnGlyph());
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(1, 1));
     QTest::mouseMove(form3->Image1, FieldPoint(1, 1));
@@ -473,7 +473,7 @@ TEST_F(Dialogs, ARunTrainsTheNineTemplatesThreeTimesFromTheCurrentWeights) {
 
 TEST_F(Dialogs, WithThePresetOfSixPassesARunTrains54Times) {
   Start();
-  form1->ComboBox1->activated(1);
+  testing_support::ChooseFromList(form1->ComboBox1, 1);
   EXPECT_EQ(TrainingsOfARun().size(), 54u);
 }
 
@@ -491,7 +491,7 @@ TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
   TrainingsOfARun();
   EXPECT_LT(form1->State().IterationCount, 100000) << "every run after an edit starts afresh";
 
-  form1->ComboBox1->activated(1);
+  testing_support::ChooseFromList(form1->ComboBox1, 1);
   EXPECT_EQ(TrainingsOfARun().size(), 60u);
 }
 
@@ -507,7 +507,7 @@ TEST_F(Dialogs, ReopeningTheNewTemplateDialogWithdrawsTheUserTemplate) {
 TEST_F(Dialogs, AfterAChangedTemplateARunStartsAfreshWithNineTemplates) {
   Start();
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(1);
+    testing_support::ChooseFromList(form3->ComboBox1, 1);
     TypeName(form3->Edit1, "Кью");
     Click(form3->Button2);
   });

@@ -172,7 +172,7 @@ TEST_F(MainWindow, PipesNamedLikeItsFilesAreReportedNotWaitedFor) {
   Click(form1->Button2);
   EXPECT_EQ(boxes.errors.size(), 2) << "the other templates still train";
   WithDialog(form1->Button12, form3.get(), [&] {
-    form3->ComboBox1->activated(0);
+    testing_support::ChooseFromList(form3->ComboBox1, 0);
     EXPECT_EQ(boxes.errors.size(), 3);
   });
   ::alarm(0);
@@ -367,7 +367,7 @@ TEST_F(MainWindow, ChoosingAPresetFromTheListResetsTheTraining) {
 
   // Choosing the preset already in force still discards the training.
   Click(form1->Button1);
-  form1->ComboBox1->activated(1);
+  testing_support::ChooseFromList(form1->ComboBox1, 1);
   EXPECT_EQ(form1->State().IterationCount, 1);
   EXPECT_EQ(form1->State().LearningRate, 0.7);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +67,18 @@ inline void ExpectTabCycle(QWidget* window, const std::vector<QWidget*>& order) 
     ASSERT_EQ(FocusedControl(order), order[(order.size() - i) % order.size()])
         << "Shift+Tab number " << i << " reached " << NameOf(FocusedControl(order));
   }
+}
+
+// Chooses an entry of a combo box's list as a user does: opens the list and
+// clicks the entry.
+inline void ChooseFromList(QComboBox* combo, int position) {
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  const QRect entry = list->visualRect(list->model()->index(position, 0));
+  ASSERT_TRUE(entry.isValid()) << "no entry " << position;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+  ASSERT_FALSE(list->isVisible()) << "the list stays open";
 }
 
 class ProgramTest : public ::testing::Test {
