@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/active_inputs.h"
 #include "engine/glyph_raster.h"
 #include "engine/one_based.h"
 #include "engine/weight_random.h"
@@ -42,39 +43,7 @@ struct Perceptron {
   // 9 after it, 10 once the user has added a template.
   std::int32_t OutputCount = 0;
 
-  // Bit k - 1 set: row k is known to hold no negative zero. Only a cache for
-  // the correction step, which must turn a -0.0 weight into +0.0 wherever the
-  // rule adds +0.0 to it; RandomizeWeights clears the bits of the rows it
-  // draws. Code that writes a negative zero into Weights itself must clear the
-  // row's bit.
-  std::uint32_t negativeZeroFreeRows = 0;
-
-  // Equal model: weights, biases and settings; the cache plays no part.
-  friend bool operator==(const Perceptron& a, const Perceptron& b) {
-    return a.Weights == b.Weights && a.Biases == b.Biases && a.LearningRate == b.LearningRate &&
-           a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
-           a.OutputCount == b.OutputCount;
-  }
-};
-
-// The nonzero elements of an input vector, in increasing order: what the sums
-// and corrections of a vector actually touch.
-struct ActiveInputs {
-  // 0-based storage positions; the slack past the last one takes whole
-  // groups of eight written at once.
-  std::array<std::uint16_t, kInputCount + 8> positions;
-  int count = 0;
-  bool binary = true;  // every nonzero element is 1, as in a sampled vector
-  // The elements at `positions`; filled only when the vector is not binary.
-  std::array<double, kInputCount> values;
-
-  static ActiveInputs Of(const InputVector& x);
-  // The ink of a raster, aligned: the same as Of() of its sampled and
-  // aligned vector, without making either.
-  static ActiveInputs OfRaster(const GlyphRaster& raster);
-
- private:
-  static ActiveInputs OfField(const GlyphRaster& raster);
+  friend bool operator==(const Perceptron&, const Perceptron&) = default;
 };
 
 // New values for rows 1..n of the weights and biases 1..n, drawn row by row,
@@ -94,7 +63,6 @@ void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
       row[j] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ sign);
     }
     perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
-    perceptron.negativeZeroFreeRows &= ~(std::uint32_t{1} << (k - 1));
   }
 }
 
@@ -145,8 +113,11 @@ void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
 // One step of the learning rule for every active output, from the outputs
 // that the vector x gave: weight (k, m) moves by (rate * (target[k] -
 // output[k])) * x[m], bias k by rate * (target[k] - output[k]).
+// `rows` carries what earlier steps on the same weights learned about their
+// negative zeros (see NegativeZeroFree); it changes nothing in the result.
+using NegativeZeroFreeRows = OneBased<NegativeZeroFree, kMaxOutputs>;
 void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
-                    const OutputValues& output);
+                    const OutputValues& output, NegativeZeroFreeRows& rows);
 
 // What training shows of the template: its pixel map and rows 7 to 22 of its
 // vector text, and how many correction steps it made.
@@ -170,5 +141,22 @@ TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int te
 // the number of correction steps. Throws as Training does.
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
 std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
+
+// Training of one perceptron on template after template, as a training run
+// does it: the same results as the functions above, one template at a time,
+// but each row's zero inputs are visited once in the whole run instead of
+// once per template. Nothing else may write the weights while it lives; a
+// restart or a load takes a new one.
+class Trainer {
+ public:
+  explicit Trainer(Perceptron& perceptron) : perceptron_(perceptron) {}
+
+  TrainingViews Training(const GlyphRaster& raster, int templateIndex);
+  std::int32_t TrainOnVector(const ActiveInputs& aligned, int templateIndex);
+
+ private:
+  Perceptron& perceptron_;
+  NegativeZeroFreeRows rows_{};
+};
 
 }  // namespace ocr

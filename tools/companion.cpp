@@ -147,7 +147,6 @@ Perceptron StateOf(const json& state) {
   for (int k = 1; k <= kMaxOutputs; ++k) {
     ReadNumbers(weights[static_cast<std::size_t>(k - 1)], p.Weights[k].Storage(), "weights");
   }
-  p.negativeZeroFreeRows = 0;  // loaded weights may hold negative zeros anywhere
   return p;
 }
 
@@ -213,6 +212,7 @@ Session StartUp(const Options& options) {
 void TrainingRun(Session& session, const Options& options, Reporter& report) {
   const std::filesystem::path dir(options.directory);
   const std::string userName = options.userTemplate.value_or("");
+  Trainer trainer(session.state);
   for (const int index :
        TrainingRunOrder(session.state.PassCount, options.userTemplate.has_value())) {
     GlyphRaster raster;
@@ -222,7 +222,7 @@ void TrainingRun(Session& session, const Options& options, Reporter& report) {
       session.trainingFailure = report(error);
       return;
     }
-    Training(session.state, raster, index);
+    trainer.Training(raster, index);
     session.trained = true;
   }
 }

@@ -185,7 +185,8 @@ void TForm1::FormPaint() {
 }
 
 void TForm1::Training(const GlyphRaster& raster, int templateIndex) {
-  const TrainingViews views = ocr::Training(perceptron_, raster, templateIndex);
+  const TrainingViews views = run_ ? run_->Training(raster, templateIndex)
+                                   : ocr::Training(perceptron_, raster, templateIndex);
   DrawGrid1->ShowPixelMap(views.pixelMap);
   Memo2->Clear();
   for (const auto& line : views.vectorText) Memo2->AddLine(QString::fromStdString(line));
@@ -220,6 +221,12 @@ void TForm1::TrainingRun() {
   const bool newTemplate = form2_ && form2_->TemplateSaved;
   const bool changedTemplate = form3_ && form3_->TemplateSaved;
   if (newTemplate || changedTemplate) RestartTraining(perceptron_, random_);
+  // The clicks below train through one Trainer, for as long as the run lasts.
+  run_.emplace(perceptron_);
+  const struct RunEnds {
+    std::optional<Trainer>& run;
+    ~RunEnds() { run.reset(); }
+  } runEnds{run_};
   // The nine buttons' click actions, and the user's template after them.
   using Click = void (TForm1::*)();
   static constexpr Click kButtonClicks[] = {

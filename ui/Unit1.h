@@ -141,6 +141,7 @@ class TForm1 : public QWidget {
 
   Perceptron perceptron_;
   WeightRandom random_;
+  std::optional<Trainer> run_;  // while a training run goes on
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <algorithm>
 #include <cmath>
 
 namespace ocr::ui {
@@ -141,12 +142,23 @@ void Memo::UseCondensedFixedPitchFont(int characters, int pixelSize) {
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int available = width() - 2 * frameWidth() - scrollBar -
                         2 * static_cast<int>(std::ceil(document()->documentMargin())) - 2;
-  // The height stays; the digits get narrower until a line fits.
+  // The height stays; the digits get as wide as a line allows. Each stretch
+  // tried costs a font engine, so start where the advances, which scale with
+  // the stretch, say a line fits, and step from there past rounding.
   const QString line(characters, QChar('0'));
-  for (int stretch = 100; stretch > 25; --stretch) {
+  const auto fits = [&](int stretch) {
     font.setStretch(stretch);
-    if (QFontMetricsF(font).horizontalAdvance(line) <= available) break;
-  }
+    return QFontMetricsF(font).horizontalAdvance(line) <= available;
+  };
+  constexpr int kNarrowest = 26;
+  constexpr int kNatural = 100;
+  font.setStretch(kNatural);
+  const qreal naturalWidth = QFontMetricsF(font).horizontalAdvance(line);
+  int stretch = naturalWidth > 0 ? static_cast<int>(kNatural * available / naturalWidth) : kNatural;
+  stretch = std::clamp(stretch, kNarrowest, kNatural);
+  while (stretch < kNatural && fits(stretch + 1)) ++stretch;
+  while (stretch > kNarrowest && !fits(stretch)) --stretch;
+  font.setStretch(stretch);
   setFont(font);
 }
 

@@ -336,7 +336,20 @@ TEST(Training, WithNoOutputsEndsAtOnce) {
   EXPECT_EQ(Training(p, Diagonal(5), 1).correctionSteps, 0);
 }
 
-TEST(Training, IsBitIdenticalToThePlainRule) {
+// Trials of twelve random glyphs each, trained one after another: each with
+// a fresh Training, or all through one Trainer, from random weights or from
+// weights that hold negative zeros wherever a loaded state might.
+struct TrainingWay {
+  const char* name;
+  bool oneTrainer;
+  bool negativeZerosEverywhere;
+  friend void PrintTo(const TrainingWay& way, std::ostream* out) { *out << way.name; }
+};
+
+class TrainingWayTest : public testing::TestWithParam<TrainingWay> {};
+
+TEST_P(TrainingWayTest, IsBitIdenticalToThePlainRule) {
+  const TrainingWay way = GetParam();
   WeightRandom random(2024);
   for (int trial = 0; trial < 40; ++trial) {
     Perceptron fast;
@@ -345,7 +358,15 @@ TEST(Training, IsBitIdenticalToThePlainRule) {
     fast.OutputCount = 9 + static_cast<int>(random.Uniform(2));
     RandomizeWeights(fast, fast.OutputCount, seed);
     if (random.Uniform(2) == 1) fast.LearningRate = 0.7;
+    if (way.negativeZerosEverywhere) {
+      for (int k = 1; k <= kMaxOutputs; ++k) {
+        for (int m = 1; m <= kInputCount; ++m) {
+          if (random.Uniform(3) == 0) fast.Weights[k][m] = -0.0;
+        }
+      }
+    }
     Perceptron plain = fast;
+    Trainer trainer(fast);
     for (int template_ = 0; template_ < 12; ++template_) {
       GlyphRaster glyph;
       const auto density = 1 + random.Uniform(6);
@@ -356,11 +377,34 @@ TEST(Training, IsBitIdenticalToThePlainRule) {
       }
       const int index =
           1 + static_cast<int>(random.Uniform(static_cast<std::uint32_t>(fast.OutputCount)));
-      const int steps = Training(fast, glyph, index).correctionSteps;
+      const int steps = way.oneTrainer ? trainer.Training(glyph, index).correctionSteps
+                                       : Training(fast, glyph, index).correctionSteps;
       ASSERT_EQ(steps, reference::Training(plain, glyph, index));
       ASSERT_TRUE(BitIdentical(fast, plain)) << "trial " << trial << ", template " << template_;
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Training, TrainingWayTest,
+                         testing::Values(TrainingWay{"EachTemplateAlone", false, false},
+                                         TrainingWay{"OneTrainer", true, false},
+                                         TrainingWay{"LoadedNegativeZeros", false, true},
+                                         TrainingWay{"OneTrainerLoadedNegativeZeros", true, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A Trainer gives the views and steps that Training gives.
+TEST(Trainer, ShowsWhatTrainingShows) {
+  Perceptron a = StartedPerceptron(7);
+  Perceptron b = a;
+  Trainer trainer(b);
+  for (const int index : {3, 5, 3}) {
+    const TrainingViews expected = Training(a, Diagonal(10 + index), index);
+    const TrainingViews actual = trainer.Training(Diagonal(10 + index), index);
+    EXPECT_EQ(actual.pixelMap, expected.pixelMap);
+    EXPECT_EQ(actual.vectorText, expected.vectorText);
+    EXPECT_EQ(actual.correctionSteps, expected.correctionSteps);
+  }
+  EXPECT_TRUE(BitIdentical(a, b));
 }
 
 }  // namespace
@@ -474,7 +518,8 @@ TEST(CorrectionStep, FollowsThePlainRuleForAnyInputsAndRate) {
     // Values of a binary vector are never filled, so whatever they hold must
     // play no part.
     if (active.binary) active.values.fill(-5.0);
-    CorrectionStep(p, active, target, output);
+    NegativeZeroFreeRows rows{};
+    CorrectionStep(p, active, target, output, rows);
     for (int k = 1; k <= 9; ++k) {
       ASSERT_EQ(std::memcmp(p.Weights[k].Storage().data(), plain.Weights[k].Storage().data(),
                             sizeof(double) * kInputCount),
