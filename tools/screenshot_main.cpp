@@ -42,6 +42,18 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
   bool shown = false;
   void Message(QWidget*, const QString& text) override { Report(text); }
   void Error(QWidget*, const QString& text) override { Report(text); }
+  bool Ask(QWidget*, const QString& text) override {
+    Report(text);
+    return false;
+  }
+  QString SaveFileName(QWidget*, const QString& title) override {
+    Report(title);
+    return {};
+  }
+  QString OpenFileName(QWidget*, const QString& title) override {
+    Report(title);
+    return {};
+  }
   void Report(const QString& text) {
     shown = true;
     std::cerr << "window_screenshot: a box would show: " << text.toStdString() << '\n';

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include "engine/float_text.h"
@@ -12,6 +14,7 @@
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
 #include "ui/pen_field.h"
+#include "ui/weights_window.h"
 
 namespace ocr::ui {
 namespace {
@@ -150,6 +153,7 @@ void TForm1::BuildControls() {
                  [this](int position) { ComboBox1Select(position); });
   ConnectPen(this, Image2, &TForm1::Image2MouseDown, &TForm1::Image2MouseMove,
              &TForm1::Image2MouseUp);
+  BuildMenu();
 
   // A changed raster repaints the window, and the repaint redraws both maps.
   // The map is brought up to date at once as well: a map that changed only
@@ -161,6 +165,33 @@ void TForm1::BuildControls() {
   };
   connect(Image1, &PictureView::PictureChanged, this, pictureChanged);
   connect(Image2, &PictureView::PictureChanged, this, pictureChanged);
+}
+
+void TForm1::BuildMenu() {
+  GridMenu = new QMenu(this);
+  const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);  // the shortcut works wherever the focus is in the window
+    GridMenu->addAction(action);
+    return action;
+  };
+  ShowWeightsAction =
+      makeAction(QStringLiteral("Показать веса…"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  GridMenu->addSeparator();
+  SaveDrawingAction =
+      makeAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  OpenDrawingAction =
+      makeAction(QStringLiteral("Открыть рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  ConnectCommand(this, ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
+  ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
+  ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
+  for (StringGrid* grid : {StringGrid3, StringGrid4}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint& at) { GridMenu->popup(grid->viewport()->mapToGlobal(at)); });
+  }
 }
 
 void TForm1::FormCreate() {
@@ -191,6 +222,7 @@ void TForm1::Training(const GlyphRaster& raster, int templateIndex) {
   Memo2->Clear();
   for (const auto& line : views.vectorText) Memo2->AddLine(QString::fromStdString(line));
   emit TemplateTrained(templateIndex);
+  emit StateChanged();
 }
 
 void TForm1::TrainTemplate(int templateIndex) {
@@ -209,6 +241,12 @@ QString TForm1::TemplateName(int templateIndex) const {
 
 void TForm1::SetTemplateName(int templateIndex, const QString& name) {
   StringGrid3->SetCell(templateIndex - 1, 0, name);
+  emit StateChanged();
+}
+
+void TForm1::SetOutputCount(int count) {
+  perceptron_.OutputCount = count;
+  emit StateChanged();
 }
 
 void TForm1::ShowBiases() {
@@ -250,6 +288,8 @@ void TForm1::EraseInput() {
     StringGrid3->SetCell(column, 1, QStringLiteral("0"));
   // White until the repaint that follows draws the blank raster's map.
   DrawGrid2->FillAll(kWhite);
+  lastRecognition_.reset();
+  emit StateChanged();
 }
 
 void TForm1::Recognize() {
@@ -267,9 +307,10 @@ void TForm1::Recognize() {
     for (const auto& line : ResultLines(name.toStdString(), perceptron_.IterationCount)) {
       Memo1->AddLine(QString::fromStdString(line));
     }
-  } else {
-    Boxes().Message(this, Text(kRecognitionErrorText));
   }
+  lastRecognition_ = result;
+  emit StateChanged();
+  if (!result.winner) Boxes().Message(this, Text(kRecognitionErrorText));
 }
 
 void TForm1::Button12Click() {
@@ -282,7 +323,46 @@ void TForm1::Button13Click() {
 
 void TForm1::Button14Click() { close(); }
 
-void TForm1::ComboBox1Select(int position) { SelectLearningPreset(perceptron_, position, random_); }
+void TForm1::ComboBox1Select(int position) {
+  SelectLearningPreset(perceptron_, position, random_);
+  emit StateChanged();
+}
+
+void TForm1::ShowWeights() {
+  if (weights_ == nullptr) {
+    weights_ = new WeightsWindow(*this, this);
+    // The program ends with its main window, whether this one is open or not.
+    weights_->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  weights_->show();
+  weights_->raise();
+  weights_->activateWindow();
+}
+
+namespace {
+
+std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+}  // namespace
+
+void TForm1::SaveDrawing() {
+  QString fileName = Boxes().SaveFileName(this, QStringLiteral("Сохранить рисунок"));
+  if (fileName.isEmpty()) return;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".bmp");
+  if (QFileInfo::exists(fileName) &&
+      !Boxes().Ask(this, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                             .arg(QFileInfo(fileName).absoluteFilePath()))) {
+    return;
+  }
+  SavePictureFile(Image2->Picture(), PathOf(fileName));
+}
+
+void TForm1::OpenDrawing() {
+  const QString fileName = Boxes().OpenFileName(this, QStringLiteral("Открыть рисунок"));
+  if (fileName.isEmpty()) return;
+  // As if drawn: the field and its map change, nothing else.
+  Image2->SetPicture(LoadPictureFile(PathOf(fileName)));
+}
 
 void TForm1::Image2MouseDown() { pen.MouseDown(); }
 

@@ -4,14 +4,17 @@
 // maps and vector texts, the output and bias grids, the learning-rate list
 // and the command panel.
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 #include <optional>
 #include <string>
 
 #include "engine/perceptron.h"
+#include "engine/recognition.h"
 #include "engine/weight_random.h"
 #include "ui/controls.h"
 #include "ui/draw_grid.h"
@@ -23,6 +26,7 @@ namespace ocr::ui {
 
 class TForm2;
 class TForm3;
+class WeightsWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -41,7 +45,7 @@ class TForm1 : public QWidget {
   Perceptron& State() { return perceptron_; }
   // Active outputs and templates: 9 from start-up, 10 once a template was added.
   int OutputCount() const { return perceptron_.OutputCount; }
-  void SetOutputCount(int count) { perceptron_.OutputCount = count; }
+  void SetOutputCount(int count);
 
   // Template names live in row 0 of the output grid, column index - 1.
   QString TemplateName(int templateIndex) const;
@@ -60,6 +64,16 @@ class TForm1 : public QWidget {
   void TrainingRun();
   void EraseInput();
   void Recognize();
+  // What the last recognition computed; none at start and after an erase.
+  const std::optional<Recognition>& LastRecognition() const { return lastRecognition_; }
+
+  // Beside the windows of the original design: the weights window, opened
+  // (made on first use) and raised; and the input field's picture kept in a
+  // BMP file and brought back from one.
+  void ShowWeights();
+  WeightsWindow* Weights() const { return weights_; }
+  void SaveDrawing();
+  void OpenDrawing();
 
   // ---- Event handlers --------------------------------------------------------
   void FormCreate();
@@ -126,22 +140,33 @@ class TForm1 : public QWidget {
   QPushButton* Button14;
   QPushButton* Button28;
   SpinEdit* SpinEdit1;
+  // The output and bias grids' context menu, with the window's shortcuts.
+  QMenu* GridMenu;
+  QAction* ShowWeightsAction;
+  QAction* SaveDrawingAction;
+  QAction* OpenDrawingAction;
 
   Pen pen;
 
  signals:
   // After every call of Training, with the template's index.
   void TemplateTrained(int templateIndex);
+  // After anything the weights window shows changed: a training, a preset
+  // choice, a recognition, an erase, a template's name or the output count.
+  void StateChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void BuildControls();
+  void BuildMenu();
 
   Perceptron perceptron_;
   WeightRandom random_;
   std::optional<Trainer> run_;  // while a training run goes on
+  std::optional<Recognition> lastRecognition_;
+  WeightsWindow* weights_ = nullptr;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
 };

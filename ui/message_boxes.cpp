@@ -1,6 +1,9 @@
 #include "ui/message_boxes.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ocr::ui {
 namespace {
@@ -21,6 +24,34 @@ class QtBoxes : public MessageBoxes {
   }
   void Error(QWidget* parent, const QString& text) override {
     ShowBox(parent, QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+  }
+  bool Ask(QWidget* parent, const QString& text) override {
+    QMessageBox box(QMessageBox::Question, kProgramTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
+  }
+  QString SaveFileName(QWidget* parent, const QString& title) override {
+    return PictureFileName(parent, title, QFileDialog::AcceptSave);
+  }
+  QString OpenFileName(QWidget* parent, const QString& title) override {
+    return PictureFileName(parent, title, QFileDialog::AcceptOpen);
+  }
+
+ private:
+  static QString PictureFileName(QWidget* parent, const QString& title,
+                                 QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, title, QDir::currentPath(),
+                       QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)"));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // The program asks about an existing file itself, in its own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
   }
 };
 

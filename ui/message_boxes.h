@@ -20,6 +20,13 @@ class MessageBoxes {
   virtual void Message(QWidget* parent, const QString& text) = 0;
   // A modal error box, for a failure that ended a command.
   virtual void Error(QWidget* parent, const QString& text) = 0;
+  // A modal question with «Да» and «Нет»: true for «Да».
+  virtual bool Ask(QWidget* parent, const QString& text) = 0;
+  // A standard file dialog for BMP pictures that starts in the working
+  // folder: the chosen file's path, or an empty text when the user cancels.
+  // Saving asks nothing about an existing file; the caller does.
+  virtual QString SaveFileName(QWidget* parent, const QString& title) = 0;
+  virtual QString OpenFileName(QWidget* parent, const QString& title) = 0;
 };
 
 // The boxes in use: modal Qt message boxes unless a test installed its own.

@@ -30,8 +30,25 @@ namespace ocr::ui::testing_support {
 struct RecordingBoxes : MessageBoxes {
   QStringList messages;
   QStringList errors;
+  QStringList questions;
+  QStringList fileDialogs;  // the titles, in order
+  // What the user answers and chooses next; an empty name cancels.
+  bool answer = false;
+  QString fileName;
   void Message(QWidget*, const QString& text) override { messages << text; }
   void Error(QWidget*, const QString& text) override { errors << text; }
+  bool Ask(QWidget*, const QString& text) override {
+    questions << text;
+    return answer;
+  }
+  QString SaveFileName(QWidget*, const QString& title) override {
+    fileDialogs << title;
+    return fileName;
+  }
+  QString OpenFileName(QWidget*, const QString& title) override {
+    fileDialogs << title;
+    return fileName;
+  }
 };
 
 // The control that holds the keyboard focus: the focused widget, or the
