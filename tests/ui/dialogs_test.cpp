@@ -17,6 +17,8 @@ using ocr::testing_support::Bytes;
 using ocr::testing_support::ReadBytes;
 using testing_support::ExpectTabCycle;
 using testing_support::ProgramTest;
+using testing_support::TypeName;
+using testing_support::TypeText;
 
 // A character of the user's own: a triangle with a bar.
 GlyphRaster OwnGlyph() {
@@ -27,33 +29,6 @@ GlyphRaster OwnGlyph() {
   }
   for (int x = 8; x <= 21; ++x) glyph.SetPixel(x, 19, kBlack);
   return glyph;
-}
-
-// Types text key by key. (QTest::keyClicks knows only ASCII keys.)
-void TypeText(QWidget* field, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &release);
-  }
-}
-
-// Clicks into a name field, selects what it holds and types over it, with
-// the keys going where the window system sends them: to the focused widget.
-void TypeName(QLineEdit* field, const QString& name) {
-  QTest::mouseClick(field, Qt::LeftButton);
-  ASSERT_EQ(QApplication::focusWidget(), field)
-      << "the click gives the field the focus; it is with "
-      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                      : "none")
-      << " active "
-      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
-                                       : "none");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-  TypeText(QApplication::focusWidget(), name);
-  ASSERT_EQ(field->text(), name.left(field->maxLength()));
 }
 
 class Dialogs : public ProgramTest {

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "ui/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -57,17 +58,14 @@ TEST_F(Scaled, APictureViewShowsOnlyItsOwnColours) {
   }
 }
 
-TEST_F(Scaled, PixelMapCellsAndLinesAreSolidColours) {
-  Start();
-  Click(form1->Button10);  // the & template in the template grid
-  Settle();
-  const QImage shot = form1->DrawGrid1->grab().toImage();
-  const qreal ratio = Ratio();
+// Every device pixel wholly inside a cell has the cell's colour, and the
+// grey lines between the cells are solid across the middle of the grid.
+void ExpectSolidCells(DrawGrid* grid, qreal ratio) {
+  const QImage shot = grid->grab().toImage();
   for (int row = 0; row < 30; ++row) {
     for (int column = 0; column < 30; ++column) {
       const QRect cell = DrawGrid::CellRect(column, row);
-      const QRgb expected = ToQColor(form1->DrawGrid1->CellColour(column, row)).rgb() & 0xFFFFFF;
-      // Every device pixel wholly inside the cell has the cell's colour.
+      const QRgb expected = ToQColor(grid->CellColour(column, row)).rgb() & 0xFFFFFF;
       const int left = static_cast<int>(std::ceil(cell.left() * ratio));
       const int top = static_cast<int>(std::ceil(cell.top() * ratio));
       const int right = static_cast<int>(std::floor((cell.right() + 1) * ratio)) - 1;
@@ -80,7 +78,6 @@ TEST_F(Scaled, PixelMapCellsAndLinesAreSolidColours) {
       }
     }
   }
-  // The grey lines between the cells, across the middle of the grid.
   const QRgb grey = qRgb(128, 128, 128) & 0xFFFFFF;
   const QRect middle = DrawGrid::CellRect(15, 15);
   for (int line = 0; line <= 30; ++line) {
@@ -92,6 +89,25 @@ TEST_F(Scaled, PixelMapCellsAndLinesAreSolidColours) {
       ASSERT_EQ(shot.pixel(d, across) & 0xFFFFFF, grey) << "vertical line " << line;
       ASSERT_EQ(shot.pixel(across, d) & 0xFFFFFF, grey) << "horizontal line " << line;
     }
+  }
+}
+
+TEST_F(Scaled, PixelMapCellsAndLinesAreSolidColours) {
+  Start();
+  Click(form1->Button10);  // the & template in the template grid
+  Settle();
+  ExpectSolidCells(form1->DrawGrid1, Ratio());
+}
+
+TEST_F(Scaled, WeightMapCellsAndLinesAreSolidColours) {
+  Start();
+  Click(form1->Button11);
+  Settle();
+  form1->ShowWeights();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form1->Weights()));
+  Settle();
+  for (const auto& output : form1->Weights()->Outputs) {
+    if (output.box->isVisible()) ExpectSolidCells(output.map, Ratio());
   }
 }
 

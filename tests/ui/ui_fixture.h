@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -96,6 +98,33 @@ inline void ChooseFromList(QComboBox* combo, int position) {
   ASSERT_TRUE(entry.isValid()) << "no entry " << position;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
   ASSERT_FALSE(list->isVisible()) << "the list stays open";
+}
+
+// Types text key by key. (QTest::keyClicks knows only ASCII keys.)
+inline void TypeText(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+// Clicks into a name field, selects what it holds and types over it, with
+// the keys going where the window system sends them: to the focused widget.
+inline void TypeName(QLineEdit* field, const QString& name) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), field)
+      << "the click gives the field the focus; it is with "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                      : "none")
+      << " active "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                       : "none");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  TypeText(QApplication::focusWidget(), name);
+  ASSERT_EQ(field->text(), name.left(field->maxLength()));
 }
 
 class ProgramTest : public ::testing::Test {

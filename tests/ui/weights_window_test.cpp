@@ -1,0 +1,418 @@
+// The weights window and keeping drawings, driven as a user does: the grids'
+// context menu and the window's shortcuts, the maps' and bars' exact colours
+// and values for a known state, and save and open through the file choice.
+
+#include "ui/weights_window.h"
+
+#include <QMenu>
+#include <QTest>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "engine/float_text.h"
+#include "engine/recognition.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using ocr::testing_support::ReadBytes;
+using testing_support::ChooseFromList;
+using testing_support::ProgramTest;
+using testing_support::TypeName;
+
+// ---- The colour scale -----------------------------------------------------------
+
+struct ColourCase {
+  const char* name;
+  double weight;
+  double scale;
+  Colour expected;
+};
+
+class WeightColours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(WeightColours, AreExact) {
+  const ColourCase c = GetParam();
+  EXPECT_EQ(WeightColour(c.weight, c.scale), c.expected);
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Scale, WeightColours,
+    testing::Values(ColourCase{"PositiveZero", 0.0, 0.1, kWhite},
+                    ColourCase{"NegativeZero", -0.0, 0.1, kWhite},
+                    ColourCase{"FullPositive", 0.1, 0.1, MakeColour(165, 15, 21)},
+                    ColourCase{"FullNegative", -0.1, 0.1, MakeColour(8, 48, 107)},
+                    ColourCase{"BeyondTheScale", 7.0, 0.1, MakeColour(165, 15, 21)},
+                    ColourCase{"HalfPositive", 0.05, 0.1, MakeColour(209, 101, 91)},
+                    ColourCase{"HalfNegative", -0.05, 0.1, MakeColour(103, 134, 173)},
+                    // The smallest weight is a tint, never white.
+                    ColourCase{"TinyPositive", 1e-300, 0.1, MakeColour(252, 187, 161)},
+                    ColourCase{"TinyNegative", -1e-300, 0.1, MakeColour(198, 219, 239)},
+                    ColourCase{"Infinite", -kInf, 0.1, MakeColour(8, 48, 107)},
+                    ColourCase{"NotANumber", std::nan(""), 0.1, MakeColour(160, 160, 160)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct ScaleCase {
+  double largest;
+  double expected;
+};
+
+TEST(WeightScale, RoundsTheLargestMagnitudeUpToOneTwoOrFive) {
+  const ScaleCase cases[] = {{0.0, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.09, 0.1},
+                             {-0.1, 0.1}, {0.15, 0.2},   {0.3, 0.5},   {-0.7, 1.0},
+                             {1.0, 1.0},  {3.2, 5.0},    {12.0, 20.0}, {60.0, 100.0}};
+  for (const ScaleCase c : cases) {
+    Perceptron p;
+    p.OutputCount = 9;
+    p.Weights[4][17] = c.largest;
+    p.Weights[9][900] = c.largest / 2;
+    EXPECT_DOUBLE_EQ(WeightScale(p), c.expected) << c.largest;
+  }
+}
+
+TEST(WeightScale, ReadsOnlyActiveRowsAndFiniteWeights) {
+  Perceptron p;
+  p.OutputCount = 9;
+  p.Weights[1][1] = 0.3;
+  p.Weights[2][5] = std::nan("");
+  p.Weights[3][5] = kInf;
+  p.Weights[10][1] = 40.0;  // no output yet
+  EXPECT_DOUBLE_EQ(WeightScale(p), 0.5);
+}
+
+// ---- The window -----------------------------------------------------------------
+
+class Weights : public ProgramTest {
+ protected:
+  // Right-clicks the grid where the window system would, and picks the
+  // entry from the menu that opens.
+  void ChooseFromGridMenu(QWidget* grid, QAction* entry) {
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(grid)->viewport();
+    const QPoint at = viewport->rect().center();
+    QTest::mouseClick(form1->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      viewport->mapTo(form1.get(), at));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu opened";
+    ASSERT_EQ(menu, form1->GridMenu);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    Settle();
+  }
+
+  void PressOnFocus(int key) {
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    Settle();
+  }
+
+  WeightsWindow* OpenWeights() {
+    PressOnFocus(Qt::Key_G);
+    WeightsWindow* window = form1->Weights();
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    Settle();
+    return window;
+  }
+
+  // Every cell of every active output's map against the state's weights.
+  void ExpectMapsShowTheState(const WeightsWindow& window) {
+    const Perceptron& p = form1->State();
+    const double scale = WeightScale(p);
+    EXPECT_DOUBLE_EQ(window.Legend->Scale(), scale);
+    for (int k = 1; k <= kMaxOutputs; ++k) {
+      const auto& column = window.Outputs[static_cast<std::size_t>(k - 1)];
+      ASSERT_EQ(column.box->isVisible(), k <= p.OutputCount) << k;
+      if (k > p.OutputCount) continue;
+      EXPECT_EQ(column.name->text(), form1->TemplateName(k));
+      EXPECT_EQ(column.bias->text(),
+                QStringLiteral("Смещение: ") + QString::fromStdString(FloatText(p.Biases[k])));
+      for (int y = 0; y < kRasterSize; ++y) {
+        for (int x = 0; x < kRasterSize; ++x) {
+          ASSERT_EQ(column.map->CellColour(x, y),
+                    WeightColour(p.Weights[k][ElementOfPixel(x, y)], scale))
+              << "output " << k << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+
+  void ExpectBarsShowTheLastRecognition(const WeightsWindow& window) {
+    const auto& last = form1->LastRecognition();
+    ASSERT_TRUE(last.has_value());
+    const auto& rows = window.Bars->Rows();
+    ASSERT_EQ(static_cast<int>(rows.size()), last->OutputCount);
+    for (int k = 1; k <= last->OutputCount; ++k) {
+      EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)].name, form1->TemplateName(k));
+      EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)].netInput, last->DrawnNetInput[k]);
+      const QRect bar = window.Bars->BarRect(k - 1);
+      // Fired outputs reach right of the threshold, the others left of it.
+      if (last->DrawnNetInput[k] >= 0.0) {
+        EXPECT_EQ(bar.left(), window.Bars->ThresholdX()) << k;
+      } else {
+        EXPECT_EQ(bar.right() + 1, window.Bars->ThresholdX()) << k;
+      }
+    }
+    EXPECT_EQ(window.Bars->Winner(), last->winner);
+  }
+
+  void DrawAndRecognise(const char* file) {
+    form1->SpinEdit1->setValue(1);
+    DrawRaster(form1->Image2, LoadPictureFile(file));
+    Click(form1->Button3);
+    Settle();
+  }
+};
+
+TEST_F(Weights, OpensFromBothGridsMenusAndTheShortcutTheMenuNames) {
+  Start();
+  EXPECT_EQ(form1->Weights(), nullptr) << "nothing is made before it is asked for";
+  EXPECT_EQ(form1->ShowWeightsAction->text(), QStringLiteral("Показать веса…"));
+  EXPECT_EQ(form1->ShowWeightsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+  for (QWidget* grid :
+       {static_cast<QWidget*>(form1->StringGrid3), static_cast<QWidget*>(form1->StringGrid4)}) {
+    ChooseFromGridMenu(grid, form1->ShowWeightsAction);
+    ASSERT_NE(form1->Weights(), nullptr);
+    EXPECT_TRUE(form1->Weights()->isVisible());
+    EXPECT_EQ(form1->Weights()->windowTitle(), QStringLiteral("Веса персептрона"));
+    form1->Weights()->close();
+    EXPECT_FALSE(form1->Weights()->isVisible());
+  }
+  form1->activateWindow();
+  QTest::qWait(10);
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  // Its own Escape closes it, through the focus as any key.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                  Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Weights, ShowExactColoursForKnownWeights) {
+  Start(5);
+  Perceptron& p = form1->State();
+  for (int k = 1; k <= kMaxOutputs; ++k) p.Weights[k].Fill(0.0);
+  p.Weights[1][ElementOfPixel(0, 0)] = 0.5;
+  p.Weights[1][ElementOfPixel(1, 0)] = -0.5;
+  p.Weights[2][ElementOfPixel(29, 29)] = -0.25;
+  p.Weights[3][ElementOfPixel(3, 4)] = -0.0;
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  EXPECT_DOUBLE_EQ(window->Legend->Scale(), 0.5);
+  EXPECT_EQ(window->Outputs[0].map->CellColour(0, 0), MakeColour(165, 15, 21));
+  EXPECT_EQ(window->Outputs[0].map->CellColour(1, 0), MakeColour(8, 48, 107));
+  EXPECT_EQ(window->Outputs[0].map->CellColour(2, 0), kWhite);
+  EXPECT_EQ(window->Outputs[1].map->CellColour(29, 29), MakeColour(103, 134, 173));
+  EXPECT_EQ(window->Outputs[2].map->CellColour(3, 4), kWhite);
+  EXPECT_EQ(window->Legend->SwatchWeight(0), -0.5);
+  EXPECT_EQ(window->Legend->SwatchWeight(WeightLegend::kSwatches / 2), 0.0);
+  EXPECT_EQ(window->Legend->SwatchWeight(WeightLegend::kSwatches - 1), 0.5);
+  ExpectMapsShowTheState(*window);
+  EXPECT_TRUE(window->Bars->Rows().empty()) << "no recognition yet";
+}
+
+TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
+  Start(11);
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  ExpectMapsShowTheState(*window);
+  form1->activateWindow();
+  QTest::qWait(10);
+
+  Click(form1->Button11);  // a training run
+  Settle();
+  ExpectMapsShowTheState(*window);
+  for (int k = 1; k <= form1->OutputCount(); ++k) {
+    // In the bias grid's number format: the grid shows the same text now.
+    EXPECT_EQ(window->Outputs[static_cast<std::size_t>(k - 1)].bias->text(),
+              QStringLiteral("Смещение: ") + form1->StringGrid4->Cell(k - 1, 1));
+  }
+
+  ChooseFromList(form1->ComboBox1, 1);
+  Settle();
+  EXPECT_EQ(form1->State().IterationCount, 1);
+  ExpectMapsShowTheState(*window);
+
+  Click(form1->Button11);
+  Settle();
+  DrawAndRecognise("L.bmp");
+  ExpectBarsShowTheLastRecognition(*window);
+  ASSERT_TRUE(form1->LastRecognition()->winner.has_value());
+  EXPECT_EQ(form1->TemplateName(*window->Bars->Winner()), QStringLiteral("L"));
+
+  Click(form1->Button28);  // erase
+  Settle();
+  EXPECT_TRUE(window->Bars->Rows().empty());
+
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, LoadPictureFile("Plus.bmp"));
+    TypeName(form2->Edit1, QStringLiteral("Крест"));
+    Click(form2->Button1);
+  });
+  Settle();
+  ASSERT_EQ(form1->OutputCount(), kMaxOutputs);
+  EXPECT_EQ(window->Outputs[9].name->text(), QStringLiteral("Крест"));
+  ExpectMapsShowTheState(*window);
+  Click(form1->Button11);
+  Settle();
+  ExpectMapsShowTheState(*window);
+}
+
+TEST_F(Weights, ClosingChangesNothingAndAClosedWindowReadsNothing) {
+  Start(3);
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  const Perceptron state = form1->State();
+  const QString output = form1->StringGrid3->Cell(0, 1);
+  QCloseEvent close;
+  QApplication::sendEvent(window, &close);
+  window->hide();
+  Settle();
+  EXPECT_EQ(form1->State(), state);
+  EXPECT_EQ(form1->StringGrid3->Cell(0, 1), output);
+  // Hidden, it keeps what it showed: nothing is read for it.
+  const Colour shown = window->Outputs[0].map->CellColour(10, 10);
+  form1->activateWindow();
+  QTest::qWait(10);
+  Click(form1->Button11);
+  Settle();
+  EXPECT_EQ(window->Outputs[0].map->CellColour(10, 10), shown);
+  // Reopened, it shows the state as it is now.
+  window = OpenWeights();
+  ExpectMapsShowTheState(*window);
+}
+
+TEST_F(Weights, TheWindowsControlsAreNamed) {
+  Start();
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Outputs[0].map->accessibleName(), QStringLiteral("Веса выхода O"));
+  EXPECT_EQ(window->Outputs[0].bias->accessibleName(), QStringLiteral("Смещение выхода O"));
+  EXPECT_EQ(window->Legend->accessibleName(), QStringLiteral("Шкала весов:"));
+  EXPECT_FALSE(window->Bars->accessibleName().isEmpty());
+}
+
+// ---- Keeping drawings -----------------------------------------------------------
+
+class Drawings : public ProgramTest {
+ protected:
+  void Press(int key) {
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    Settle();
+  }
+  GlyphRaster Drawn() {
+    form1->SpinEdit1->setValue(2);
+    DrawRaster(form1->Image2, LoadPictureFile("S.bmp"));
+    Settle();
+    return form1->Image2->Picture();
+  }
+};
+
+TEST_F(Drawings, SaveAndOpenRoundTripExactly) {
+  Start(2);
+  Click(form1->Button11);
+  const GlyphRaster drawn = Drawn();
+  const Recognition fromDrawing = Recognize(form1->State(), drawn);
+  boxes.fileName = QString::fromStdString(File("мой рисунок.bmp"));
+  Press(Qt::Key_S);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Сохранить рисунок")});
+  // The template format, byte for byte as the template writer writes it.
+  SavePictureFile(drawn, File("reference.bmp"));
+  EXPECT_EQ(ReadBytes(File("мой рисунок.bmp")), ReadBytes(File("reference.bmp")));
+
+  Click(form1->Button28);
+  Settle();
+  ASSERT_NE(form1->Image2->Picture(), drawn);
+  Press(Qt::Key_O);
+  EXPECT_EQ(boxes.fileDialogs.last(), QStringLiteral("Открыть рисунок"));
+  EXPECT_EQ(form1->Image2->Picture(), drawn);
+  EXPECT_EQ(form1->DrawGrid2->CellColour(15, 15), PixelMap(drawn).Cell(15, 15));
+  Click(form1->Button3);
+  ASSERT_TRUE(form1->LastRecognition().has_value());
+  EXPECT_EQ(form1->LastRecognition()->winner, fromDrawing.winner);
+  EXPECT_EQ(form1->LastRecognition()->DrawnNetInput, fromDrawing.DrawnNetInput);
+}
+
+TEST_F(Drawings, ANameWithoutSuffixGetsBmp) {
+  Start();
+  const GlyphRaster drawn = Drawn();
+  boxes.fileName = QString::fromStdString(File("без суффикса"));
+  Press(Qt::Key_S);
+  EXPECT_EQ(LoadPictureFile(File("без суффикса.bmp")), drawn);
+}
+
+TEST_F(Drawings, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  Start();
+  const GlyphRaster drawn = Drawn();
+  const auto original = ReadBytes(File("O.bmp"));
+  boxes.fileName = QString::fromStdString(File("O.bmp"));
+  boxes.answer = false;
+  Press(Qt::Key_S);
+  ASSERT_EQ(boxes.questions.size(), 1);
+  EXPECT_TRUE(boxes.questions[0].contains(QString::fromStdString(File("O.bmp"))));
+  EXPECT_EQ(ReadBytes(File("O.bmp")), original);
+  boxes.answer = true;
+  Press(Qt::Key_S);
+  EXPECT_EQ(boxes.questions.size(), 2);
+  EXPECT_EQ(LoadPictureFile(File("O.bmp")), drawn);
+}
+
+TEST_F(Drawings, ACancelledChoiceDoesNothing) {
+  Start();
+  const GlyphRaster drawn = Drawn();
+  const auto files = std::distance(std::filesystem::directory_iterator(Dir()), {});
+  boxes.fileName.clear();
+  Press(Qt::Key_S);
+  Press(Qt::Key_O);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), files);
+  EXPECT_EQ(form1->Image2->Picture(), drawn);
+  EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+// A refused write and unreadable files: the box names the file and the
+// reason, and nothing changes.
+struct FailureCase {
+  const char* name;
+  bool save;
+  const char* file;
+  const char* reason;
+};
+
+class DrawingFailures : public Drawings, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DrawingFailures, AreReportedAndChangeNothing) {
+  const FailureCase c = GetParam();
+  Start();
+  std::filesystem::create_directory(Dir() / "папка.bmp");
+  { std::ofstream(File("не рисунок.bmp")) << "not a picture at all"; }
+  const GlyphRaster drawn = Drawn();
+  const auto files = std::distance(std::filesystem::directory_iterator(Dir()), {});
+  boxes.fileName = QString::fromStdString(File(c.file));
+  boxes.answer = true;
+  Press(c.save ? Qt::Key_S : Qt::Key_O);
+  ASSERT_EQ(boxes.errors.size(), 1) << c.name;
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File(c.file)))) << c.name;
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromUtf8(c.reason)))
+      << boxes.errors[0].toStdString();
+  EXPECT_EQ(form1->Image2->Picture(), drawn);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DrawingFailures,
+    testing::Values(FailureCase{"SaveOverAFolder", true, "папка.bmp", "Is a directory"},
+                    FailureCase{"OpenMissing", false, "нет такого.bmp", "No such file"},
+                    FailureCase{"OpenNotAPicture", false, "не рисунок.bmp", ""},
+                    FailureCase{"OpenAFolder", false, "папка.bmp", "Is a directory"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace ocr::ui
