@@ -1,7 +1,9 @@
 // The time of a whole training-run click ("Обучение") in the real window,
-// from fresh random weights each time (choosing the rate "0.2" re-randomises).
-//   training_click <clicks>   (in a directory holding the templates)
-// prints one line of milliseconds per click.
+// from fresh random weights each time (choosing the rate "0.2" re-randomises),
+// with the repaints the click asked for: click by click with the weights
+// window closed and open, so that both see the same moments of the machine.
+//   training_click <rounds>   (in a directory holding the templates)
+// prints one line per round: "<ms closed> <ms open>".
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,23 +13,43 @@
 
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
+#include "ui/weights_window.h"
+
+namespace {
+
+double Click(ocr::ui::TForm1& form1) {
+  form1.ComboBox1->activated(0);
+  QApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  QTest::mouseClick(form1.Button11, Qt::LeftButton);
+  // The repaints the run asked for, and the weights window's reading of the
+  // state, which waits for the run to end.
+  QApplication::processEvents();
+  QApplication::processEvents();
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const int clicks = argc > 1 ? std::stoi(argv[1]) : 20;
+  const int rounds = argc > 1 ? std::stoi(argv[1]) : 20;
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows;
   ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
-  for (int i = 0; i < clicks; ++i) {
-    form1.ComboBox1->activated(0);
+  form1.ShowWeights();
+  if (!QTest::qWaitForWindowExposed(form1.Weights())) return 1;
+  for (int i = 0; i < rounds; ++i) {
+    form1.Weights()->hide();
     QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    QTest::mouseClick(form1.Button11, Qt::LeftButton);
-    QApplication::processEvents();  // the repaint the run asked for
-    std::printf("%.3f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    const double closed = Click(form1);
+    form1.Weights()->show();
+    QApplication::processEvents();
+    const double open = Click(form1);
+    std::printf("%.3f %.3f\n", closed, open);
   }
   return 0;
 }

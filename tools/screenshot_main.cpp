@@ -17,6 +17,7 @@
 #include "ui/message_boxes.h"
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
+#include "ui/weights_window.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::cerr << "usage: window_screenshot <output.png> [<context-menu.png>]\n";
+  if (argc < 2 || argc > 4) {
+    std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png>]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::cout << form1.Memo1->toPlainText().toStdString() << '\n';
   if (boxes.shown) return 1;
-  if (argc == 3) {
+  if (argc >= 3) {
     bool saved = false;
     QTimer::singleShot(500, [&] {
       const QRect frame = form1.frameGeometry();
@@ -100,6 +101,18 @@ int main(int argc, char** argv) {
     QApplication::sendEvent(form1.Memo3->viewport(), &event);
     QTest::qWait(800);  // the menu pops up without a loop of its own
     if (!saved) return 1;
+  }
+  if (argc == 4) {
+    // The weights window after the run and the recognition, opened with its
+    // shortcut as a user would.
+    form1.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_G, Qt::ControlModifier);
+    QWidget* weights = form1.Weights();
+    if (weights == nullptr || !QTest::qWaitForWindowExposed(weights)) return 1;
+    QTest::qWait(500);
+    const QPixmap window = weights->screen()->grabWindow(0).copy(weights->frameGeometry());
+    if (window.isNull() || !window.save(QString::fromLocal8Bit(argv[3]))) return 1;
   }
   return 0;
 }
