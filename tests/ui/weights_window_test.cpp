@@ -19,6 +19,7 @@ namespace {
 
 using ocr::testing_support::ReadBytes;
 using testing_support::ChooseFromList;
+using testing_support::NameOf;
 using testing_support::ProgramTest;
 using testing_support::TypeName;
 
@@ -375,6 +376,31 @@ TEST_F(Drawings, ACancelledChoiceDoesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), files);
   EXPECT_EQ(form1->Image2->Picture(), drawn);
   EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+// The shortcuts belong to the window: they work on whichever control Tab
+// has brought the focus to, the text fields of the rate list and the
+// thickness included.
+TEST_F(Drawings, TheShortcutsWorkWhereverTheFocusIs) {
+  Start();
+  boxes.fileName.clear();  // every choice is cancelled
+  constexpr int kStops = 22;
+  for (int stop = 0; stop < kStops; ++stop) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const auto where = NameOf(focus);
+    boxes.fileDialogs.clear();
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(boxes.fileDialogs,
+              QStringList({QStringLiteral("Сохранить рисунок"), QStringLiteral("Открыть рисунок")}))
+        << "focus on " << where;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(form1->Weights(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_NE(form1->Weights(), nullptr);
+  EXPECT_TRUE(form1->Weights()->isVisible());
 }
 
 // A refused write and unreadable files: the box names the file and the
