@@ -210,6 +210,12 @@ void TForm1::FormCreate() {
 
 void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
 
+// The weights window belongs to this one: it closes with it.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (weights_ != nullptr) weights_->close();
+  QWidget::closeEvent(event);
+}
+
 void TForm1::FormPaint() {
   DrawGrid1->ShowPixelMap(PixelMap(Image1->Picture()));
   DrawGrid2->ShowPixelMap(PixelMap(Image2->Picture()));

@@ -289,6 +289,20 @@ TEST_F(Weights, ClosingChangesNothingAndAClosedWindowReadsNothing) {
   ExpectMapsShowTheState(*window);
 }
 
+TEST_F(Weights, GoWithTheMainWindowsExit) {
+  Start();
+  WeightsWindow* window = OpenWeights();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose))
+      << "the main window alone ends the program";
+  form1->activateWindow();
+  QTest::qWait(10);
+  Click(form1->Button14);
+  Settle();
+  EXPECT_FALSE(form1->isVisible());
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(Weights, TheWindowsControlsAreNamed) {
   Start();
   WeightsWindow* window = OpenWeights();
