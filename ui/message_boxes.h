@@ -24,7 +24,8 @@ class MessageBoxes {
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
   // A standard file dialog for BMP pictures that starts in the working
   // folder: the chosen file's path, or an empty text when the user cancels.
-  // Saving asks nothing about an existing file; the caller does.
+  // Saving asks nothing about an existing file and adds no suffix; the
+  // caller does both, whichever boxes are in use.
   virtual QString SaveFileName(QWidget* parent, const QString& title) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title) = 0;
 };

@@ -4,11 +4,15 @@
 
 #include "ui/weights_window.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
@@ -271,9 +275,9 @@ TEST_F(Weights, ClosingChangesNothingAndAClosedWindowReadsNothing) {
   ASSERT_NE(window, nullptr);
   const Perceptron state = form1->State();
   const QString output = form1->StringGrid3->Cell(0, 1);
-  QCloseEvent close;
-  QApplication::sendEvent(window, &close);
-  window->hide();
+  // Closed as the window manager closes it: a close event, which it accepts.
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
   Settle();
   EXPECT_EQ(form1->State(), state);
   EXPECT_EQ(form1->StringGrid3->Cell(0, 1), output);
@@ -453,6 +457,107 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"OpenNotAPicture", false, "не рисунок.bmp", ""},
                     FailureCase{"OpenAFolder", false, "папка.bmp", "Is a directory"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// ---- The real file dialogs and question -------------------------------------------
+
+// The program's own Qt boxes, answered as a user answers them: keys typed
+// into the focused field of whichever modal window is open.
+class RealBoxes : public Drawings {
+ protected:
+  void SetUp() override {
+    Drawings::SetUp();
+    SetBoxes(nullptr);
+  }
+  void TearDown() override {
+    *alive_ = false;  // a poll still pending answers nothing any more
+    Drawings::TearDown();
+  }
+
+  // Once a modal window of type Box is open and active, runs `answer` on
+  // it; polls from the event loop, never blocking the modal loop it waits
+  // for.
+  template <class Box>
+  void WhenOpen(std::function<void(Box*)> answer, int triesLeft = 500) {
+    QTimer::singleShot(10, [this, alive = alive_, answer, triesLeft] {
+      if (!*alive) return;
+      auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+      if (box != nullptr && box->isVisible()) {
+        box->activateWindow();  // as a window manager makes it
+        if (QApplication::activeWindow() == box && QApplication::focusWidget() != nullptr) {
+          answer(box);
+          return;
+        }
+      }
+      if (triesLeft > 0) {
+        WhenOpen<Box>(answer, triesLeft - 1);
+      } else {
+        ADD_FAILURE() << "no " << Box::staticMetaObject.className() << " opened";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      }
+    });
+  }
+
+  // In the file dialog: the name typed into its focused field, then Return.
+  void ChooseFile(const char* name, QString* directory = nullptr, QString* title = nullptr) {
+    WhenOpen<QFileDialog>([name, directory, title](QFileDialog* dialog) {
+      if (directory != nullptr) *directory = dialog->directory().absolutePath();
+      if (title != nullptr) *title = dialog->windowTitle();
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(name));
+      // Keys go where the window system sends them: to the name completer's
+      // list while it is open, else to the focused field.
+      QWidget* popup = QApplication::activePopupWidget();
+      QTest::keyClick(popup != nullptr ? popup : QApplication::focusWidget(), Qt::Key_Return);
+    });
+  }
+
+  static QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+  // A closed modal window hands the activation back to the main window, as
+  // a window manager does; keys then go to its focused control.
+  void PressInMainWindow(int key) {
+    form1->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+  }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+TEST_F(RealBoxes, SaveStartsInTheWorkingFolderAsksInItsOwnWordsAndDefaultsToNo) {
+  Start();
+  const GlyphRaster drawn = Drawn();
+  const auto original = ReadBytes(File("O.bmp"));
+  QString directory;
+  QString title;
+  QString question;
+  ChooseFile("O.bmp", &directory, &title);
+  WhenOpen<QMessageBox>([&question](QMessageBox* box) {
+    question = box->text();
+    // Return takes the default answer, «Нет».
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  PressInMainWindow(Qt::Key_S);
+  EXPECT_EQ(Canonical(directory), Canonical(QString::fromStdString(Dir().string())));
+  EXPECT_EQ(title, QStringLiteral("Сохранить рисунок"));
+  EXPECT_TRUE(question.contains(QString::fromStdString(File("O.bmp")))) << question.toStdString();
+  EXPECT_EQ(ReadBytes(File("O.bmp")), original);
+
+  // A new name, typed without a suffix: saved as .bmp, with no question.
+  ChooseFile("kept");
+  PressInMainWindow(Qt::Key_S);
+  EXPECT_EQ(LoadPictureFile(File("kept.bmp")), drawn);
+
+  Click(form1->Button28);
+  Settle();
+  ASSERT_NE(form1->Image2->Picture(), drawn);
+  ChooseFile("kept.bmp", nullptr, &title);
+  PressInMainWindow(Qt::Key_O);
+  EXPECT_EQ(title, QStringLiteral("Открыть рисунок"));
+  EXPECT_EQ(form1->Image2->Picture(), drawn);
+}
 
 }  // namespace
 }  // namespace ocr::ui
