@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -444,6 +445,26 @@ TEST_F(Dialogs, ARunTrainsTheNineTemplatesThreeTimesFromTheCurrentWeights) {
   }
   EXPECT_EQ(form1->State(), replay) << "no re-randomisation, and the counter counts on";
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("Ampersant.bmp"));
+}
+
+// A run that a missing template ends leaves nothing of itself behind: after
+// the weights are drawn afresh, a template button trains exactly as the
+// plain rule does, bit for bit, negative zeros included.
+TEST_F(Dialogs, ARunEndedByAMissingTemplateLeavesTheNextTrainingExact) {
+  Start(8);
+  std::filesystem::remove(File("S.bmp"));
+  Click(form1->Button11);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  testing_support::ChooseFromList(form1->ComboBox1, 0);
+  Perceptron replay = form1->State();
+  Click(form1->Button1);
+  ASSERT_GT(Training(replay, LoadPictureFile("O.bmp"), 1).correctionSteps, 0);
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    EXPECT_EQ(std::memcmp(form1->State().Weights[k].Storage().data(),
+                          replay.Weights[k].Storage().data(), sizeof(double) * kInputCount),
+              0)
+        << "row " << k;
+  }
 }
 
 TEST_F(Dialogs, WithThePresetOfSixPassesARunTrains54Times) {
