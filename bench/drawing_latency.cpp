@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::stoi(argv[1]) : 200;
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
-  ocr::ui::ProgramWindows windows(ocr::WeightRandom(1));
+  ocr::ui::ProgramWindows windows(1);
   ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/active_inputs.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
 #include "templates/bmp_file.h"
@@ -74,10 +75,9 @@ void BM_CorrectionStep(benchmark::State& state) {
   OutputValues target, output;
   target[2] = 1.0;
   for (int k = 1; k <= 9; ++k) output[k] = k == 2 ? 0.0 : 1.0;
-  NegativeZeroFreeRows rows{};                 // as training keeps it from step to step
-  CorrectionStep(p, x, target, output, rows);  // clears the negative zeros once
+  CorrectionStep(p, x, target, output);  // clears the negative zeros once
   for (auto _ : state) {
-    CorrectionStep(p, x, target, output, rows);
+    CorrectionStep(p, x, target, output);
     benchmark::ClobberMemory();
   }
   state.counters["ones"] = x.count;
@@ -121,10 +121,9 @@ void BM_DefaultTrainingRun(benchmark::State& state) {
   std::int64_t steps = 0;
   for (auto _ : state) {
     TimeOnFreshState(state, seed, [&](Perceptron& p) {
-      Trainer trainer(p);
       for (int pass = 0; pass < p.PassCount; ++pass) {
         for (int index = 1; index <= 9; ++index)
-          steps += trainer.Training(Template(index), index).correctionSteps;
+          steps += Training(p, Template(index), index).correctionSteps;
       }
     });
   }
@@ -140,10 +139,9 @@ void BM_DefaultTrainingRunRuleOnly(benchmark::State& state) {
   std::uint64_t seed = 0;
   for (auto _ : state) {
     TimeOnFreshState(state, seed, [&](Perceptron& p) {
-      Trainer trainer(p);
       for (int pass = 0; pass < p.PassCount; ++pass) {
         for (int index = 1; index <= 9; ++index) {
-          trainer.TrainOnVector(ActiveInputs::OfRaster(Template(index)), index);
+          TrainOnVector(p, ActiveInputs::OfRaster(Template(index)), index);
         }
       }
     });

@@ -1,9 +1,11 @@
 #pragma once
 
-// The fast side of the learning rule. A glyph's vector is mostly zeros, so
-// the rule's two loops over all 900 inputs (the weighted sums and the
-// correction of the weights) run over the list of its nonzero elements
-// instead, with results identical bit for bit to the loops over all 900.
+// The fast side of the learning rule, inside the engine: its sources, tests
+// and benchmarks include this, its public headers do not. A glyph's vector
+// is mostly zeros, so the rule's two loops over all 900 inputs (the weighted
+// sums and the correction of the weights) run over the list of its nonzero
+// elements instead, with results identical bit for bit to the loops over all
+// 900. Whoever compiles these loops compiles with -ffp-contract=off.
 
 #include <array>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <span>
 
 #include "engine/glyph_raster.h"
+#include "engine/perceptron.h"
 
 namespace ocr {
 
@@ -64,17 +67,13 @@ std::array<double, N> WeightedSums(const std::array<const double*, N>& rows,
 // positive, which turns a -0.0 weight into +0.0, and -0.0 otherwise, which
 // changes nothing. Random weights hold -0.0 (a zero drawn with a minus sign),
 // and no correction ever makes one. So a row's zero inputs need a visit only
-// until the first such delta has cleaned it; this remembers which rows that
-// has happened to. It is only true for the weights it saw being corrected:
-// whoever else writes them starts with a new one.
-struct NegativeZeroFree {
-  bool known = false;
-};
-
+// until the first such delta has cleaned it. The perceptron keeps this flag
+// per row, and forgets it whenever a row is taken for writing.
+//
 // row[m] += delta * x[m] for every m, rounded exactly as that plain loop
 // rounds, visiting the zero inputs only while the row may still hold -0.0.
 inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, const ActiveInputs& x,
-                            NegativeZeroFree& negativeZeroFree) {
+                            bool& negativeZeroFree) {
   if (!x.binary || !std::isfinite(delta)) {
     // The plain loop, for inputs other than 0 and 1 or a delta that is no
     // number: every input counts then, zeros included.
@@ -83,19 +82,26 @@ inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, co
       inputs[x.positions[i]] = x.binary ? 1.0 : x.values[i];
     }
     for (std::size_t m = 0; m < row.size(); ++m) row[m] += delta * inputs[m];
-    negativeZeroFree.known = false;
+    negativeZeroFree = false;
     return;
   }
   // Zero inputs: delta * 0 is +0.0 for a delta of +0.0 or more, which turns
   // -0.0 into +0.0 and leaves every other weight as it is.
-  if (!std::signbit(delta) && !negativeZeroFree.known) {
+  if (!std::signbit(delta) && !negativeZeroFree) {
     for (auto& weight : row) weight += 0.0;
-    negativeZeroFree.known = true;
+    negativeZeroFree = true;
   }
   // Inputs of 1: delta * 1 is delta.
   if (delta != 0.0) {
     for (int i = 0; i < x.count; ++i) row[x.positions[static_cast<std::size_t>(i)]] += delta;
   }
 }
+
+// The rule's steps on a vector given by its nonzero elements: the same
+// results as the public functions of perceptron.h, which call these.
+void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, OutputValues& netInput);
+void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
+                    const OutputValues& output);
+std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
 
 }  // namespace ocr

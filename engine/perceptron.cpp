@@ -8,7 +8,18 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/active_inputs.h"
+
 namespace ocr {
+
+// What the rule alone may touch: the rows' storage without forgetting what
+// it knows of their negative zeros, since it keeps that true as it writes.
+struct detail::RuleAccess {
+  static std::span<double, kInputCount> Row(Perceptron& p, int k) {
+    return p.Weights.rows_[k].Storage();
+  }
+  static bool& NegativeZeroFree(Perceptron& p, int k) { return p.Weights.negativeZeroFree_[k]; }
+};
 
 // netInput[k] = x[1] * Weights[k][1] + ... + x[900] * Weights[k][900]
 //               + Biases[k]
@@ -36,12 +47,19 @@ void StepActivation(const OutputValues& netInput, OutputValues& output, int n) {
 // Weights[k][m] += delta[k] * x[m]
 // Biases[k] += delta[k]
 void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
-                    const OutputValues& output, NegativeZeroFreeRows& rows) {
+                    const OutputValues& output) {
+  using detail::RuleAccess;
   for (int k = 1; k <= perceptron.OutputCount; ++k) {
     const double delta = perceptron.LearningRate * (target[k] - output[k]);
-    AddScaledInputs(perceptron.Weights[k].Storage(), delta, x, rows[k]);
+    AddScaledInputs(RuleAccess::Row(perceptron, k), delta, x,
+                    RuleAccess::NegativeZeroFree(perceptron, k));
     perceptron.Biases[k] += delta;
   }
+}
+
+void CorrectionStep(Perceptron& perceptron, const InputVector& x, const OutputValues& target,
+                    const OutputValues& output) {
+  CorrectionStep(perceptron, ActiveInputs::Of(x), target, output);
 }
 
 namespace {
@@ -54,8 +72,7 @@ bool OutputsMatch(const OutputValues& output, const OutputValues& target, int n)
 }
 
 // Correct until the outputs are the targets: the whole of training.
-std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
-                   NegativeZeroFreeRows& rows) {
+std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
   const int n = perceptron.OutputCount;
   if (n < 0 || n > kMaxOutputs) throw std::logic_error("OutputCount outside 0..10");
   if (!(perceptron.LearningRate > 0.0) || !std::isfinite(perceptron.LearningRate)) {
@@ -72,7 +89,7 @@ std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIn
   while (!OutputsMatch(output, target, n)) {
     ++perceptron.IterationCount;
     ++steps;
-    CorrectionStep(perceptron, x, target, output, rows);
+    CorrectionStep(perceptron, x, target, output);
     ForwardPass(perceptron, x, netInput);
     StepActivation(netInput, output, n);
   }
@@ -80,39 +97,28 @@ std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIn
 }
 
 // The template as training shows it, beside the steps it took.
-TrainingViews LearnTemplate(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex,
-                            NegativeZeroFreeRows& rows) {
+TrainingViews LearnTemplate(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
   const InputVector x = SampleRaster(raster);
   TrainingViews views;
   views.pixelMap = PixelMap(raster);
   views.vectorText = VectorText(x, kTrainingFirstTextRow, kTrainingLastTextRow);
   // The rule reads the aligned vector's ink straight from the raster.
-  views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex, rows);
+  views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
   return views;
 }
 
 }  // namespace
 
 std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
-  NegativeZeroFreeRows rows{};
-  return Learn(perceptron, x, templateIndex, rows);
+  return Learn(perceptron, x, templateIndex);
 }
 
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
-  return TrainOnVector(perceptron, ActiveInputs::Of(aligned), templateIndex);
+  return Learn(perceptron, ActiveInputs::Of(aligned), templateIndex);
 }
 
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  NegativeZeroFreeRows rows{};
-  return LearnTemplate(perceptron, raster, templateIndex, rows);
-}
-
-TrainingViews Trainer::Training(const GlyphRaster& raster, int templateIndex) {
-  return LearnTemplate(perceptron_, raster, templateIndex, rows_);
-}
-
-std::int32_t Trainer::TrainOnVector(const ActiveInputs& aligned, int templateIndex) {
-  return Learn(perceptron_, aligned, templateIndex, rows_);
+  return LearnTemplate(perceptron, raster, templateIndex);
 }
 
 std::vector<int> TrainingRunOrder(int passCount, bool withUserTemplate) {

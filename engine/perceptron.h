@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/active_inputs.h"
 #include "engine/glyph_raster.h"
 #include "engine/one_based.h"
 #include "engine/weight_random.h"
@@ -30,10 +29,39 @@ inline constexpr int kLearningPresetCount = 2;
 
 using OutputValues = OneBased<double, kMaxOutputs>;
 
+namespace detail {
+struct RuleAccess;
+}
+
+// Weights[k][j]: from input j to output k, rows 1 to 10. Reading a row costs
+// nothing; taking a row for writing (through a non-const perceptron) makes
+// the rule forget what it knew of that row for speed, so any write, however
+// it is made, leaves training exact. A reference taken for writing is not to
+// be kept across a training.
+class WeightRows {
+ public:
+  using Row = OneBased<double, kInputCount>;
+
+  const Row& operator[](int k) const { return rows_[k]; }
+  Row& operator[](int k) {
+    negativeZeroFree_[k] = false;
+    return rows_[k];
+  }
+
+  // The weights alone decide equality.
+  friend bool operator==(const WeightRows& a, const WeightRows& b) { return a.rows_ == b.rows_; }
+
+ private:
+  friend struct detail::RuleAccess;
+  OneBased<Row, kMaxOutputs> rows_{};
+  // Row k is known to hold no -0.0; see perceptron.cpp.
+  OneBased<bool, kMaxOutputs> negativeZeroFree_{};
+};
+
 struct Perceptron {
-  // Weights[k][j]: from input j to output k. Storage is sized for ten outputs
-  // whatever OutputCount is; rows above OutputCount are never touched.
-  OneBased<OneBased<double, kInputCount>, kMaxOutputs> Weights{};
+  // Storage is sized for ten outputs whatever OutputCount is; rows above
+  // OutputCount are never touched.
+  WeightRows Weights;
   OutputValues Biases{};
   double LearningRate = 0.0;
   std::int32_t PassCount = 0;
@@ -105,7 +133,6 @@ void SelectLearningPreset(Perceptron& perceptron, int position, Source& source) 
 // to 900 in order, rounded after every addition, with the bias added last:
 // that order fixes the exact sum, and with it the step decision at 0.0.
 void ForwardPass(const Perceptron& perceptron, const InputVector& aligned, OutputValues& netInput);
-void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, OutputValues& netInput);
 
 // Output k is 1.0 when net input k is >= 0.0 (a zero fires), else 0.0.
 void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
@@ -113,11 +140,8 @@ void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
 // One step of the learning rule for every active output, from the outputs
 // that the vector x gave: weight (k, m) moves by (rate * (target[k] -
 // output[k])) * x[m], bias k by rate * (target[k] - output[k]).
-// `rows` carries what earlier steps on the same weights learned about their
-// negative zeros (see NegativeZeroFree); it changes nothing in the result.
-using NegativeZeroFreeRows = OneBased<NegativeZeroFree, kMaxOutputs>;
-void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
-                    const OutputValues& output, NegativeZeroFreeRows& rows);
+void CorrectionStep(Perceptron& perceptron, const InputVector& x, const OutputValues& target,
+                    const OutputValues& output);
 
 // What training shows of the template: its pixel map and rows 7 to 22 of its
 // vector text, and how many correction steps it made.
@@ -140,23 +164,5 @@ TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int te
 // The learning rule alone, on a vector already sampled and aligned; returns
 // the number of correction steps. Throws as Training does.
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
-std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
-
-// Training of one perceptron on template after template, as a training run
-// does it: the same results as the functions above, one template at a time,
-// but each row's zero inputs are visited once in the whole run instead of
-// once per template. Nothing else may write the weights while it lives; a
-// restart or a load takes a new one.
-class Trainer {
- public:
-  explicit Trainer(Perceptron& perceptron) : perceptron_(perceptron) {}
-
-  TrainingViews Training(const GlyphRaster& raster, int templateIndex);
-  std::int32_t TrainOnVector(const ActiveInputs& aligned, int templateIndex);
-
- private:
-  Perceptron& perceptron_;
-  NegativeZeroFreeRows rows_{};
-};
 
 }  // namespace ocr

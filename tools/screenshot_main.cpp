@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   ocr::ui::SetUpApplication();
   ReportingBoxes boxes;
   ocr::ui::SetBoxes(&boxes);
-  ocr::ui::ProgramWindows windows(ocr::WeightRandom(2026));
+  ocr::ui::ProgramWindows windows(2026);
   ocr::ui::TForm1& form1 = windows.form1;
   form1.show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;

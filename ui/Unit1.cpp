@@ -6,14 +6,12 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include "engine/float_text.h"
 #include "engine/recognition.h"
+#include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
-#include "templates/template_files.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
-#include "ui/pen_field.h"
 #include "ui/weights_window.h"
 
 namespace ocr::ui {
@@ -25,8 +23,23 @@ QString Text(std::string_view text) {
 
 }  // namespace
 
-TForm1::TForm1(WeightRandom random, QWidget* parent) : QWidget(parent), random_(random) {
-  BuildControls();
+TForm1::TForm1(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
+  setWindowTitle(QStringLiteral(
+      "Распознавание оптических образов (символов) с помощью однослойного персептрона"));
+  setFont(WindowFont());
+  setPalette(WindowPalette(palette()));
+  setAutoFillBackground(true);
+  setFixedSize(797, 597);
+  move(181, 125);
+  BuildTemplateRow();
+  BuildInputRow();
+  BuildGrids();
+  BuildPanel();
+  BuildEdgeStrips();
+  SetFocusOrder();
+  ConnectCommands();
+  BuildMenu();
+  connect(&lesson_, &SharedLesson::Changed, this, &TForm1::LessonChanged);
   FormCreate();
   FormPaint();  // the maps of the blank fields, ready for the first paint
 }
@@ -36,15 +49,8 @@ void TForm1::SetDialogs(TForm2* form2, TForm3* form3) {
   form3_ = form3;
 }
 
-void TForm1::BuildControls() {
-  setWindowTitle(QStringLiteral(
-      "Распознавание оптических образов (символов) с помощью однослойного персептрона"));
-  setFont(WindowFont());
-  setPalette(WindowPalette(palette()));
-  setAutoFillBackground(true);
-  setFixedSize(797, 597);
-  move(181, 125);
-
+// The template field, its pixel map and its vector.
+void TForm1::BuildTemplateRow() {
   Label3 = MakeLabel(this, QStringLiteral("Эталоны символов"), {48, 8});
   Image1 = new PictureView(this);
   Image1->setGeometry(16, 24, 185, 185);
@@ -54,8 +60,15 @@ void TForm1::BuildControls() {
   Label5 = MakeLabel(this, QStringLiteral("Входной вектор персептрона"), {416, 8});
   Memo2 = new Memo(this);
   Memo2->setGeometry(416, 24, 161, 185);
+  NameByLabel(Label3, Image1);
+  NameByLabel(Label4, DrawGrid1);
+  NameByLabel(Label5, Memo2);
+}
+
+// The input field, its pixel map and its vector.
+void TForm1::BuildInputRow() {
   Label6 = MakeLabel(this, QStringLiteral("Поле ввода символов"), {48, 216});
-  Image2 = new PictureView(this);
+  Image2 = new DrawingField(this);
   Image2->setGeometry(16, 232, 185, 185);
   Label7 = MakeLabel(this, QStringLiteral("Сетка пикселей вводимых символов"), {216, 216});
   DrawGrid2 = new DrawGrid(this);
@@ -63,6 +76,13 @@ void TForm1::BuildControls() {
   Label8 = MakeLabel(this, QStringLiteral("Вх. вектор вводимого символа"), {416, 216});
   Memo3 = new Memo(this);
   Memo3->setGeometry(416, 232, 161, 185);
+  NameByLabel(Label6, Image2);
+  NameByLabel(Label7, DrawGrid2);
+  NameByLabel(Label8, Memo3);
+}
+
+// The output and bias grids and the learning-rate list.
+void TForm1::BuildGrids() {
   Label1 = MakeLabel(this, QStringLiteral("Выход персептрона:"), {16, 424});
   StringGrid3 = new StringGrid(10, 2, true, 35, 20, this);
   StringGrid3->setGeometry(16, 440, 369, 49);
@@ -79,7 +99,14 @@ void TForm1::BuildControls() {
 
   Memo2->UseCondensedFixedPitchFont(kRasterSize, 10);
   Memo3->UseCondensedFixedPitchFont(kRasterSize, 10);
+  NameByLabel(Label1, StringGrid3);
+  NameByLabel(Label2, StringGrid4);
+  NameByLabel(Label9, ComboBox1);
+}
 
+// The command panel: the template buttons, the commands, the result and the
+// pen's thickness.
+void TForm1::BuildPanel() {
   Panel1 = new BevelPanel(this);
   Panel1->setGeometry(592, 24, 193, 425);
   Button1 = MakeButton(Panel1, QStringLiteral("O"), {16, 16, 33, 25});
@@ -104,8 +131,12 @@ void TForm1::BuildControls() {
   Label10 = MakeLabel(Panel1, QStringLiteral("Толщина рисуемой линии:"), {17, 338});
   SpinEdit1 = new SpinEdit(kMinPenThickness, kMaxPenThickness, Panel1);
   SpinEdit1->setGeometry(16, 355, 121, 22);
+  Image2->SetThicknessBox(SpinEdit1);
   Button14 = MakeButton(Panel1, QStringLiteral("Выход"), {16, 392, 161, 25});
+  NameByLabel(Label10, SpinEdit1);
+}
 
+void TForm1::BuildEdgeStrips() {
   Splitter1 = new EdgeStrip(Qt::Vertical, this);
   Splitter1->setGeometry(0, 3, 3, 591);
   Splitter2 = new EdgeStrip(Qt::Horizontal, this);
@@ -114,18 +145,9 @@ void TForm1::BuildControls() {
   Splitter3->setGeometry(794, 3, 3, 591);
   Splitter4 = new EdgeStrip(Qt::Horizontal, this);
   Splitter4->setGeometry(0, 594, 797, 3);
+}
 
-  NameByLabel(Label3, Image1);
-  NameByLabel(Label4, DrawGrid1);
-  NameByLabel(Label5, Memo2);
-  NameByLabel(Label6, Image2);
-  NameByLabel(Label7, DrawGrid2);
-  NameByLabel(Label8, Memo3);
-  NameByLabel(Label1, StringGrid3);
-  NameByLabel(Label2, StringGrid4);
-  NameByLabel(Label9, ComboBox1);
-  NameByLabel(Label10, SpinEdit1);
-
+void TForm1::SetFocusOrder() {
   const QWidget* focusOrder[] = {StringGrid3, StringGrid4, Button1, Button2,   Button4,  Button5,
                                  Button6,     Button7,     Button8, Button9,   Button10, Button3,
                                  Button28,    Button11,    Memo1,   SpinEdit1, Button12, Button13,
@@ -133,27 +155,25 @@ void TForm1::BuildControls() {
   for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
     setTabOrder(const_cast<QWidget*>(focusOrder[i - 1]), const_cast<QWidget*>(focusOrder[i]));
   }
+}
 
-  ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
-  ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  ConnectCommand(this, Button4, &QPushButton::clicked, [this] { Button4Click(); });
-  ConnectCommand(this, Button5, &QPushButton::clicked, [this] { Button5Click(); });
-  ConnectCommand(this, Button6, &QPushButton::clicked, [this] { Button6Click(); });
-  ConnectCommand(this, Button7, &QPushButton::clicked, [this] { Button7Click(); });
-  ConnectCommand(this, Button8, &QPushButton::clicked, [this] { Button8Click(); });
-  ConnectCommand(this, Button9, &QPushButton::clicked, [this] { Button9Click(); });
-  ConnectCommand(this, Button10, &QPushButton::clicked, [this] { Button10Click(); });
-  ConnectCommand(this, Button3, &QPushButton::clicked, [this] { Button3Click(); });
-  ConnectCommand(this, Button11, &QPushButton::clicked, [this] { Button11Click(); });
-  ConnectCommand(this, Button12, &QPushButton::clicked, [this] { Button12Click(); });
-  ConnectCommand(this, Button13, &QPushButton::clicked, [this] { Button13Click(); });
-  ConnectCommand(this, Button14, &QPushButton::clicked, [this] { Button14Click(); });
-  ConnectCommand(this, Button28, &QPushButton::clicked, [this] { Button28Click(); });
+void TForm1::ConnectCommands() {
+  const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
+      {Button1, &TForm1::Button1Click},   {Button2, &TForm1::Button2Click},
+      {Button4, &TForm1::Button4Click},   {Button5, &TForm1::Button5Click},
+      {Button6, &TForm1::Button6Click},   {Button7, &TForm1::Button7Click},
+      {Button8, &TForm1::Button8Click},   {Button9, &TForm1::Button9Click},
+      {Button10, &TForm1::Button10Click}, {Button3, &TForm1::Button3Click},
+      {Button11, &TForm1::Button11Click}, {Button12, &TForm1::Button12Click},
+      {Button13, &TForm1::Button13Click}, {Button14, &TForm1::Button14Click},
+      {Button28, &TForm1::Button28Click}};
+  for (const auto& [button, handler] : clicks) {
+    ConnectCommand(this, button, &QPushButton::clicked, [this, handler] { (this->*handler)(); });
+  }
   ConnectCommand(this, ComboBox1, &QComboBox::activated,
                  [this](int position) { ComboBox1Select(position); });
-  ConnectPen(this, Image2, &TForm1::Image2MouseDown, &TForm1::Image2MouseMove,
-             &TForm1::Image2MouseUp);
-  BuildMenu();
+  Image2->ConnectHandlers(this, &TForm1::Image2MouseDown, &TForm1::Image2MouseMove,
+                          &TForm1::Image2MouseUp);
 
   // A changed raster repaints the window, and the repaint redraws both maps.
   // The map is brought up to date at once as well: a map that changed only
@@ -196,15 +216,12 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate() {
   // A missing blank raster is reported, and the rest of the start-up still
-  // runs: the perceptron must never stay without a learning rate, and the
-  // names and headers belong with its outputs.
-  RunCommand(this, [this] { Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName))); });
-  InitPerceptron(perceptron_, random_);
-  for (int column = 0; column < kBuiltInTemplateCount; ++column) {
-    SetTemplateName(column + 1, Text(kBuiltInTemplateNames[static_cast<std::size_t>(column)]));
-  }
+  // runs: the names and headers belong with the lesson's outputs.
+  RunCommand(this, [this] { Image2->SetPicture(lesson_.Model().BlankPicture()); });
+  ShowTemplateNames();
+  const auto headers = BiasHeaders();
   for (int n = 1; n <= kMaxOutputs; ++n) {
-    StringGrid4->SetCell(n - 1, 0, QStringLiteral("W%1,0").arg(n));
+    StringGrid4->SetCell(n - 1, 0, Text(headers[static_cast<std::size_t>(n - 1)]));
   }
 }
 
@@ -221,102 +238,96 @@ void TForm1::FormPaint() {
   DrawGrid2->ShowPixelMap(PixelMap(Image2->Picture()));
 }
 
-void TForm1::Training(const GlyphRaster& raster, int templateIndex) {
-  const TrainingViews views = run_ ? run_->Training(raster, templateIndex)
-                                   : ocr::Training(perceptron_, raster, templateIndex);
-  DrawGrid1->ShowPixelMap(views.pixelMap);
+// ---- Commands ------------------------------------------------------------------------
+
+void TForm1::TrainTemplate(int templateIndex) { lesson_.Model().TrainTemplate(templateIndex); }
+
+void TForm1::TrainingRun() { lesson_.Model().TrainingRun(); }
+
+void TForm1::EraseInput() {
+  Image2->SetPicture(lesson_.Model().BlankPicture());
+  lesson_.Model().Erase();
+}
+
+void TForm1::Recognize() {
+  const Recognition& result = lesson_.Model().Recognize(Image2->Picture());
+  if (!result.winner) Boxes().Message(this, Text(kRecognitionErrorText));
+}
+
+// ---- What the window shows of the lesson ------------------------------------------------
+
+void TForm1::LessonChanged(LessonChange change) {
+  switch (change) {
+    case LessonChange::Trained:
+      ShowTraining();
+      break;
+    case LessonChange::Templates:
+    case LessonChange::Loaded:
+      ShowTemplateNames();
+      break;
+    case LessonChange::Recognised:
+      ShowRecognition();
+      break;
+    case LessonChange::Erased:
+      ShowErased();
+      break;
+    case LessonChange::Restarted:
+      break;  // the bias grid keeps what the last training showed
+  }
+}
+
+// The template as its button shows it: its picture, pixel map and vector,
+// and the biases it left.
+void TForm1::ShowTraining() {
+  const TrainedTemplate& trained = *lesson_.Model().LastTraining();
+  Image1->SetPicture(trained.picture);
+  DrawGrid1->ShowPixelMap(trained.views.pixelMap);
   Memo2->Clear();
-  for (const auto& line : views.vectorText) Memo2->AddLine(QString::fromStdString(line));
-  emit TemplateTrained(templateIndex);
-  emit StateChanged();
-}
-
-void TForm1::TrainTemplate(int templateIndex) {
-  Image1->SetPicture(LoadPictureFile(TemplateFileName(templateIndex, UserTemplateName())));
-  Training(Image1->Picture(), templateIndex);
+  for (const auto& line : trained.views.vectorText) Memo2->AddLine(Text(line));
   ShowBiases();
+  emit TemplateTrained(trained.index);
 }
 
-std::string TForm1::UserTemplateName() const {
-  return form2_ ? form2_->SavedTemplateName() : std::string();
+void TForm1::ShowBiases() {
+  const auto texts = BiasTexts(lesson_.Model());
+  for (int k = 1; k <= OutputCount(); ++k) {
+    StringGrid4->SetCell(k - 1, 1, Text(texts[static_cast<std::size_t>(k - 1)]));
+  }
+}
+
+// Row 0 of the output grid holds the templates' names.
+void TForm1::ShowTemplateNames() {
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    StringGrid3->SetCell(k - 1, 0, Text(lesson_.Model().TemplateName(k)));
+  }
 }
 
 QString TForm1::TemplateName(int templateIndex) const {
   return StringGrid3->Cell(templateIndex - 1, 0);
 }
 
-void TForm1::SetTemplateName(int templateIndex, const QString& name) {
-  StringGrid3->SetCell(templateIndex - 1, 0, name);
-  emit StateChanged();
-}
-
-void TForm1::SetOutputCount(int count) {
-  perceptron_.OutputCount = count;
-  emit StateChanged();
-}
-
-void TForm1::ShowBiases() {
-  for (int k = 1; k <= OutputCount(); ++k) {
-    StringGrid4->SetCell(k - 1, 1, QString::fromStdString(FloatText(perceptron_.Biases[k])));
+void TForm1::ShowRecognition() {
+  const Recognition& result = *lesson_.Model().LastRecognition();
+  DrawGrid2->ShowPixelMap(result.pixelMap);
+  Memo3->Clear();
+  for (const auto& line : result.vectorText) Memo3->AddLine(Text(line));
+  const auto texts = result.OutputTexts();
+  for (int k = 1; k <= result.OutputCount; ++k) {
+    StringGrid3->SetCell(k - 1, 1, Text(texts[static_cast<std::size_t>(k - 1)]));
+  }
+  if (result.winner) {
+    Memo1->Clear();
+    for (const auto& line : lesson_.Model().RecognitionLines()) Memo1->AddLine(Text(line));
   }
 }
 
-void TForm1::TrainingRun() {
-  const bool newTemplate = form2_ && form2_->TemplateSaved;
-  const bool changedTemplate = form3_ && form3_->TemplateSaved;
-  if (newTemplate || changedTemplate) RestartTraining(perceptron_, random_);
-  // The clicks below train through one Trainer, for as long as the run lasts.
-  run_.emplace(perceptron_);
-  const struct RunEnds {
-    std::optional<Trainer>& run;
-    ~RunEnds() { run.reset(); }
-  } runEnds{run_};
-  // The nine buttons' click actions, and the user's template after them.
-  using Click = void (TForm1::*)();
-  static constexpr Click kButtonClicks[] = {
-      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button4Click,
-      &TForm1::Button5Click, &TForm1::Button6Click, &TForm1::Button7Click,
-      &TForm1::Button8Click, &TForm1::Button9Click, &TForm1::Button10Click};
-  for (const int index : TrainingRunOrder(perceptron_.PassCount, newTemplate)) {
-    if (index <= kBuiltInTemplateCount) {
-      (this->*kButtonClicks[index - 1])();
-    } else {
-      TrainTemplate(index);
-    }
-  }
-}
-
-void TForm1::EraseInput() {
-  Image2->SetPicture(LoadPictureFile(std::string(kEmptyFileName)));
+void TForm1::ShowErased() {
   Memo1->Clear();
   Memo3->Clear();
   for (int column = 0; column < OutputCount(); ++column)
     StringGrid3->SetCell(column, 1, QStringLiteral("0"));
   // White until the repaint that follows draws the blank raster's map.
   DrawGrid2->FillAll(kWhite);
-  lastRecognition_.reset();
-  emit StateChanged();
-}
-
-void TForm1::Recognize() {
-  const Recognition result = ocr::Recognize(perceptron_, Image2->Picture());
-  DrawGrid2->ShowPixelMap(result.pixelMap);
-  Memo3->Clear();
-  for (const auto& line : result.vectorText) Memo3->AddLine(QString::fromStdString(line));
-  const auto texts = result.OutputTexts();
-  for (int k = 1; k <= result.OutputCount; ++k) {
-    StringGrid3->SetCell(k - 1, 1, QString::fromStdString(texts[static_cast<std::size_t>(k - 1)]));
-  }
-  if (result.winner) {
-    const QString name = TemplateName(*result.winner);
-    Memo1->Clear();
-    for (const auto& line : ResultLines(name.toStdString(), perceptron_.IterationCount)) {
-      Memo1->AddLine(QString::fromStdString(line));
-    }
-  }
-  lastRecognition_ = result;
-  emit StateChanged();
-  if (!result.winner) Boxes().Message(this, Text(kRecognitionErrorText));
 }
 
 void TForm1::Button12Click() {
@@ -329,14 +340,11 @@ void TForm1::Button13Click() {
 
 void TForm1::Button14Click() { close(); }
 
-void TForm1::ComboBox1Select(int position) {
-  SelectLearningPreset(perceptron_, position, random_);
-  emit StateChanged();
-}
+void TForm1::ComboBox1Select(int position) { lesson_.Model().SelectPreset(position); }
 
 void TForm1::ShowWeights() {
   if (weights_ == nullptr) {
-    weights_ = new WeightsWindow(*this, this);
+    weights_ = new WeightsWindow(lesson_, this);
     // The program ends with its main window, whether this one is open or not.
     weights_->setAttribute(Qt::WA_QuitOnClose, false);
   }
@@ -370,13 +378,11 @@ void TForm1::OpenDrawing() {
   Image2->SetPicture(LoadPictureFile(PathOf(fileName)));
 }
 
-void TForm1::Image2MouseDown() { pen.MouseDown(); }
+void TForm1::Image2MouseDown() { Image2->PenDown(); }
 
-void TForm1::Image2MouseMove(int x, int y) {
-  // The main window's pen has no eraser: it always draws black.
-  PlotOnField(Image2, pen, x, y, SpinEdit1->Value());
-}
+// The main window's pen has no eraser: it always draws black.
+void TForm1::Image2MouseMove(int x, int y) { Image2->PenMove(x, y); }
 
-void TForm1::Image2MouseUp() { pen.MouseUp(); }
+void TForm1::Image2MouseUp() { Image2->PenUp(); }
 
 }  // namespace ocr::ui

@@ -15,11 +15,12 @@
 
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
-#include "engine/weight_random.h"
+#include "lesson/lesson.h"
 #include "ui/controls.h"
 #include "ui/draw_grid.h"
-#include "ui/pen.h"
+#include "ui/drawing_field.h"
 #include "ui/picture_view.h"
+#include "ui/shared_lesson.h"
 #include "ui/window_style.h"
 
 namespace ocr::ui {
@@ -31,41 +32,34 @@ class WeightsWindow;
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
-  // The generator is seeded once at start-up; a test passes a fixed seed to
-  // repeat a whole run bit for bit.
-  explicit TForm1(WeightRandom random = WeightRandom::FromClock(), QWidget* parent = nullptr);
+  // Shows the lesson and passes the user's commands to it.
+  explicit TForm1(SharedLesson& lesson, QWidget* parent = nullptr);
 
   // The two dialogs, created after the main window.
   void SetDialogs(TForm2* form2, TForm3* form3);
   TForm2* Form2() const { return form2_; }
   TForm3* Form3() const { return form3_; }
 
-  // The perceptron; the one instance of the program.
-  const Perceptron& State() const { return perceptron_; }
-  Perceptron& State() { return perceptron_; }
+  SharedLesson& Lesson() const { return lesson_; }
+  const Perceptron& State() const { return lesson_.Model().Network(); }
   // Active outputs and templates: 9 from start-up, 10 once a template was added.
-  int OutputCount() const { return perceptron_.OutputCount; }
-  void SetOutputCount(int count);
-
-  // Template names live in row 0 of the output grid, column index - 1.
+  int OutputCount() const { return State().OutputCount; }
+  // The names the output grid's header row shows, column index - 1.
   QString TemplateName(int templateIndex) const;
-  void SetTemplateName(int templateIndex, const QString& name);
   // The name the user template was saved under in the new template dialog
   // (empty before the first); its file is this name followed by ".bmp".
-  std::string UserTemplateName() const;
+  std::string UserTemplateName() const { return lesson_.Model().UserTemplateName(); }
 
-  // Trains on the raster as template `templateIndex` and shows its pixel map
-  // and vector text.
-  void Training(const GlyphRaster& raster, int templateIndex);
-  // Loads the template's file into Image1, trains on it, shows the biases.
+  // The commands of the buttons and the list.
   void TrainTemplate(int templateIndex);
-  void ShowBiases();
   // All templates, PassCount times over.
   void TrainingRun();
   void EraseInput();
   void Recognize();
   // What the last recognition computed; none at start and after an erase.
-  const std::optional<Recognition>& LastRecognition() const { return lastRecognition_; }
+  const std::optional<Recognition>& LastRecognition() const {
+    return lesson_.Model().LastRecognition();
+  }
 
   // Beside the windows of the original design: the weights window, opened
   // (made on first use) and raised; and the input field's picture kept in a
@@ -110,7 +104,7 @@ class TForm1 : public QWidget {
   QLabel* Label9;
   QLabel* Label10;
   PictureView* Image1;
-  PictureView* Image2;
+  DrawingField* Image2;
   DrawGrid* DrawGrid1;
   DrawGrid* DrawGrid2;
   Memo* Memo1;
@@ -146,27 +140,34 @@ class TForm1 : public QWidget {
   QAction* SaveDrawingAction;
   QAction* OpenDrawingAction;
 
-  Pen pen;
-
  signals:
-  // After every call of Training, with the template's index.
+  // After a trained template is shown, with its index.
   void TemplateTrained(int templateIndex);
-  // After anything the weights window shows changed: a training, a preset
-  // choice, a recognition, an erase, a template's name or the output count.
-  void StateChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildControls();
+  // The window's construction, step by step.
+  void BuildTemplateRow();
+  void BuildInputRow();
+  void BuildGrids();
+  void BuildPanel();
+  void BuildEdgeStrips();
+  void SetFocusOrder();
+  void ConnectCommands();
   void BuildMenu();
 
-  Perceptron perceptron_;
-  WeightRandom random_;
-  std::optional<Trainer> run_;  // while a training run goes on
-  std::optional<Recognition> lastRecognition_;
+  // What the window shows of the lesson, brought up to date after a change.
+  void LessonChanged(LessonChange change);
+  void ShowTraining();
+  void ShowBiases();
+  void ShowTemplateNames();
+  void ShowRecognition();
+  void ShowErased();
+
+  SharedLesson& lesson_;
   WeightsWindow* weights_ = nullptr;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;

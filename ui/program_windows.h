@@ -10,11 +10,12 @@
 
 namespace ocr::ui {
 
-// The main window first, then the two dialogs, hidden. All three live as
-// long as this does; the dialogs are only ever shown and hidden.
+// The lesson, then the main window, then the two dialogs, hidden. All live
+// as long as this does; the dialogs are only ever shown and hidden.
 struct ProgramWindows {
-  explicit ProgramWindows(WeightRandom random = WeightRandom::FromClock())
-      : form1(random), form2(form1, &form1), form3(form1, &form1) {
+  // The weights are drawn from the clock unless a seed repeats a run.
+  explicit ProgramWindows(std::uint64_t seed = WeightRandom::ClockSeed())
+      : lesson(seed), form1(lesson), form2(lesson, &form1), form3(lesson, &form1) {
     form1.SetDialogs(&form2, &form3);
   }
   // The dialogs are the main window's children (so that they open over it)
@@ -27,6 +28,7 @@ struct ProgramWindows {
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;
 
+  SharedLesson lesson;
   TForm1 form1;
   TForm2 form2;
   TForm3 form3;

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "engine/float_text.h"
-#include "ui/Unit1.h"
 #include "ui/controls.h"
 #include "ui/window_style.h"
 
@@ -186,7 +185,8 @@ void NetInputBars::paintEvent(QPaintEvent*) {
 
 // ---- WeightsWindow --------------------------------------------------------------
 
-WeightsWindow::WeightsWindow(TForm1& form1, QWidget* parent) : QWidget(parent), form1_(form1) {
+WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
+    : QWidget(parent), lesson_(lesson) {
   setWindowFlag(Qt::Window);
   setWindowTitle(QStringLiteral("Веса персептрона"));
   setFont(WindowFont());
@@ -260,7 +260,7 @@ WeightsWindow::WeightsWindow(TForm1& form1, QWidget* parent) : QWidget(parent), 
   connect(close, &QAction::triggered, this, &QWidget::close);
   addAction(close);
 
-  connect(&form1_, &TForm1::StateChanged, this, &WeightsWindow::StateChanged);
+  connect(&lesson_, &SharedLesson::Changed, this, &WeightsWindow::StateChanged);
 }
 
 void WeightsWindow::showEvent(QShowEvent* event) {
@@ -280,7 +280,8 @@ void WeightsWindow::StateChanged() {
 }
 
 void WeightsWindow::Refresh() {
-  const Perceptron& p = form1_.State();
+  const Lesson& lesson = lesson_.Model();
+  const Perceptron& p = lesson.Network();
   const int n = std::clamp(p.OutputCount, 0, kMaxOutputs);
   const double scale = WeightScale(p);
   Legend->SetScale(scale);
@@ -288,7 +289,7 @@ void WeightsWindow::Refresh() {
     OutputColumn& column = Outputs[static_cast<std::size_t>(k - 1)];
     column.box->setVisible(k <= n);
     if (k > n) continue;
-    const QString name = form1_.TemplateName(k);
+    const QString name = Text(lesson.TemplateName(k));
     column.name->setText(name);
     PixelMapCells cells;
     const auto& weights = p.Weights[k];
@@ -304,9 +305,9 @@ void WeightsWindow::Refresh() {
   }
   std::vector<NetInputBars::Row> rows;
   std::optional<int> winner;
-  if (const auto& last = form1_.LastRecognition()) {
+  if (const auto& last = lesson.LastRecognition()) {
     for (int k = 1; k <= last->OutputCount; ++k) {
-      rows.push_back({form1_.TemplateName(k), last->DrawnNetInput[k]});
+      rows.push_back({Text(lesson.TemplateName(k)), last->DrawnNetInput[k]});
     }
     winner = last->winner;
   }

@@ -13,10 +13,9 @@
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
 #include "ui/draw_grid.h"
+#include "ui/shared_lesson.h"
 
 namespace ocr::ui {
-
-class TForm1;
 
 // The colour scale: white for a zero weight (+0.0 or -0.0); blues for
 // negative and reds for positive weights, from a light tint just above zero
@@ -80,9 +79,9 @@ class NetInputBars : public QWidget {
 class WeightsWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit WeightsWindow(TForm1& form1, QWidget* parent = nullptr);
+  explicit WeightsWindow(SharedLesson& lesson, QWidget* parent = nullptr);
 
-  // Shows the main window's current state now (the window does this by
+  // Shows the lesson's current state now (the window does this by
   // itself after every change, at the next turn of the event loop).
   void Refresh();
 
@@ -104,7 +103,7 @@ class WeightsWindow : public QWidget {
  private:
   void StateChanged();
 
-  TForm1& form1_;
+  SharedLesson& lesson_;
   bool refreshPending_ = false;
 };
 

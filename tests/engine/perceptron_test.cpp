@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/active_inputs.h"
 #include "reference_rule.h"
 
 namespace ocr {
@@ -336,17 +337,28 @@ TEST(Training, WithNoOutputsEndsAtOnce) {
   EXPECT_EQ(Training(p, Diagonal(5), 1).correctionSteps, 0);
 }
 
-// Trials of twelve random glyphs each, trained one after another: each with
-// a fresh Training, or all through one Trainer, from random weights or from
-// weights that hold negative zeros wherever a loaded state might.
+// Trials of twelve random glyphs each, trained one after another on one
+// perceptron, against the plain rule: from random weights, from weights that
+// hold negative zeros wherever a loaded state might, with negative zeros
+// written between two templates (after the rule has learned which rows are
+// free of them), and with the perceptron copied between two templates.
+enum class Meddling { None, NegativeZerosFirst, NegativeZerosBetween, CopiedBetween };
+
 struct TrainingWay {
   const char* name;
-  bool oneTrainer;
-  bool negativeZerosEverywhere;
+  Meddling meddling;
   friend void PrintTo(const TrainingWay& way, std::ostream* out) { *out << way.name; }
 };
 
 class TrainingWayTest : public testing::TestWithParam<TrainingWay> {};
+
+void PlantNegativeZeros(Perceptron& p, WeightRandom& random) {
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    for (int m = 1; m <= kInputCount; ++m) {
+      if (random.Uniform(3) == 0) p.Weights[k][m] = -0.0;
+    }
+  }
+}
 
 TEST_P(TrainingWayTest, IsBitIdenticalToThePlainRule) {
   const TrainingWay way = GetParam();
@@ -358,15 +370,8 @@ TEST_P(TrainingWayTest, IsBitIdenticalToThePlainRule) {
     fast.OutputCount = 9 + static_cast<int>(random.Uniform(2));
     RandomizeWeights(fast, fast.OutputCount, seed);
     if (random.Uniform(2) == 1) fast.LearningRate = 0.7;
-    if (way.negativeZerosEverywhere) {
-      for (int k = 1; k <= kMaxOutputs; ++k) {
-        for (int m = 1; m <= kInputCount; ++m) {
-          if (random.Uniform(3) == 0) fast.Weights[k][m] = -0.0;
-        }
-      }
-    }
+    if (way.meddling == Meddling::NegativeZerosFirst) PlantNegativeZeros(fast, random);
     Perceptron plain = fast;
-    Trainer trainer(fast);
     for (int template_ = 0; template_ < 12; ++template_) {
       GlyphRaster glyph;
       const auto density = 1 + random.Uniform(6);
@@ -377,33 +382,42 @@ TEST_P(TrainingWayTest, IsBitIdenticalToThePlainRule) {
       }
       const int index =
           1 + static_cast<int>(random.Uniform(static_cast<std::uint32_t>(fast.OutputCount)));
-      const int steps = way.oneTrainer ? trainer.Training(glyph, index).correctionSteps
-                                       : Training(fast, glyph, index).correctionSteps;
+      const int steps = Training(fast, glyph, index).correctionSteps;
       ASSERT_EQ(steps, reference::Training(plain, glyph, index));
       ASSERT_TRUE(BitIdentical(fast, plain)) << "trial " << trial << ", template " << template_;
+      if (way.meddling == Meddling::NegativeZerosBetween && template_ == 5) {
+        PlantNegativeZeros(fast, random);
+        plain = fast;
+      }
+      if (way.meddling == Meddling::CopiedBetween && template_ % 2 == 1) {
+        const Perceptron copy = fast;
+        fast = copy;
+      }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Training, TrainingWayTest,
-                         testing::Values(TrainingWay{"EachTemplateAlone", false, false},
-                                         TrainingWay{"OneTrainer", true, false},
-                                         TrainingWay{"LoadedNegativeZeros", false, true},
-                                         TrainingWay{"OneTrainerLoadedNegativeZeros", true, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Training, TrainingWayTest,
+    testing::Values(TrainingWay{"FromRandomWeights", Meddling::None},
+                    TrainingWay{"LoadedNegativeZeros", Meddling::NegativeZerosFirst},
+                    TrainingWay{"NegativeZerosWrittenBetweenTemplates",
+                                Meddling::NegativeZerosBetween},
+                    TrainingWay{"CopiedBetweenTemplates", Meddling::CopiedBetween}),
+    [](const auto& param) { return std::string(param.param.name); });
 
-// A Trainer gives the views and steps that Training gives.
-TEST(Trainer, ShowsWhatTrainingShows) {
+// The public forms of the rule's steps, on a whole input vector, are the
+// fast forms on its nonzero elements.
+TEST(PublicRule, ForwardPassAndTrainOnVectorAreTheFastForms) {
   Perceptron a = StartedPerceptron(7);
   Perceptron b = a;
-  Trainer trainer(b);
-  for (const int index : {3, 5, 3}) {
-    const TrainingViews expected = Training(a, Diagonal(10 + index), index);
-    const TrainingViews actual = trainer.Training(Diagonal(10 + index), index);
-    EXPECT_EQ(actual.pixelMap, expected.pixelMap);
-    EXPECT_EQ(actual.vectorText, expected.vectorText);
-    EXPECT_EQ(actual.correctionSteps, expected.correctionSteps);
-  }
+  InputVector x = SampleRaster(Diagonal(12));
+  AlignVector(x);
+  OutputValues viaVector, viaActive;
+  ForwardPass(a, x, viaVector);
+  ForwardPass(b, ActiveInputs::Of(x), viaActive);
+  EXPECT_EQ(viaVector, viaActive);
+  EXPECT_EQ(TrainOnVector(a, x, 3), TrainOnVector(b, ActiveInputs::Of(x), 3));
   EXPECT_TRUE(BitIdentical(a, b));
 }
 
@@ -518,8 +532,7 @@ TEST(CorrectionStep, FollowsThePlainRuleForAnyInputsAndRate) {
     // Values of a binary vector are never filled, so whatever they hold must
     // play no part.
     if (active.binary) active.values.fill(-5.0);
-    NegativeZeroFreeRows rows{};
-    CorrectionStep(p, active, target, output, rows);
+    CorrectionStep(p, active, target, output);
     for (int k = 1; k <= 9; ++k) {
       ASSERT_EQ(std::memcmp(p.Weights[k].Storage().data(), plain.Weights[k].Storage().data(),
                             sizeof(double) * kInputCount),

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <sstream>
 
-#include "tools/companion.h"
+#include "companion/companion.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -43,7 +43,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
       }
       Click(form2->Button1);
     });
-    ASSERT_TRUE(form2->TemplateSaved);
+    ASSERT_TRUE(form2->TemplateSaved());
   }
   Click(form1->Button11);
 

@@ -74,7 +74,7 @@ TEST_F(Dialogs, NewTemplateWithoutANameAsksForOneAndChangesNothing) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_FALSE(form2->TemplateSaved());
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph()) << "the drawing waits for the next opening";
   EXPECT_EQ(Files(), files);
 }
@@ -99,7 +99,7 @@ TEST_P(RefusedNames, AreRefusedWithAMessageAndChangeNothing) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_FALSE(form2->TemplateSaved());
   EXPECT_EQ(Files(), files);
   EXPECT_EQ(ReadBytes(File("Empty.bmp")), empty);
 }
@@ -126,14 +126,14 @@ TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Мой знак");
   EXPECT_EQ(form2->Image1->Picture(), GlyphRaster()) << "the field is blank again";
   EXPECT_EQ(form2->Edit1->text(), "Мой знак");
-  EXPECT_TRUE(form2->TemplateSaved);
+  EXPECT_TRUE(form2->TemplateSaved());
   EXPECT_TRUE(boxes.messages.isEmpty());
 
   WithDialog(form1->Button13, form2.get(), [&] {
-    EXPECT_FALSE(form2->TemplateSaved) << "opening withdraws the result";
+    EXPECT_FALSE(form2->TemplateSaved()) << "opening withdraws the result";
     EXPECT_EQ(form2->Edit1->text(), "Мой знак");
   });
-  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_FALSE(form2->TemplateSaved());
   EXPECT_EQ(form1->OutputCount(), 10) << "never goes back to 9";
 }
 
@@ -152,7 +152,7 @@ TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved);
+  EXPECT_FALSE(form2->TemplateSaved());
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
 }
 
@@ -331,11 +331,11 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   EXPECT_EQ(ReadBytes(File("O.bmp")), EncodeBmp(redrawn));
   EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "Круг");
   EXPECT_EQ(form3->Image1->Picture(), GlyphRaster());
-  EXPECT_TRUE(form3->TemplateSaved);
+  EXPECT_TRUE(form3->TemplateSaved());
   EXPECT_FALSE(std::filesystem::exists(Dir() / "Круг.bmp")) << "a new name changes no file name";
 
   WithDialog(form1->Button12, form3.get(), [&] {
-    EXPECT_FALSE(form3->TemplateSaved);
+    EXPECT_FALSE(form3->TemplateSaved());
     EXPECT_EQ(form3->ComboBox1->itemText(0), "Круг");
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     EXPECT_EQ(form3->Image1->Picture(), redrawn) << "the renamed template still has its file";
@@ -356,14 +356,14 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     Click(form3->Button2);
   });
-  EXPECT_TRUE(form3->TemplateSaved);
+  EXPECT_TRUE(form3->TemplateSaved());
   // Reopened after a save: the blank field must not go over the last choice.
   WithDialog(form1->Button12, form3.get(), [&] {
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages.size(), 2);
   });
   EXPECT_EQ(ReadBytes(File("O.bmp")), o);
-  EXPECT_FALSE(form3->TemplateSaved);
+  EXPECT_FALSE(form3->TemplateSaved());
 }
 
 TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
@@ -378,7 +378,7 @@ TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
     Click(form3->Button2);
   });
   EXPECT_EQ(form1->StringGrid3->Cell(2, 0), "Змейка");
-  EXPECT_TRUE(form3->TemplateSaved);
+  EXPECT_TRUE(form3->TemplateSaved());
 }
 
 TEST_F(Dialogs, AMissingFileIsReportedAndOkThenCreatesIt) {
@@ -476,14 +476,14 @@ TEST_F(Dialogs, WithThePresetOfSixPassesARunTrains54Times) {
 TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
   Start();
   AddTemplate("Мой");
-  form1->State().IterationCount = 100000;
+  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 10));
   EXPECT_LT(form1->State().IterationCount, 100000) << "the counter went back to 1";
   EXPECT_EQ(form1->Image1->Picture(), OwnGlyph());
   for (int column = 0; column < 10; ++column)
     EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
 
-  form1->State().IterationCount = 100000;
+  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
   TrainingsOfARun();
   EXPECT_LT(form1->State().IterationCount, 100000) << "every run after an edit starts afresh";
 
@@ -495,7 +495,7 @@ TEST_F(Dialogs, ReopeningTheNewTemplateDialogWithdrawsTheUserTemplate) {
   Start();
   AddTemplate("Мой");
   WithDialog(form1->Button13, form2.get(), [] {});
-  form1->State().IterationCount = 100000;
+  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
   EXPECT_GT(form1->State().IterationCount, 99999) << "no re-randomisation";
 }
@@ -507,7 +507,7 @@ TEST_F(Dialogs, AfterAChangedTemplateARunStartsAfreshWithNineTemplates) {
     TypeName(form3->Edit1, "Кью");
     Click(form3->Button2);
   });
-  form1->State().IterationCount = 100000;
+  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
   EXPECT_LT(form1->State().IterationCount, 100000);
 }

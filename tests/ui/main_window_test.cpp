@@ -127,7 +127,7 @@ TEST_F(MainWindow, TheSameButtonTwiceMakesNoCorrectionTheSecondTime) {
 
 TEST_F(MainWindow, WithTenOutputsATemplateButtonShowsTenBiases) {
   Start();
-  form1->SetOutputCount(10);
+  ChangeNetwork([](Perceptron& p) { p.OutputCount = 10; });
   Click(form1->Button2);
   for (int column = 0; column < 10; ++column)
     EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
@@ -278,8 +278,14 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
   EXPECT_EQ(form1->Memo3->Lines().size(), 30);
   EXPECT_TRUE(boxes.messages.isEmpty());
 
-  // The name shown is the one in the output grid's header.
-  form1->StringGrid3->SetCell(3, 0, "Уголок");
+  // The name shown is the template's name as it is now, given in the change
+  // template dialog (the picture saved unchanged).
+  WithDialog(form1->Button12, form3.get(), [&] {
+    testing_support::ChooseFromList(form3->ComboBox1, 3);
+    testing_support::TypeName(form3->Edit1, "Уголок");
+    Click(form3->Button2);
+  });
+  EXPECT_EQ(form1->StringGrid3->Cell(3, 0), "Уголок");
   Click(form1->Button3);
   EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Уголок");
   EXPECT_EQ(form1->State().IterationCount, count) << "recognition changes no counter";
@@ -288,11 +294,15 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
 TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
   Start();
   form1->Memo1->AddLine("earlier result");
-  for (int k = 1; k <= 9; ++k) form1->State().Biases[k] = -1.0;
+  ChangeNetwork([](Perceptron& p) {
+    for (int k = 1; k <= 9; ++k) p.Biases[k] = -1.0;
+  });
   DrawRaster(form1->Image2, LoadPictureFile("O.bmp"));
-  for (int k = 1; k <= 9; ++k) {
-    for (int j = 1; j <= kInputCount; ++j) form1->State().Weights[k][j] = 0.0;
-  }
+  ChangeNetwork([](Perceptron& p) {
+    for (int k = 1; k <= 9; ++k) {
+      for (int j = 1; j <= kInputCount; ++j) p.Weights[k][j] = 0.0;
+    }
+  });
   Click(form1->Button3);
   EXPECT_EQ(boxes.messages, QStringList{"Ошибка распознавания!\rПопробуйте нарисовать точнее!"});
   EXPECT_EQ(form1->Memo1->Lines(), QStringList{"earlier result"});
@@ -325,7 +335,7 @@ TEST_F(MainWindow, EraseBlanksTheInputAndKeepsTheTraining) {
 
 TEST_F(MainWindow, EraseWithTenOutputsWritesAllTenColumns) {
   Start();
-  form1->SetOutputCount(10);
+  ChangeNetwork([](Perceptron& p) { p.OutputCount = 10; });
   Click(form1->Button28);
   EXPECT_EQ(Row(form1->StringGrid3, 1), QStringList(10, "0"));
 }

@@ -142,15 +142,17 @@ class ProgramTest : public ::testing::Test {
     form3.reset();
     form2.reset();
     form1.reset();
+    lesson.reset();
     SetBoxes(nullptr);
     std::filesystem::current_path(previousDirectory_);
   }
 
   // Program start: the main window first, then the two dialogs, hidden.
   void Start(std::uint64_t seed = 1) {
-    form1 = std::make_unique<TForm1>(WeightRandom(seed));
-    form2 = std::make_unique<TForm2>(*form1, form1.get());
-    form3 = std::make_unique<TForm3>(*form1, form1.get());
+    lesson = std::make_unique<SharedLesson>(seed);
+    form1 = std::make_unique<TForm1>(*lesson);
+    form2 = std::make_unique<TForm2>(*lesson, form1.get());
+    form3 = std::make_unique<TForm3>(*lesson, form1.get());
     form1->SetDialogs(form2.get(), form3.get());
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
@@ -208,7 +210,15 @@ class ProgramTest : public ::testing::Test {
     QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, FieldPoint(0, 0));
   }
 
+  // Changes the network as a loaded one would, through the lesson.
+  void ChangeNetwork(const std::function<void(Perceptron&)>& change) {
+    Perceptron network = lesson->Model().Network();
+    change(network);
+    lesson->Model().ReplaceNetwork(network);
+  }
+
   RecordingBoxes boxes;
+  std::unique_ptr<SharedLesson> lesson;
   std::unique_ptr<TForm1> form1;
   std::unique_ptr<TForm2> form2;
   std::unique_ptr<TForm3> form3;

@@ -201,12 +201,13 @@ TEST_F(Weights, OpensFromBothGridsMenusAndTheShortcutTheMenuNames) {
 
 TEST_F(Weights, ShowExactColoursForKnownWeights) {
   Start(5);
-  Perceptron& p = form1->State();
-  for (int k = 1; k <= kMaxOutputs; ++k) p.Weights[k].Fill(0.0);
-  p.Weights[1][ElementOfPixel(0, 0)] = 0.5;
-  p.Weights[1][ElementOfPixel(1, 0)] = -0.5;
-  p.Weights[2][ElementOfPixel(29, 29)] = -0.25;
-  p.Weights[3][ElementOfPixel(3, 4)] = -0.0;
+  ChangeNetwork([](Perceptron& p) {
+    for (int k = 1; k <= kMaxOutputs; ++k) p.Weights[k].Fill(0.0);
+    p.Weights[1][ElementOfPixel(0, 0)] = 0.5;
+    p.Weights[1][ElementOfPixel(1, 0)] = -0.5;
+    p.Weights[2][ElementOfPixel(29, 29)] = -0.25;
+    p.Weights[3][ElementOfPixel(3, 4)] = -0.0;
+  });
   WeightsWindow* window = OpenWeights();
   ASSERT_NE(window, nullptr);
   EXPECT_DOUBLE_EQ(window->Legend->Scale(), 0.5);

@@ -1,4 +1,4 @@
-#include "tools/companion.h"
+#include "companion/companion.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "../support/scratch_files.h"
+#include "companion/grading.h"
 #include "engine/float_text.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
+#include "lesson/state_file.h"
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 
@@ -207,8 +209,10 @@ TEST(Companion, JsonCarriesNumbersAndTheWindowsTexts) {
   Perceptron p;
   WeightRandom random(4);
   InitPerceptron(p, random);
-  for (const int index : TrainingRunOrder(p.PassCount, false)) {
-    Training(p, LoadPictureFile(Template(std::string(kBuiltInTemplateFiles[index - 1]))), index);
+  for (int pass = 1; pass <= 3; ++pass) {
+    for (int index = 1; index <= 9; ++index) {
+      Training(p, LoadPictureFile(Template(std::string(kBuiltInTemplateFiles[index - 1]))), index);
+    }
   }
   const Recognition expected = Recognize(p, LoadPictureFile(Template("4.bmp")));
   EXPECT_EQ(j["iterationCount"], p.IterationCount);
@@ -320,7 +324,7 @@ TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {
   InitPerceptron(expected, random);
   SelectLearningPreset(expected, 1, random);
   const json& start = state["afterStartUp"];
-  EXPECT_EQ(state["format"], kJsonFormat);
+  EXPECT_EQ(state["format"], kStateFormat);
   EXPECT_EQ(state["seed"], 9u);
   EXPECT_EQ(state["names"][8], "&");
   EXPECT_EQ(start["outputCount"], 9);

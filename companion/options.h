@@ -1,11 +1,9 @@
 #pragma once
 
-// The command-line companion: the window's training run and recognition
-// without the window, for scripts and for grading a folder of drawings.
+// The companion's command line.
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,9 +19,6 @@ inline constexpr int kExitUsage = 2;
 // The training run could not complete, or the state to start from was
 // refused: nothing was graded.
 inline constexpr int kExitNotTrained = 3;
-
-// The version of the JSON that --json prints and --dump-state writes.
-inline constexpr int kJsonFormat = 1;
 
 struct Options {
   std::optional<std::uint64_t> seed;  // none: seeded from the clock, as the program
@@ -43,8 +38,5 @@ Options ParseArguments(const std::vector<std::string>& arguments);
 
 std::string HelpText();
 std::string VersionText();
-
-// One of the exit statuses above.
-int Run(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace ocr::companion

@@ -1,9 +1,9 @@
-// glyph-perceptron-cli: see HelpText() in companion.cpp, or run with --help.
+// glyph-perceptron-cli: see HelpText() in options.cpp, or run with --help.
 
 #include <clocale>
 #include <iostream>
 
-#include "tools/companion.h"
+#include "companion/companion.h"
 
 int main(int argc, char** argv) {
   // The system's reasons in the user's language; numbers in JSON stay

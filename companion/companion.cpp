@@ -1,0 +1,119 @@
+#include "companion/companion.h"
+
+#include "companion/grading.h"
+#include "companion/json_report.h"
+#include "companion/text_report.h"
+#include "lesson/lesson.h"
+#include "lesson/state_file.h"
+#include "templates/bmp_file.h"
+#include "templates/file_io.h"
+
+namespace ocr::companion {
+namespace {
+
+constexpr const char* kProgram = "glyph-perceptron-cli";
+
+class Reporter {
+ public:
+  explicit Reporter(std::ostream& err) : err_(err) {}
+  FileFailure operator()(const TemplateFileError& error) {
+    err_ << kProgram << ": " << error.FullPath() << ": " << error.Reason() << '\n';
+    return FileFailure{error.FullPath(), error.Reason()};
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+// The user's choices in the order a user makes them (the rate from the
+// list, then a new template), then one training run.
+void TrainLesson(Lesson& lesson, const Options& options, Grading& grading, Reporter& report) {
+  if (options.presetPosition != 0) lesson.SelectPreset(options.presetPosition);
+  if (options.userTemplate) lesson.UseExistingTemplate(*options.userTemplate);
+  try {
+    lesson.TrainingRun();
+  } catch (const TemplateFileError& error) {
+    grading.trainingFailure = report(error);
+  }
+}
+
+void LoadLesson(Lesson& lesson, const std::string& file, Grading& grading, Reporter& report) {
+  try {
+    const LessonState state = ReadStateFile(file);
+    lesson.Load(state);
+    grading.seed = state.seed;
+  } catch (const TemplateFileError& error) {
+    grading.trainingFailure = report(error);
+    grading.seed.reset();
+  }
+}
+
+void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, int& status) {
+  try {
+    WriteStateFile(lesson.State(), file);
+  } catch (const TemplateFileError& error) {
+    report(error);
+    status = kExitFileFailed;
+  }
+}
+
+void Grade(Lesson& lesson, const std::vector<std::string>& drawings, Grading& grading,
+           Reporter& report, int& status) {
+  for (const auto& file : drawings) {
+    GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}};
+    try {
+      result.recognition = lesson.Recognize(LoadPictureFile(file));
+      if (result.recognition.winner)
+        result.winnerName = lesson.TemplateName(*result.recognition.winner);
+      result.lines = lesson.RecognitionLines();
+    } catch (const TemplateFileError& error) {
+      result.failure = report(error);
+      status = kExitFileFailed;
+    }
+    grading.drawings.push_back(std::move(result));
+  }
+}
+
+}  // namespace
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << HelpText();
+    return kExitOk;
+  }
+  if (options.version) {
+    out << VersionText();
+    return kExitOk;
+  }
+  Reporter report(err);
+  TemplateFolder folder(options.directory);
+  const std::uint64_t seed = options.seed.value_or(WeightRandom::ClockSeed());
+  Lesson lesson(seed, folder);
+  Grading grading{lesson, seed, std::nullopt, {}};
+  int status = kExitOk;
+  if (options.loadState) {
+    LoadLesson(lesson, *options.loadState, grading, report);
+  } else {
+    TrainLesson(lesson, options, grading, report);
+  }
+  if (options.dumpState && !(options.loadState && grading.trainingFailure)) {
+    DumpState(lesson, *options.dumpState, report, status);
+  }
+  if (grading.trainingFailure) {
+    // An untrained network would grade by chance: no grade at all instead.
+    err << kProgram << ": "
+        << (options.loadState ? "состояние не загружено" : "обучение не завершено")
+        << ", рисунки не оценены\n";
+    status = kExitNotTrained;
+  } else {
+    Grade(lesson, options.drawings, grading, report, status);
+  }
+  if (options.json) {
+    PrintJson(grading, out);
+  } else {
+    PrintText(grading, out);
+  }
+  return status;
+}
+
+}  // namespace ocr::companion

@@ -1,0 +1,188 @@
+#include "companion/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+#include "templates/template_files.h"
+
+namespace ocr::companion {
+namespace {
+
+constexpr const char* kProgram = "glyph-perceptron-cli";
+
+std::uint64_t ParseSeed(const char* text) {
+  const std::string_view digits(text);
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // Digits only: from_chars takes no sign and no space, but say so plainly.
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw std::invalid_argument("--seed: нужно целое число от 0 до 18446744073709551615, а не «" +
+                                std::string(digits) + "»");
+  }
+  return value;
+}
+
+enum OptionCode : int {
+  kSeed = 256,
+  kRate,
+  kDir,
+  kUserTemplate,
+  kDumpState,
+  kLoadState,
+  kJson,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"seed", required_argument, nullptr, kSeed},
+    {"rate", required_argument, nullptr, kRate},
+    {"dir", required_argument, nullptr, kDir},
+    {"user-template", required_argument, nullptr, kUserTemplate},
+    {"dump-state", required_argument, nullptr, kDumpState},
+    {"load-state", required_argument, nullptr, kLoadState},
+    {"json", no_argument, nullptr, kJson},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string LongNameOf(int code) {
+  for (const auto& o : kLongOptions) {
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  }
+  return std::string("-") + static_cast<char>(code);
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return R"(Использование: glyph-perceptron-cli [ПАРАМЕТРЫ] [РИСУНОК.bmp ...]
+
+Запускает персептрон так же, как программа glyph-perceptron, выполняет одно
+обучение по эталонам из папки точно так же, как кнопка «Обучение» в окне,
+выводит весовые коэффициенты так, как их показывает таблица коэффициентов, и
+распознаёт каждый данный рисунок, выводя выходы персептрона и две строки
+результата так, как их показывает окно.
+
+Параметры:
+  --seed=N           начальное значение для случайных весов: с ним обучение
+                     повторяется бит в бит (без него — от часов, как в
+                     программе; использованное значение выводит --json)
+  --rate=0.2|0.7     скорость обучения, как в списке окна: 0.2 и 3 прохода
+                     (по умолчанию) или 0.7 и 6 проходов
+  --dir=ПАПКА        папка с эталонами (по умолчанию текущая)
+  --user-template=ИМЯ
+                     обучить и десятому эталону, ИМЯ.bmp из папки эталонов,
+                     как после «Ввод нового эталона»
+  --dump-state=ФАЙЛ  записать состояние персептрона (веса, смещения, счётчик
+                     итераций, скорость, число проходов, число выходов,
+                     названия эталонов) в JSON: после запуска и после обучения
+  --load-state=ФАЙЛ  начать с состояния, записанного --dump-state (после
+                     обучения), без обучения; не сочетается с --seed, --rate,
+                     --dir и --user-template
+  --json             вывести всё одним объектом JSON
+  -h, --help         показать эту справку и выйти
+  --version          показать версию и выйти
+
+Значение параметра можно дать и через пробел: --seed 7.
+
+Числа в тексте выводятся с десятичным разделителем региональных настроек, в
+JSON — числами JSON. Файл, который не удалось прочитать, называется в потоке
+ошибок с полным путём и причиной; остальные рисунки всё равно распознаются.
+
+Коды завершения:
+  0  всё прочитано и записано
+  1  какой-то рисунок не прочитан или состояние не записано
+  2  неверная командная строка
+  3  обучение не завершено (эталон не прочитан) или состояние для --load-state
+     отвергнуто: ни один рисунок не оценён
+)";
+}
+
+std::string VersionText() { return "glyph-perceptron-cli " GLYPH_VERSION "\n"; }
+
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> storage;
+  storage.reserve(arguments.size() + 1);
+  storage.emplace_back(kProgram);
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  Options options;
+  bool rateGiven = false;
+  opterr = 0;  // the messages go into the exception, worded as getopt's
+  optind = 0;  // start afresh: the parser keeps its place between calls
+  for (;;) {
+    const int code = ::getopt_long(argc, argv.data(), ":h", kLongOptions, nullptr);
+    if (code == -1) break;
+    switch (code) {
+      case kSeed:
+        options.seed = ParseSeed(optarg);
+        break;
+      case kRate:
+        if (std::string_view(optarg) == "0.2") {
+          options.presetPosition = 0;
+        } else if (std::string_view(optarg) == "0.7") {
+          options.presetPosition = 1;
+        } else {
+          throw std::invalid_argument("--rate: нужно 0.2 или 0.7, а не «" + std::string(optarg) +
+                                      "»");
+        }
+        rateGiven = true;
+        break;
+      case kDir:
+        options.directory = optarg;
+        break;
+      case kUserTemplate:
+        options.userTemplate = optarg;
+        if (CheckNewTemplateName(*options.userTemplate) != TemplateNameCheck::Accepted) {
+          throw std::invalid_argument("--user-template: «" + *options.userTemplate +
+                                      "» не годится в названия нового эталона");
+        }
+        break;
+      case kDumpState:
+        options.dumpState = optarg;
+        break;
+      case kLoadState:
+        options.loadState = optarg;
+        break;
+      case kJson:
+        options.json = true;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case ':':
+        throw std::invalid_argument("option '" + LongNameOf(optopt) + "' requires an argument");
+      default:  // '?'
+        if (optopt >= kSeed) {
+          throw std::invalid_argument("option '" + LongNameOf(optopt) +
+                                      "' doesn't allow an argument");
+        }
+        if (optopt != 0) {
+          throw std::invalid_argument(std::string("invalid option -- '") +
+                                      static_cast<char>(optopt) + "'");
+        }
+        throw std::invalid_argument("unrecognized option '" +
+                                    storage[static_cast<std::size_t>(optind - 1)] + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
+  if (options.loadState &&
+      (options.seed || rateGiven || options.userTemplate || options.directory != ".")) {
+    throw std::invalid_argument(
+        "--load-state не сочетается с --seed, --rate, --dir и --user-template");
+  }
+  return options;
+}
+
+}  // namespace ocr::companion

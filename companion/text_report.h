@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+
+#include "companion/grading.h"
+
+namespace ocr::companion {
+
+// The biases as the bias grid shows them, then for each drawing its outputs
+// and result lines as the window shows them, tab-separated.
+void PrintText(const Grading& grading, std::ostream& out);
+
+}  // namespace ocr::companion

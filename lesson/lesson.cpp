@@ -1,0 +1,162 @@
+#include "lesson/lesson.h"
+
+#include <stdexcept>
+
+namespace ocr {
+
+Lesson::Lesson(std::uint64_t seed, TemplateStore& store)
+    : store_(store), seed_(seed), random_(seed), names_(kMaxOutputs) {
+  InitPerceptron(network_, random_);
+  atLastRestart_ = network_;
+  for (int index = 1; index <= kBuiltInTemplateCount; ++index) {
+    names_[static_cast<std::size_t>(index - 1)] =
+        kBuiltInTemplateNames[static_cast<std::size_t>(index - 1)];
+  }
+}
+
+void Lesson::Tell(LessonChange change) {
+  if (observer_) observer_(change);
+}
+
+const std::string& Lesson::TemplateName(int index) const {
+  return names_.at(static_cast<std::size_t>(index - 1));
+}
+
+std::vector<std::string> Lesson::TemplateNames() const {
+  return {names_.begin(), names_.begin() + TemplateCount()};
+}
+
+std::string Lesson::TemplateFile(int index) const {
+  return TemplateFileName(index, userTemplateName_);
+}
+
+LessonState Lesson::State() const {
+  return LessonState{seed_, TemplateNames(), atLastRestart_, network_};
+}
+
+// ---- Training -------------------------------------------------------------------
+
+void Lesson::TrainTemplate(int index) {
+  GlyphRaster picture = store_.Load(TemplateFile(index));
+  TrainingViews views = Training(network_, picture, index);
+  lastTraining_ = TrainedTemplate{index, std::move(picture), std::move(views)};
+  hasTrained_ = true;
+  Tell(LessonChange::Trained);
+}
+
+std::vector<int> Lesson::TrainingRunOrder() const {
+  std::vector<int> order;
+  for (int pass = 1; pass <= network_.PassCount; ++pass) {
+    for (int index = 1; index <= kBuiltInTemplateCount; ++index) order.push_back(index);
+    if (newTemplateSaved_) order.push_back(kUserTemplateIndex);
+  }
+  return order;
+}
+
+void Lesson::TrainingRun() {
+  // A saved template changed what the weights were trained on: they start
+  // afresh, before every run until a dialog is opened again.
+  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
+  for (const int index : TrainingRunOrder()) TrainTemplate(index);
+}
+
+void Lesson::Restart() {
+  RestartTraining(network_, random_);
+  atLastRestart_ = network_;
+  Tell(LessonChange::Restarted);
+}
+
+void Lesson::SelectPreset(int position) {
+  SelectLearningPreset(network_, position, random_);
+  atLastRestart_ = network_;
+  Tell(LessonChange::Restarted);
+}
+
+// ---- Templates -------------------------------------------------------------------
+
+GlyphRaster Lesson::BlankPicture() { return store_.Load(std::string(kEmptyFileName)); }
+
+GlyphRaster Lesson::TemplatePicture(int index) { return store_.Load(TemplateFile(index)); }
+
+void Lesson::BeginNewTemplate() { newTemplateSaved_ = false; }
+
+GlyphRaster Lesson::AddTemplate(const GlyphRaster& drawing, const std::string& name) {
+  if (CheckNewTemplateName(name) != TemplateNameCheck::Accepted) {
+    throw std::invalid_argument("no name for a new template: " + name);
+  }
+  // Saved first: only a template that is on disk joins the perceptron.
+  store_.Save(drawing, TemplateFileName(kUserTemplateIndex, name));
+  userTemplateName_ = name;
+  network_.OutputCount = kMaxOutputs;
+  names_[kUserTemplateIndex - 1] = name;
+  Tell(LessonChange::Templates);
+  GlyphRaster blank = BlankPicture();
+  newTemplateSaved_ = true;
+  return blank;
+}
+
+void Lesson::UseExistingTemplate(const std::string& name) {
+  if (CheckNewTemplateName(name) != TemplateNameCheck::Accepted) {
+    throw std::invalid_argument("no name for a new template: " + name);
+  }
+  userTemplateName_ = name;
+  network_.OutputCount = kMaxOutputs;
+  names_[kUserTemplateIndex - 1] = name;
+  newTemplateSaved_ = true;
+  Tell(LessonChange::Templates);
+}
+
+void Lesson::BeginChangeTemplate() { changedTemplateSaved_ = false; }
+
+GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name) {
+  if (index < 1 || index > TemplateCount()) throw std::out_of_range("no such template");
+  store_.Save(drawing, TemplateFile(index));
+  changedTemplateSaved_ = true;
+  names_[static_cast<std::size_t>(index - 1)] = name;
+  Tell(LessonChange::Templates);
+  return BlankPicture();
+}
+
+// ---- Recognition -------------------------------------------------------------------
+
+const Recognition& Lesson::Recognize(const GlyphRaster& drawing) {
+  lastRecognition_ = ocr::Recognize(network_, drawing);
+  Tell(LessonChange::Recognised);
+  return *lastRecognition_;
+}
+
+std::vector<std::string> Lesson::RecognitionLines() const {
+  if (!lastRecognition_) return {};
+  if (!lastRecognition_->winner) return {std::string(kRecognitionErrorText)};
+  const auto lines = ResultLines(TemplateName(*lastRecognition_->winner), network_.IterationCount);
+  return {lines.begin(), lines.end()};
+}
+
+void Lesson::Erase() {
+  lastRecognition_.reset();
+  Tell(LessonChange::Erased);
+}
+
+// ---- Kept lessons ----------------------------------------------------------------------
+
+void Lesson::Load(const LessonState& state) {
+  if (state.names.size() != static_cast<std::size_t>(state.afterTraining.OutputCount)) {
+    throw std::invalid_argument("a name for every output");
+  }
+  network_ = state.afterTraining;
+  atLastRestart_ = state.afterStartUp;
+  seed_ = state.seed;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    names_[i] = i < state.names.size() ? state.names[i] : std::string();
+  }
+  hasTrained_ = true;
+  lastRecognition_.reset();
+  Tell(LessonChange::Loaded);
+}
+
+void Lesson::ReplaceNetwork(const Perceptron& network) {
+  network_ = network;
+  Tell(LessonChange::Loaded);
+}
+
+}  // namespace ocr

@@ -1,0 +1,158 @@
+#pragma once
+
+// A lesson: one perceptron being taught the templates, and everything the
+// teaching goes by. The window and the command-line companion both show a
+// lesson and pass their commands to it; neither trains, restarts or names
+// anything itself. No Qt, and no files but through the store it is handed.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/glyph_raster.h"
+#include "engine/perceptron.h"
+#include "engine/recognition.h"
+#include "engine/weight_random.h"
+#include "lesson/template_store.h"
+#include "templates/template_files.h"
+
+namespace ocr {
+
+// What a command changed, for those who show the lesson.
+enum class LessonChange {
+  Trained,     // a template was trained: LastTraining()
+  Restarted,   // the weights were drawn afresh and the counter went back to 1
+  Templates,   // the templates' names or number
+  Recognised,  // LastRecognition()
+  Erased,      // no recognition any more
+  Loaded,      // another network and names replaced the lesson's
+};
+
+// The last template trained: the picture read from its file and what the
+// training shows of it.
+struct TrainedTemplate {
+  int index = 0;
+  GlyphRaster picture;
+  TrainingViews views;
+};
+
+// A lesson as it can be kept and taken up again.
+struct LessonState {
+  std::optional<std::uint64_t> seed;  // none when nobody knows it
+  std::vector<std::string> names;     // one per output
+  Perceptron afterStartUp;            // the weights the training started from
+  Perceptron afterTraining;
+};
+
+class Lesson {
+ public:
+  using Observer = std::function<void(LessonChange)>;
+
+  // Start-up: the perceptron's start-up values with weights drawn from a
+  // generator seeded with `seed`, and the nine templates' names.
+  Lesson(std::uint64_t seed, TemplateStore& store);
+  Lesson(const Lesson&) = delete;
+  Lesson& operator=(const Lesson&) = delete;
+
+  // Told after every command that changed something, before the command
+  // returns.
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+  // ---- What the lesson is ------------------------------------------------------
+  const Perceptron& Network() const { return network_; }
+  int TemplateCount() const { return network_.OutputCount; }
+  // Index 1..10; empty for a template that has none yet.
+  const std::string& TemplateName(int index) const;
+  // Names 1..TemplateCount().
+  std::vector<std::string> TemplateNames() const;
+  // The file of template `index`: the installed name for 1..9, and for 10
+  // the name the user template was saved under, not the name it shows now.
+  std::string TemplateFile(int index) const;
+  // The name the user template was saved under; empty before the first.
+  const std::string& UserTemplateName() const { return userTemplateName_; }
+  // Whether the last opening of the new template dialog ended with a saved
+  // template, and the same of the change template dialog. Either makes the
+  // next training run start afresh; the first makes it train the user
+  // template.
+  bool NewTemplateSaved() const { return newTemplateSaved_; }
+  bool ChangedTemplateSaved() const { return changedTemplateSaved_; }
+  // Whether a template was trained (or a trained state loaded): until then
+  // the bias grid shows nothing.
+  bool HasTrained() const { return hasTrained_; }
+  const std::optional<TrainedTemplate>& LastTraining() const { return lastTraining_; }
+  // None at start and after an erase.
+  const std::optional<Recognition>& LastRecognition() const { return lastRecognition_; }
+  LessonState State() const;
+
+  // ---- Commands ------------------------------------------------------------------
+  // Reads the template's file and trains on it until it is answered exactly.
+  // A file that cannot be read throws TemplateFileError and changes nothing.
+  void TrainTemplate(int index);
+  // Starts afresh if a template was saved in the dialogs' last openings,
+  // then trains PassCount passes over the nine templates in the order of
+  // their buttons, each pass followed by the user template while it takes
+  // part. A template that cannot be read ends the run there, throwing.
+  void TrainingRun();
+  // The templates one training run trains, in order.
+  std::vector<int> TrainingRunOrder() const;
+  // Position 0 or 1 of the learning-rate list; any choice starts afresh.
+  void SelectPreset(int position);
+  // The blank picture, read from its file.
+  GlyphRaster BlankPicture();
+  // Template `index`'s picture, read from its file.
+  GlyphRaster TemplatePicture(int index);
+
+  // The new template dialog is opened: a template saved at an earlier
+  // opening no longer takes part in the runs.
+  void BeginNewTemplate();
+  // Saves the drawing as the user template under `name` (checked with
+  // CheckNewTemplateName; a refused name throws std::invalid_argument and
+  // changes nothing), makes it the tenth output and names it, then reads the
+  // blank picture, which it returns: only then is the template saved for the
+  // next run. A file that cannot be written or read throws
+  // TemplateFileError; a template on disk has joined by then.
+  GlyphRaster AddTemplate(const GlyphRaster& drawing, const std::string& name);
+  // The same for a user template whose file is already there: nothing is
+  // written or read.
+  void UseExistingTemplate(const std::string& name);
+
+  // The change template dialog is opened.
+  void BeginChangeTemplate();
+  // Saves the drawing over template `index`'s file, gives it `name`, then
+  // reads the blank picture and returns it.
+  GlyphRaster ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name);
+
+  // Recognises a drawing with the current weights; changes no weight.
+  const Recognition& Recognize(const GlyphRaster& drawing);
+  // "Нарисованный символ: …" and "Количество итераций: …" for the last
+  // recognition, or the error text when no output fired.
+  std::vector<std::string> RecognitionLines() const;
+  void Erase();
+
+  // Takes up a kept lesson: its network, names and seed.
+  void Load(const LessonState& state);
+  // Replaces the network alone, as a loaded one would.
+  void ReplaceNetwork(const Perceptron& network);
+
+ private:
+  void Restart();
+  void Tell(LessonChange change);
+
+  TemplateStore& store_;
+  std::optional<std::uint64_t> seed_;
+  WeightRandom random_;
+  Perceptron network_;
+  Perceptron atLastRestart_;
+  std::vector<std::string> names_;  // 10 of them, index - 1
+  std::string userTemplateName_;
+  bool newTemplateSaved_ = false;
+  bool changedTemplateSaved_ = false;
+  bool hasTrained_ = false;
+  std::optional<TrainedTemplate> lastTraining_;
+  std::optional<Recognition> lastRecognition_;
+  Observer observer_;
+};
+
+}  // namespace ocr

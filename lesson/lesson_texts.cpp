@@ -1,0 +1,31 @@
+#include "lesson/lesson_texts.h"
+
+#include "engine/float_text.h"
+
+namespace ocr {
+
+std::vector<std::string> BiasHeaders() {
+  std::vector<std::string> headers;
+  for (int k = 1; k <= kMaxOutputs; ++k) headers.push_back("W" + std::to_string(k) + ",0");
+  return headers;
+}
+
+std::vector<std::string> BiasTexts(const Lesson& lesson) {
+  std::vector<std::string> texts;
+  const Perceptron& network = lesson.Network();
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    texts.push_back(lesson.HasTrained() && k <= network.OutputCount ? FloatText(network.Biases[k])
+                                                                    : std::string());
+  }
+  return texts;
+}
+
+std::string WithLineFeeds(std::string_view text) {
+  std::string shown(text);
+  for (auto& c : shown) {
+    if (c == '\r') c = '\n';
+  }
+  return shown;
+}
+
+}  // namespace ocr

@@ -1,0 +1,25 @@
+#pragma once
+
+// The texts a lesson is shown with, the same in the window and in the
+// companion's reports.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lesson/lesson.h"
+
+namespace ocr {
+
+// The bias grid's header row: "W1,0" to "W10,0".
+std::vector<std::string> BiasHeaders();
+
+// The bias grid's second row, ten cells: the biases of the active outputs in
+// the user's number format once a template was trained, empty otherwise.
+std::vector<std::string> BiasTexts(const Lesson& lesson);
+
+// A text with the message box's line break (a lone carriage return) written
+// as a line feed, for a terminal.
+std::string WithLineFeeds(std::string_view text);
+
+}  // namespace ocr

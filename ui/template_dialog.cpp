@@ -1,0 +1,49 @@
+#include "ui/template_dialog.h"
+
+#include <QShowEvent>
+
+#include "ui/pen.h"
+
+namespace ocr::ui {
+
+TemplateDialog::TemplateDialog(SharedLesson& lesson, const Frame& frame, QWidget* parent)
+    : QDialog(parent), lesson_(lesson) {
+  EdgeStrip* strips[4];
+  SetUpDialog(this, frame.caption, frame.position, frame.client, strips);
+  Splitter1 = strips[0];
+  Splitter2 = strips[1];
+  Splitter3 = strips[2];
+  Splitter4 = strips[3];
+}
+
+TemplateDialog::DrawingControls TemplateDialog::MakeDrawingControls(const Placement& placement) {
+  DrawingControls controls{};
+  controls.fieldLabel = MakeLabel(this, placement.fieldLabel, {16, placement.fieldLabelTop});
+  Image1 = new DrawingField(this);
+  Image1->setGeometry(16, placement.fieldLabelTop + 16, 185, 185);
+  Image1->SetPicture(GlyphRaster());
+  controls.thicknessLabel = MakeLabel(this, QStringLiteral("Толщина рисуемой линии:"), {216, 16});
+  SpinEdit1 = new SpinEdit(kMinPenThickness, kMaxPenThickness, this);
+  SpinEdit1->setGeometry(216, 32, 137, 22);
+  Image1->SetThicknessBox(SpinEdit1);
+  controls.eraser = MakeButton(this, kEraserCaption, {216, placement.eraserTop, 137, 25});
+  controls.nameLabel = MakeLabel(this, placement.nameLabel, {216, placement.nameLabelTop});
+  Edit1 = new QLineEdit(this);
+  Edit1->setGeometry(216, placement.nameLabelTop + 16, 137, 21);
+  Edit1->setMaxLength(10);
+  controls.ok = MakeButton(this, QStringLiteral("Ок!"), {216, placement.okTop, 137, 25});
+
+  NameByLabel(controls.fieldLabel, Image1);
+  NameByLabel(controls.thicknessLabel, SpinEdit1);
+  NameByLabel(controls.nameLabel, Edit1);
+  Image1->ConnectHandlers(this, &TemplateDialog::Image1MouseDown, &TemplateDialog::Image1MouseMove,
+                          &TemplateDialog::Image1MouseUp);
+  return controls;
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+}  // namespace ocr::ui
