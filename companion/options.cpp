@@ -56,6 +56,66 @@ std::string LongNameOf(int code) {
   return std::string("-") + static_cast<char>(code);
 }
 
+// One option that getopt_long found, with its argument.
+void TakeOption(int code, const char* argument, Options& options) {
+  switch (code) {
+    case kSeed:
+      options.seed = ParseSeed(argument);
+      break;
+    case kRate:
+      if (std::string_view(argument) == "0.2") {
+        options.presetPosition = 0;
+      } else if (std::string_view(argument) == "0.7") {
+        options.presetPosition = 1;
+      } else {
+        throw std::invalid_argument("--rate: нужно 0.2 или 0.7, а не «" + std::string(argument) +
+                                    "»");
+      }
+      break;
+    case kDir:
+      options.directory = argument;
+      break;
+    case kUserTemplate:
+      options.userTemplate = argument;
+      if (CheckNewTemplateName(*options.userTemplate) != TemplateNameCheck::Accepted) {
+        throw std::invalid_argument("--user-template: «" + *options.userTemplate +
+                                    "» не годится в названия нового эталона");
+      }
+      break;
+    case kDumpState:
+      options.dumpState = argument;
+      break;
+    case kLoadState:
+      options.loadState = argument;
+      break;
+    case kJson:
+      options.json = true;
+      break;
+    case 'h':
+      options.help = true;
+      break;
+    case kVersion:
+      options.version = true;
+      break;
+  }
+}
+
+// What getopt_long refused (':' a missing argument, '?' anything else),
+// worded as getopt's own messages.
+[[noreturn]] void RefuseOption(int code, const std::string& word) {
+  if (code == ':') {
+    throw std::invalid_argument("option '" + LongNameOf(optopt) + "' requires an argument");
+  }
+  if (optopt >= kSeed) {
+    throw std::invalid_argument("option '" + LongNameOf(optopt) + "' doesn't allow an argument");
+  }
+  if (optopt != 0) {
+    throw std::invalid_argument(std::string("invalid option -- '") + static_cast<char>(optopt) +
+                                "'");
+  }
+  throw std::invalid_argument("unrecognized option '" + word + "'");
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -121,60 +181,11 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   for (;;) {
     const int code = ::getopt_long(argc, argv.data(), ":h", kLongOptions, nullptr);
     if (code == -1) break;
-    switch (code) {
-      case kSeed:
-        options.seed = ParseSeed(optarg);
-        break;
-      case kRate:
-        if (std::string_view(optarg) == "0.2") {
-          options.presetPosition = 0;
-        } else if (std::string_view(optarg) == "0.7") {
-          options.presetPosition = 1;
-        } else {
-          throw std::invalid_argument("--rate: нужно 0.2 или 0.7, а не «" + std::string(optarg) +
-                                      "»");
-        }
-        rateGiven = true;
-        break;
-      case kDir:
-        options.directory = optarg;
-        break;
-      case kUserTemplate:
-        options.userTemplate = optarg;
-        if (CheckNewTemplateName(*options.userTemplate) != TemplateNameCheck::Accepted) {
-          throw std::invalid_argument("--user-template: «" + *options.userTemplate +
-                                      "» не годится в названия нового эталона");
-        }
-        break;
-      case kDumpState:
-        options.dumpState = optarg;
-        break;
-      case kLoadState:
-        options.loadState = optarg;
-        break;
-      case kJson:
-        options.json = true;
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      case ':':
-        throw std::invalid_argument("option '" + LongNameOf(optopt) + "' requires an argument");
-      default:  // '?'
-        if (optopt >= kSeed) {
-          throw std::invalid_argument("option '" + LongNameOf(optopt) +
-                                      "' doesn't allow an argument");
-        }
-        if (optopt != 0) {
-          throw std::invalid_argument(std::string("invalid option -- '") +
-                                      static_cast<char>(optopt) + "'");
-        }
-        throw std::invalid_argument("unrecognized option '" +
-                                    storage[static_cast<std::size_t>(optind - 1)] + "'");
+    if (code == ':' || code == '?') {
+      RefuseOption(code, storage[static_cast<std::size_t>(optind - 1)]);
     }
+    TakeOption(code, optarg, options);
+    rateGiven = rateGiven || code == kRate;
   }
   for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
   if (options.loadState &&

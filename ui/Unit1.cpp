@@ -148,13 +148,9 @@ void TForm1::BuildEdgeStrips() {
 }
 
 void TForm1::SetFocusOrder() {
-  const QWidget* focusOrder[] = {StringGrid3, StringGrid4, Button1, Button2,   Button4,  Button5,
-                                 Button6,     Button7,     Button8, Button9,   Button10, Button3,
-                                 Button28,    Button11,    Memo1,   SpinEdit1, Button12, Button13,
-                                 Button14,    Memo2,       Memo3,   ComboBox1};
-  for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
-    setTabOrder(const_cast<QWidget*>(focusOrder[i - 1]), const_cast<QWidget*>(focusOrder[i]));
-  }
+  SetTabOrder({StringGrid3, StringGrid4, Button1,  Button2, Button4,  Button5,  Button6, Button7,
+               Button8,     Button9,     Button10, Button3, Button28, Button11, Memo1,   SpinEdit1,
+               Button12,    Button13,    Button14, Memo2,   Memo3,    ComboBox1});
 }
 
 void TForm1::ConnectCommands() {
@@ -303,7 +299,7 @@ void TForm1::ShowTemplateNames() {
 }
 
 QString TForm1::TemplateName(int templateIndex) const {
-  return StringGrid3->Cell(templateIndex - 1, 0);
+  return Text(lesson_.Model().TemplateName(templateIndex));
 }
 
 void TForm1::ShowRecognition() {

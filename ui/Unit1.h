@@ -40,11 +40,11 @@ class TForm1 : public QWidget {
   TForm2* Form2() const { return form2_; }
   TForm3* Form3() const { return form3_; }
 
-  SharedLesson& Lesson() const { return lesson_; }
   const Perceptron& State() const { return lesson_.Model().Network(); }
   // Active outputs and templates: 9 from start-up, 10 once a template was added.
   int OutputCount() const { return State().OutputCount; }
-  // The names the output grid's header row shows, column index - 1.
+  // Template `templateIndex`'s name, which the output grid's header row shows
+  // in column templateIndex - 1.
   QString TemplateName(int templateIndex) const;
   // The name the user template was saved under in the new template dialog
   // (empty before the first); its file is this name followed by ".bmp".

@@ -8,23 +8,10 @@ namespace ocr::ui {
 TForm2::TForm2(SharedLesson& lesson, QWidget* parent)
     : TemplateDialog(lesson, {QStringLiteral("Ввод нового эталона"), {300, 306}, {366, 231}},
                      parent) {
-  const DrawingControls controls = MakeDrawingControls({
-      .fieldLabel = QStringLiteral("Поле ввода нового эталона:"),
-      .fieldLabelTop = 16,
-      .eraserTop = 64,
-      .nameLabel = QStringLiteral("Название нового эталона:"),
-      .nameLabelTop = 96,
-      .okTop = 192,
-  });
-  Label2 = controls.fieldLabel;
-  Label1 = controls.thicknessLabel;
-  Label3 = controls.nameLabel;
-  Button2 = controls.eraser;
-  Button1 = controls.ok;
-  setTabOrder(SpinEdit1, Edit1);
-  setTabOrder(Edit1, Button1);
-  setTabOrder(Button1, Button2);
-
+  MakeDrawingControls({QStringLiteral("Поле ввода нового эталона:"), 16, 64,
+                       QStringLiteral("Название нового эталона:"), 96, 192},
+                      {Label2, Label1, Button2, Label3, Button1});
+  SetTabOrder({SpinEdit1, Edit1, Button1, Button2});
   ConnectCommand(this, Button1, &QPushButton::clicked, [this] { Button1Click(); });
   ConnectCommand(this, Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }

@@ -15,9 +15,7 @@ class TForm2 : public TemplateDialog {
  public:
   explicit TForm2(SharedLesson& lesson, QWidget* parent = nullptr);
 
-  // True from an OK that saved the template until the dialog is next opened.
-  bool TemplateSaved() const { return lesson_.Model().NewTemplateSaved(); }
-
+  bool TemplateSaved() const override { return lesson_.Model().NewTemplateSaved(); }
   void FormActivate() override;
   void Button1Click();  // "Ок!"
   void Button2Click();  // the eraser

@@ -11,25 +11,11 @@ TForm3::TForm3(SharedLesson& lesson, QWidget* parent)
   ComboBox1 = new ListComboBox(this);
   ComboBox1->setGeometry(16, 32, 145, 21);
   ComboBox1->setEditText(kTemplateListPlaceholder);
-  const DrawingControls controls = MakeDrawingControls({
-      .fieldLabel = QStringLiteral("Поле для изменения эталона:"),
-      .fieldLabelTop = 56,
-      .eraserTop = 72,
-      .nameLabel = QStringLiteral("Новое название эталона:"),
-      .nameLabelTop = 104,
-      .okTop = 232,
-  });
-  Label1 = controls.fieldLabel;
-  Label2 = controls.thicknessLabel;
-  Label3 = controls.nameLabel;
-  Button1 = controls.eraser;
-  Button2 = controls.ok;
-
+  MakeDrawingControls({QStringLiteral("Поле для изменения эталона:"), 56, 72,
+                       QStringLiteral("Новое название эталона:"), 104, 232},
+                      {Label1, Label2, Button1, Label3, Button2});
   NameByLabel(Label4, ComboBox1);
-  setTabOrder(SpinEdit1, Button1);
-  setTabOrder(Button1, Edit1);
-  setTabOrder(Edit1, Button2);
-  setTabOrder(Button2, ComboBox1);
+  SetTabOrder({SpinEdit1, Button1, Edit1, Button2, ComboBox1});
   // The list's text field sits first in the focus chain, having been made
   // first; the dialog opens on the first control of its tab order instead.
   SpinEdit1->setFocus();

@@ -17,17 +17,16 @@ class TForm3 : public TemplateDialog {
  public:
   explicit TForm3(SharedLesson& lesson, QWidget* parent = nullptr);
 
-  // True from an OK that saved the template until the dialog is next opened.
-  bool TemplateSaved() const { return lesson_.Model().ChangedTemplateSaved(); }
-  // The template chosen last: its file and its list position, which is also
-  // its column in the output grid. Kept across openings.
-  std::string EditedFileName;
-  int EditedIndex = 0;
-
   void FormActivate() override;
   void ComboBox1Select(int position);
   void Button1Click();  // the eraser
   void Button2Click();  // "Ок!"
+
+  bool TemplateSaved() const override { return lesson_.Model().ChangedTemplateSaved(); }
+  // The template chosen last: its file and its list position, which is also
+  // its column in the output grid. Kept across openings.
+  std::string EditedFileName;
+  int EditedIndex = 0;
 
   QLabel* Label1;
   QLabel* Label2;

@@ -16,29 +16,27 @@ TemplateDialog::TemplateDialog(SharedLesson& lesson, const Frame& frame, QWidget
   Splitter4 = strips[3];
 }
 
-TemplateDialog::DrawingControls TemplateDialog::MakeDrawingControls(const Placement& placement) {
-  DrawingControls controls{};
-  controls.fieldLabel = MakeLabel(this, placement.fieldLabel, {16, placement.fieldLabelTop});
+void TemplateDialog::MakeDrawingControls(const Placement& placement, const Names& names) {
+  names.fieldLabel = MakeLabel(this, placement.fieldLabel, {16, placement.fieldLabelTop});
   Image1 = new DrawingField(this);
   Image1->setGeometry(16, placement.fieldLabelTop + 16, 185, 185);
   Image1->SetPicture(GlyphRaster());
-  controls.thicknessLabel = MakeLabel(this, QStringLiteral("Толщина рисуемой линии:"), {216, 16});
+  names.thicknessLabel = MakeLabel(this, QStringLiteral("Толщина рисуемой линии:"), {216, 16});
   SpinEdit1 = new SpinEdit(kMinPenThickness, kMaxPenThickness, this);
   SpinEdit1->setGeometry(216, 32, 137, 22);
   Image1->SetThicknessBox(SpinEdit1);
-  controls.eraser = MakeButton(this, kEraserCaption, {216, placement.eraserTop, 137, 25});
-  controls.nameLabel = MakeLabel(this, placement.nameLabel, {216, placement.nameLabelTop});
+  names.eraser = MakeButton(this, kEraserCaption, {216, placement.eraserTop, 137, 25});
+  names.nameLabel = MakeLabel(this, placement.nameLabel, {216, placement.nameLabelTop});
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(216, placement.nameLabelTop + 16, 137, 21);
   Edit1->setMaxLength(10);
-  controls.ok = MakeButton(this, QStringLiteral("Ок!"), {216, placement.okTop, 137, 25});
+  names.ok = MakeButton(this, QStringLiteral("Ок!"), {216, placement.okTop, 137, 25});
 
-  NameByLabel(controls.fieldLabel, Image1);
-  NameByLabel(controls.thicknessLabel, SpinEdit1);
-  NameByLabel(controls.nameLabel, Edit1);
+  NameByLabel(names.fieldLabel, Image1);
+  NameByLabel(names.thicknessLabel, SpinEdit1);
+  NameByLabel(names.nameLabel, Edit1);
   Image1->ConnectHandlers(this, &TemplateDialog::Image1MouseDown, &TemplateDialog::Image1MouseMove,
                           &TemplateDialog::Image1MouseUp);
-  return controls;
 }
 
 void TemplateDialog::showEvent(QShowEvent* event) {

@@ -20,6 +20,9 @@ namespace ocr::ui {
 class TemplateDialog : public QDialog {
   Q_OBJECT
  public:
+  // True from an OK that saved the template until the dialog is next opened.
+  virtual bool TemplateSaved() const = 0;
+  // Runs each time the main window opens the dialog.
   virtual void FormActivate() = 0;
   void Image1MouseDown() { Image1->PenDown(); }
   void Image1MouseMove(int x, int y) { Image1->PenMove(x, y); }
@@ -39,9 +42,9 @@ class TemplateDialog : public QDialog {
     QPoint position;
     QSize client;
   };
-  // Where the drawing controls go: the field's label and its top, the
-  // eraser's top, the name label's and the name field's tops, the OK
-  // button's top. The field sits at the left, the rest in the right column.
+  // Where the drawing controls go: the field's label (the field below it),
+  // and in the right column the eraser, the name's label (the name field
+  // below it) and the OK button, by their tops.
   struct Placement {
     QString fieldLabel;
     int fieldLabelTop;
@@ -50,18 +53,19 @@ class TemplateDialog : public QDialog {
     int nameLabelTop;
     int okTop;
   };
-  struct DrawingControls {
-    QLabel* fieldLabel;
-    QLabel* thicknessLabel;
-    QPushButton* eraser;
-    QLabel* nameLabel;
-    QPushButton* ok;
+  // The dialog's own names of the drawing controls.
+  struct Names {
+    QLabel*& fieldLabel;
+    QLabel*& thicknessLabel;
+    QPushButton*& eraser;
+    QLabel*& nameLabel;
+    QPushButton*& ok;
   };
 
   TemplateDialog(SharedLesson& lesson, const Frame& frame, QWidget* parent);
   // Makes the drawing controls in the order the dialog's focus chain takes
   // them, and connects the pen.
-  DrawingControls MakeDrawingControls(const Placement& placement);
+  void MakeDrawingControls(const Placement& placement, const Names& names);
 
   void showEvent(QShowEvent* event) override;
 

@@ -52,6 +52,12 @@ void NameByLabel(QLabel* label, QWidget* control) {
   control->setAccessibleName(label->text());
 }
 
+void SetTabOrder(std::initializer_list<QWidget*> order) {
+  for (auto next = order.begin(); next != order.end(); ++next) {
+    if (next != order.begin()) QWidget::setTabOrder(*(next - 1), *next);
+  }
+}
+
 void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize client,
                  EdgeStrip* strips[4]) {
   dialog->setWindowTitle(caption);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <initializer_list>
 
 #include "ui/controls.h"
 
@@ -25,6 +26,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry)
 QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position);
 // The label names its control for assistive technology, as it does for the eye.
 void NameByLabel(QLabel* label, QWidget* control);
+// Tab takes the keyboard focus from each control to the next, in this order.
+void SetTabOrder(std::initializer_list<QWidget*> order);
 
 // Builds a dialog's frame: caption, place, size, font and silver background,
 // and the four edge strips.

@@ -15,6 +15,8 @@
 namespace ocr {
 namespace {
 
+using reference::BitIdentical;
+
 // Gives scripted draws and records what was asked of it.
 struct ScriptedSource {
   std::deque<std::uint32_t> draws;
@@ -27,22 +29,6 @@ struct ScriptedSource {
     return value;
   }
 };
-
-// Equal bit for bit, so that +0.0 and -0.0 count as different.
-bool BitIdentical(const Perceptron& a, const Perceptron& b) {
-  for (int k = 1; k <= kMaxOutputs; ++k) {
-    if (std::memcmp(a.Weights[k].Storage().data(), b.Weights[k].Storage().data(),
-                    sizeof(double) * kInputCount) != 0) {
-      return false;
-    }
-  }
-  return std::memcmp(a.Biases.Storage().data(), b.Biases.Storage().data(),
-                     sizeof(double) * kMaxOutputs) == 0 &&
-         std::bit_cast<std::uint64_t>(a.LearningRate) ==
-             std::bit_cast<std::uint64_t>(b.LearningRate) &&
-         a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
-         a.OutputCount == b.OutputCount;
-}
 
 Perceptron StartedPerceptron(std::uint64_t seed = 1) {
   Perceptron p;

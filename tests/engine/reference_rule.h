@@ -3,9 +3,29 @@
 // The learning rule written out plainly, element by element with every array
 // the rule names, to hold the engine's faster code against.
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/perceptron.h"
 
 namespace ocr::reference {
+
+// Equal bit for bit, so that +0.0 and -0.0 count as different.
+inline bool BitIdentical(const Perceptron& a, const Perceptron& b) {
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    if (std::memcmp(a.Weights[k].Storage().data(), b.Weights[k].Storage().data(),
+                    sizeof(double) * kInputCount) != 0) {
+      return false;
+    }
+  }
+  return std::memcmp(a.Biases.Storage().data(), b.Biases.Storage().data(),
+                     sizeof(double) * kMaxOutputs) == 0 &&
+         std::bit_cast<std::uint64_t>(a.LearningRate) ==
+             std::bit_cast<std::uint64_t>(b.LearningRate) &&
+         a.PassCount == b.PassCount && a.IterationCount == b.IterationCount &&
+         a.OutputCount == b.OutputCount;
+}
 
 inline void ForwardPass(const Perceptron& p, const InputVector& x, OutputValues& net) {
   for (int k = 1; k <= p.OutputCount; ++k) {
