@@ -121,13 +121,4 @@ TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int te
   return LearnTemplate(perceptron, raster, templateIndex);
 }
 
-std::vector<int> TrainingRunOrder(int passCount, bool withUserTemplate) {
-  std::vector<int> order;
-  for (int pass = 1; pass <= passCount; ++pass) {
-    for (int index = 1; index <= kBuiltInTemplateCount; ++index) order.push_back(index);
-    if (withUserTemplate) order.push_back(kUserTemplateIndex);
-  }
-  return order;
-}
-
 }  // namespace ocr

@@ -113,11 +113,6 @@ void RestartTraining(Perceptron& perceptron, Source& source) {
   perceptron.IterationCount = 1;
 }
 
-// The templates one training run trains, in order: PassCount passes, each
-// over the nine built-in templates in the order of their buttons and then
-// the user's template while it takes part.
-std::vector<int> TrainingRunOrder(int passCount, bool withUserTemplate);
-
 // Every choice discards the training so far; only positions 0 and 1 change
 // the rate and the passes.
 template <UniformSource Source>

@@ -6,7 +6,10 @@ namespace ocr {
 
 std::vector<std::string> BiasHeaders() {
   std::vector<std::string> headers;
-  for (int k = 1; k <= kMaxOutputs; ++k) headers.push_back("W" + std::to_string(k) + ",0");
+  // Appended piece by piece: GCC 12 warns falsely of overlap on "W" + text + ",0".
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    headers.push_back(std::string(1, 'W').append(std::to_string(k)).append(",0"));
+  }
   return headers;
 }
 
