@@ -35,7 +35,7 @@ check "the menu entry, the metainfo and the icons are installed" \
    [ -f "$prefix/share/icons/hicolor/scalable/apps/net.glyphperceptron.GlyphPerceptron.svg" ] &&
    [ -f "$prefix/share/icons/hicolor/48x48/apps/net.glyphperceptron.GlyphPerceptron.png" ]'
 check "the program answers --version" \
-  '[ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.0" ]'
+  '[ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.1" ]'
 check "the program answers --help in Russian" \
   'QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --help | grep -q "Показать"'
 

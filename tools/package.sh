@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine and makes the Debian package as a packager
-# builds it: the package preset (no -Werror) with the compiler and linker
-# flags of dpkg-buildflags, hardening included; prints the package's path.
+# Sets up a Debian 12 machine and builds the source and binary packages as
+# Debian builds them (dpkg-buildpackage over debian/, unsigned), from a clean
+# copy of the tree's files in build/deb/; prints the path of the .changes
+# file, beside which the .dsc, the source tarball and the .deb files lie.
+# DEB_BUILD_OPTIONS passes through (nocheck skips the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-# Debian 12's dpkg-buildflags stops short of stack-clash protection and of
-# CET (control-flow protection), which later dpkg versions add to
-# hardening=+all on amd64: added here the same way.
-CFLAGS="$CFLAGS -fstack-clash-protection -fcf-protection"
-CXXFLAGS="$CXXFLAGS -fstack-clash-protection -fcf-protection"
-export CFLAGS CPPFLAGS CXXFLAGS LDFLAGS
-# CMake reads the flags at the first configure only: always configure afresh.
-rm -rf build/package
-cmake --preset package -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" >/dev/null
-cmake --build --preset package >/dev/null
-(cd build/package && cpack -G DEB >/dev/null)
-ls "$PWD"/build/package/glyph-perceptron_*.deb
+version=$(dpkg-parsechangelog -S Version)
+out="$PWD/build/deb"
+src="$out/glyph-perceptron-$version"
+rm -rf "$out"
+mkdir -p "$src"
+# The files git knows (committed or not), without the build trees.
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do
+    [[ $file == build/* || ! -e $file ]] || printf '%s\0' "$file"
+  done | xargs -0 cp -P --parents -t "$src"
+(cd "$src" && dpkg-buildpackage -us -uc >"$out/build.log" 2>&1) || {
+  tail -n 60 "$out/build.log" >&2
+  exit 1
+}
+ls "$out"/glyph-perceptron_"$version"_*.changes

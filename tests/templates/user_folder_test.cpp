@@ -115,7 +115,8 @@ TEST(PrepareUserTemplateFolder, SimultaneousFirstLaunchesAllSucceed) {
     if (child == 0) {
       ::close(gate[1]);
       char byte;
-      (void)::read(gate[0], &byte, 1);  // all start together when the gate closes
+      // All start together when the gate closes.
+      if (::read(gate[0], &byte, 1) < 0) std::_Exit(2);
       try {
         PrepareUserTemplateFolder(kInstalled, folder);
       } catch (const TemplateFileError& error) {
