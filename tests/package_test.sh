@@ -109,8 +109,9 @@ check "autopkgtest passes" '[ "$autopkgtest_status" = 0 ]'
 
 echo "lintian (--pedantic --info):"; sed 's/^/  /' <<<"${lintian_output:-(nothing)}"
 echo "reproducibility: $reproducible"
-echo "autopkgtest:"; grep -E "^(companion|window|[a-z-]+) +(PASS|FAIL|SKIP)" <<<"$autopkgtest_output" |
-  sed 's/^/  /' || sed 's/^/  /' <<<"$autopkgtest_output" | tail -n 40
+# Its summary, or all it said when it ended before one.
+summary=$(sed -n '/@@@@ summary/,$p' <<<"$autopkgtest_output" | grep -E ' (PASS|FAIL|SKIP|FLAKY)' || true)
+echo "autopkgtest:"; sed 's/^/  /' <<<"${summary:-$autopkgtest_output}" | tail -n 40
 echo "files:"; sed 's/^/  /' <<<"$files" | grep -v '/$'
 echo "Depends: $depends"
 echo "Recommends: $recommends"
