@@ -20,13 +20,17 @@
 
 namespace ocr::ui {
 
-void SetUpApplication() {
+void SetUpApplication() { SetUpApplication(QLibraryInfo::path(QLibraryInfo::TranslationsPath)); }
+
+void SetUpApplication(const QString& qtTexts) {
   // The whole interface is Russian, so Qt's own texts (context menus, the
   // spin boxes' steps, the command-line help) are too, whatever the locale.
-  auto* qtTexts = new QTranslator(QCoreApplication::instance());
-  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(qtTexts);
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), qtTexts)) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
   }
   QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
   QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));

@@ -3,6 +3,7 @@
 // What the program does before it makes its windows: it sets up the
 // application, and moves into the user's own template folder.
 
+#include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <iosfwd>
@@ -10,10 +11,12 @@
 namespace ocr::ui {
 
 // What the program sets for the whole application before it makes a window:
-// Qt's own texts in Russian, its names, version and icon, and the window font
-// as everyone's default, so that no widget lays out its first text in another
-// font (and loads that font for nothing).
+// Qt's own texts in Russian (from Qt's translations folder, or `qtTexts`;
+// without them Qt's texts stay English), its names, version and icon, and
+// the window font as everyone's default, so that no widget lays out its
+// first text in another font (and loads that font for nothing).
 void SetUpApplication();
+void SetUpApplication(const QString& qtTexts);
 
 // The installed templates: share/glyph-perceptron/templates beside the
 // program's bin folder, in an installation and in a build tree alike.

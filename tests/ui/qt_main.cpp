@@ -12,6 +12,12 @@ int main(int argc, char** argv) {
   // Headless unless told otherwise, also when CTest lists the tests.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  ocr::ui::SetUpApplication();  // as the program does
+  // As the program does; GLYPH_QT_TEXTS names another folder for Qt's
+  // translations, to run the windows as on a machine without them.
+  if (qEnvironmentVariableIsSet("GLYPH_QT_TEXTS")) {
+    ocr::ui::SetUpApplication(qEnvironmentVariable("GLYPH_QT_TEXTS"));
+  } else {
+    ocr::ui::SetUpApplication();
+  }
   return RUN_ALL_TESTS();
 }
