@@ -81,28 +81,32 @@ GlyphRaster Lesson::TemplatePicture(int index) { return store_.Load(TemplateFile
 void Lesson::BeginNewTemplate() { newTemplateSaved_ = false; }
 
 GlyphRaster Lesson::AddTemplate(const GlyphRaster& drawing, const std::string& name) {
-  if (CheckNewTemplateName(name) != TemplateNameCheck::Accepted) {
-    throw std::invalid_argument("no name for a new template: " + name);
-  }
+  CheckUserTemplateName(name);
   // Saved first: only a template that is on disk joins the perceptron.
   store_.Save(drawing, TemplateFileName(kUserTemplateIndex, name));
-  userTemplateName_ = name;
-  network_.OutputCount = kMaxOutputs;
-  names_[kUserTemplateIndex - 1] = name;
-  Tell(LessonChange::Templates);
+  JoinUserTemplate(name);
   GlyphRaster blank = BlankPicture();
   newTemplateSaved_ = true;
   return blank;
 }
 
 void Lesson::UseExistingTemplate(const std::string& name) {
+  CheckUserTemplateName(name);
+  newTemplateSaved_ = true;
+  JoinUserTemplate(name);
+}
+
+void Lesson::CheckUserTemplateName(const std::string& name) {
   if (CheckNewTemplateName(name) != TemplateNameCheck::Accepted) {
     throw std::invalid_argument("no name for a new template: " + name);
   }
+}
+
+// The tenth output, named and with its file.
+void Lesson::JoinUserTemplate(const std::string& name) {
   userTemplateName_ = name;
   network_.OutputCount = kMaxOutputs;
   names_[kUserTemplateIndex - 1] = name;
-  newTemplateSaved_ = true;
   Tell(LessonChange::Templates);
 }
 

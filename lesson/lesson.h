@@ -137,6 +137,8 @@ class Lesson {
   void ReplaceNetwork(const Perceptron& network);
 
  private:
+  static void CheckUserTemplateName(const std::string& name);
+  void JoinUserTemplate(const std::string& name);
   void Restart();
   void Tell(LessonChange change);
 
