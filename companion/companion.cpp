@@ -5,6 +5,7 @@
 #include "companion/text_report.h"
 #include "lesson/lesson.h"
 #include "lesson/state_file.h"
+#include "lesson/valid_utf8.h"
 #include "templates/bmp_file.h"
 #include "templates/file_io.h"
 
@@ -17,7 +18,8 @@ class Reporter {
  public:
   explicit Reporter(std::ostream& err) : err_(err) {}
   FileFailure operator()(const TemplateFileError& error) {
-    err_ << kProgram << ": " << error.FullPath() << ": " << error.Reason() << '\n';
+    err_ << kProgram << ": " << PrintableText(error.FullPath()) << ": "
+         << PrintableText(error.Reason()) << '\n';
     return FileFailure{error.FullPath(), error.Reason()};
   }
 

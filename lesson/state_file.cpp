@@ -1,7 +1,9 @@
 #include "lesson/state_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 #include "lesson/valid_utf8.h"
@@ -34,14 +36,82 @@ json NetworkJson(const Perceptron& p) {
   throw StateFormatError("не состояние персептрона: " + what);
 }
 
+// Root, network, weights, row: nothing in a kept lesson lies deeper.
+constexpr std::size_t kMaxDepth = 4;
+
+// A first pass over the bytes that builds nothing: it refuses nesting deeper
+// than the format has before anything deeper exists (the parser itself keeps
+// its own stack, so nothing here recurses), and a key given twice in one
+// object, which the tree would silently keep once.
+class Shape final : public nlohmann::json_sax<json> {
+ public:
+  std::string refusal;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    keys_.emplace_back();
+    return Deeper();
+  }
+  bool key(string_t& key) override {
+    if (keys_.back().insert(key).second) return true;
+    refusal = "поле " + PrintableText(key) + " дважды в одном объекте";
+    return false;
+  }
+  bool end_object() override {
+    keys_.pop_back();
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    keys_.emplace_back();
+    return Deeper();
+  }
+  bool end_array() override {
+    keys_.pop_back();
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception&) override {
+    refusal = "не JSON (ошибка в байте " + std::to_string(position) + ")";
+    return false;
+  }
+
+ private:
+  bool Deeper() {
+    if (++depth_ <= kMaxDepth) return true;
+    refusal = "вложенность глубже " + std::to_string(kMaxDepth) + " уровней";
+    return false;
+  }
+
+  std::size_t depth_ = 0;
+  std::vector<std::set<std::string>> keys_;
+};
+
+// Every member of an object is one the format knows.
+void OnlyKnownMembers(const json& object, std::initializer_list<const char*> known,
+                      const std::string& part) {
+  for (const auto& [key, value] : object.items()) {
+    if (std::none_of(known.begin(), known.end(), [&](const char* name) { return key == name; })) {
+      NotAState(part + "лишнее поле " + PrintableText(key));
+    }
+  }
+}
+
 // Fills storage from an array of exactly its size of finite numbers.
 void ReadNumbers(const json& array, std::span<double> storage, const char* name) {
   if (!array.is_array() || array.size() != storage.size()) {
     NotAState(std::string(name) + " — не массив из " + std::to_string(storage.size()) + " чисел");
   }
   for (std::size_t i = 0; i < storage.size(); ++i) {
-    if (!array[i].is_number() || !std::isfinite(array[i].get<double>())) {
-      NotAState(std::string(name) + " — не все элементы конечные числа");
+    if (!array[i].is_number() || !(std::fabs(array[i].get<double>()) <= kMaxStateMagnitude)) {
+      NotAState(std::string(name) + " — не все элементы числа от -1e300 до 1e300");
     }
     storage[i] = array[i].get<double>();
   }
@@ -86,6 +156,9 @@ Perceptron NetworkOf(const json& network, const char* part) {
   for (int k = 1; k <= kMaxOutputs; ++k) {
     ReadNumbers(weights[static_cast<std::size_t>(k - 1)], p.Weights[k].Storage(), "weights");
   }
+  OnlyKnownMembers(
+      network, {"outputCount", "iterationCount", "learningRate", "passCount", "biases", "weights"},
+      std::string(part) + ": ");
   return p;
 }
 
@@ -103,13 +176,20 @@ std::string StateText(const LessonState& state) {
 }
 
 LessonState ParseState(std::span<const std::uint8_t> bytes) {
-  json dump;
-  try {
-    dump = json::parse(bytes.begin(), bytes.end());
-  } catch (const json::exception& error) {
-    throw StateFormatError(std::string("не JSON (") + error.what() + ")");
+  // Strict: the whole input is the document, nothing may follow it. The
+  // parser takes a NUL byte for the end of its input, so one is refused here.
+  const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  if (nul != bytes.end()) {
+    throw StateFormatError("не JSON (нулевой байт " + std::to_string(nul - bytes.begin()) + ")");
   }
-  if (!dump.is_object() || Member(dump, "format") != kStateFormat) {
+  Shape shape;
+  if (!json::sax_parse(bytes.begin(), bytes.end(), &shape)) {
+    if (shape.refusal.starts_with("не JSON")) throw StateFormatError(shape.refusal);
+    NotAState(shape.refusal);
+  }
+  const json dump = json::parse(bytes.begin(), bytes.end());
+  const json& format = Member(dump, "format");
+  if (!dump.is_object() || !format.is_number_unsigned() || format.get<std::uint64_t>() != 1) {
     NotAState("нет поля format со значением " + std::to_string(kStateFormat));
   }
   LessonState state;
@@ -125,7 +205,12 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
     state.names.push_back(name.get<std::string>());
   }
   const json& seed = Member(dump, "seed");
-  if (seed.is_number_unsigned()) state.seed = seed.get<std::uint64_t>();
+  if (seed.is_number_unsigned()) {
+    state.seed = seed.get<std::uint64_t>();
+  } else if (!seed.is_null() || !dump.contains("seed")) {
+    NotAState("seed — не целое число от 0 до 18446744073709551615 и не null");
+  }
+  OnlyKnownMembers(dump, {"format", "seed", "names", "afterStartUp", "afterTraining"}, "");
   return state;
 }
 

@@ -4,6 +4,7 @@
 // describes it. The window and the companion read and write it here alone.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,11 @@ namespace ocr {
 
 // The version of the format, its member "format".
 inline constexpr int kStateFormat = 1;
+
+// No weight or bias of a kept lesson is larger in magnitude: a net input,
+// the bias and at most 900 weights, then stays finite whatever is drawn.
+inline constexpr double kMaxStateMagnitude = 1e300;
+static_assert(kMaxStateMagnitude * (kInputCount + 1) < std::numeric_limits<double>::max());
 
 // Bytes that are no kept lesson; what() says why, in Russian.
 class StateFormatError : public std::runtime_error {

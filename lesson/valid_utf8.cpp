@@ -30,18 +30,23 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
   return length;
 }
 
-}  // namespace
+void AppendEscaped(std::string& out, const char* prefix, unsigned char b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.append(prefix).push_back(kHex[b >> 4]);
+  out.push_back(kHex[b & 0xF]);
+}
 
-std::string ValidUtf8(std::string_view text) {
+std::string Cleaned(std::string_view text, bool controlsToo) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceAt(text, i);
-    if (length == 0) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      const auto b = static_cast<unsigned char>(text[i]);
-      out.append("\\x").push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0xF]);
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (length == 0 || (controlsToo && (b < 0x20 || b == 0x7F))) {
+      AppendEscaped(out, "\\x", b);
       ++i;
+    } else if (controlsToo && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      AppendEscaped(out, "\\u00", static_cast<unsigned char>(text[i + 1]));  // U+0080..U+009F
+      i += length;
     } else {
       out.append(text.substr(i, length));
       i += length;
@@ -49,5 +54,11 @@ std::string ValidUtf8(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) { return Cleaned(text, false); }
+
+std::string PrintableText(std::string_view text) { return Cleaned(text, true); }
 
 }  // namespace ocr

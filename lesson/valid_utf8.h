@@ -9,4 +9,9 @@ namespace ocr {
 // (a file name in another encoding) is written as the four characters \xHH.
 std::string ValidUtf8(std::string_view text);
 
+// The same, with every control character (C0, DEL, C1) written as \xHH or
+// \u00HH as well: a text from a file or a name that can neither break a
+// line nor steer a terminal.
+std::string PrintableText(std::string_view text);
+
 }  // namespace ocr

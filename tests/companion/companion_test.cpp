@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -272,6 +273,58 @@ TEST(Companion, ALoadedStateGradesAsTheRunThatDumpedIt) {
   EXPECT_EQ(second["afterTraining"].dump(), first["afterTraining"].dump());
   EXPECT_NE(ReadText(dir.File("s.json")).find("-0.0,"), std::string::npos)
       << "a negative zero weight stays -0.0";
+}
+
+// A kept lesson from a run, changed by `edit` and written back.
+void EditDumpedState(const std::string& file, const std::function<void(LessonState&)>& edit) {
+  const auto run = RunWith({"--seed", "9", "--dir", kTemplates, "--dump-state", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  LessonState state = ReadStateFile(file);
+  edit(state);
+  WriteStateFile(state, file);
+}
+
+// Names come from files: one with a line break, an escape sequence and a NUL
+// must not forge a line of the text report or reach the terminal raw.
+TEST(Companion, TheTextReportShowsNamesAndPathsWithoutControlCharacters) {
+  TempDir dir;
+  const std::string forged = std::string("O\nНарисованный символ: Q\x1b[2J") + '\0' + "!";
+  EditDumpedState(dir.File("s.json"), [&](LessonState& state) { state.names[0] = forged; });
+  std::filesystem::copy_file(Template("O.bmp"), dir.File("a\nb.bmp"));
+  const auto run =
+      RunWith({"--load-state", dir.File("s.json"), dir.File("a\nb.bmp"), dir.File("c\nd.bmp")});
+  ASSERT_EQ(run.status, kExitFileFailed) << run.err;
+  std::istringstream lines(run.out);
+  int verdicts = 0;
+  for (std::string line; std::getline(lines, line);) {
+    verdicts += line.starts_with("Нарисованный символ:");
+  }
+  EXPECT_EQ(verdicts, 1) << run.out;
+  const std::string shown = "O\\x0AНарисованный символ: Q\\x1B[2J\\x00!";
+  EXPECT_NE(run.out.find("Нарисованный символ: " + shown + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(dir.File("a\\x0Ab.bmp") + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(dir.File("c\\x0Ad.bmp") + ": "), std::string::npos) << run.err;
+  for (const std::string* text : {&run.out, &run.err}) {
+    EXPECT_EQ(text->find('\x1b'), std::string::npos);
+    EXPECT_EQ(text->find('\0'), std::string::npos);
+  }
+}
+
+// The largest weights a kept lesson may hold still give numbers, never null.
+TEST(Companion, ANetworkAtTheBoundReportsFiniteNetInputs) {
+  TempDir dir;
+  EditDumpedState(dir.File("s.json"), [](LessonState& state) {
+    for (int k = 1; k <= kMaxOutputs; ++k) {
+      state.afterTraining.Biases[k] = kMaxStateMagnitude;
+      for (double& w : state.afterTraining.Weights[k].Storage()) w = kMaxStateMagnitude;
+    }
+  });
+  SavePictureFile(GlyphRaster(kRasterSize, kRasterSize, kBlack), dir.File("black.bmp"));
+  const auto run = RunWith({"--load-state", dir.File("s.json"), "--json", dir.File("black.bmp")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json net = json::parse(run.out)["drawings"][0]["netInputs"];
+  ASSERT_EQ(net.size(), 9u);
+  for (const auto& value : net) EXPECT_TRUE(value.is_number()) << run.out;
 }
 
 struct BadState {

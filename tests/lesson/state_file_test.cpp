@@ -98,6 +98,21 @@ TEST_F(StateFile, AFileThatCannotBeReadNamesItsPath) {
   }
 }
 
+// A network at the bound, whatever is drawn, gives finite net inputs.
+TEST_F(StateFile, TheBoundKeepsEveryNetInputFinite) {
+  LessonState state = lesson.State();
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    state.afterTraining.Biases[k] = k % 2 ? kMaxStateMagnitude : -kMaxStateMagnitude;
+    for (double& w : state.afterTraining.Weights[k].Storage()) w = state.afterTraining.Biases[k];
+  }
+  const LessonState read = ParseState(BytesOf(StateText(state)));
+  lesson.Load(read);
+  const Recognition& all = lesson.Recognize(GlyphRaster(kRasterSize, kRasterSize, kBlack));
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    EXPECT_TRUE(std::isfinite(all.DrawnNetInput[k])) << k;
+  }
+}
+
 // A kept lesson, edited one way to something it must not be.
 struct Refusal {
   const char* name;
@@ -171,7 +186,69 @@ INSTANTIATE_TEST_SUITE_P(
                 "не состояние персептрона: names — не по названию на каждый выход"},
         Refusal{"NoStartUp",
                 [](std::string& kept) { Replace(kept, R"("afterStartUp")", R"("beforeStartUp")"); },
-                "не состояние персептрона: afterStartUp — не объект"}),
+                "не состояние персептрона: afterStartUp — не объект"},
+        // What a hostile file tries: nesting to exhaust the stack, sums that
+        // overflow, keys the schema does not have or has once, numbers out of
+        // range, bytes after the document.
+        Refusal{
+            "DeepNesting",
+            [](std::string& kept) { kept = std::string(300000, '[') + std::string(300000, ']'); },
+            "не состояние персептрона: вложенность глубже 4 уровней"},
+        Refusal{"DeepInsideAMember",
+                [](std::string& kept) { Replace(kept, R"("seed":5)", R"("seed":[[[[1]]]])"); },
+                "не состояние персептрона: вложенность глубже 4 уровней"},
+        Refusal{"HugeWeight",
+                [](std::string& kept) {
+                  const auto at = kept.find(R"("weights":[[)") + 12;
+                  kept.replace(at, kept.find_first_of(",]", at) - at, "1e308");
+                },
+                "не состояние персептрона: weights — не все элементы числа от -1e300 до 1e300"},
+        Refusal{"WeightAboveTheBound",
+                [](std::string& kept) {
+                  const auto row = kept.find(R"("weights":[[)", kept.find(R"("afterTraining")"));
+                  const auto end = kept.find_first_of(",]", row + 12);
+                  kept.replace(row + 12, end - row - 12, "-1.000001e300");
+                },
+                "не состояние персептрона: weights — не все элементы числа от -1e300 до 1e300"},
+        Refusal{"BiasAboveTheBound",
+                [](std::string& kept) {
+                  const auto at = kept.find(R"("biases":[)") + 10;
+                  kept.replace(at, kept.find_first_of(",]", at) - at, "2e300");
+                },
+                "не состояние персептрона: biases — не все элементы числа от -1e300 до 1e300"},
+        Refusal{"ExtraKey",
+                [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1,"x":0)"); },
+                "не состояние персептрона: лишнее поле x"},
+        Refusal{"ExtraKeyOfANetwork",
+                [](std::string& kept) { Replace(kept, R"("biases":)", R"("x":[],"biases":)"); },
+                "не состояние персептрона: afterStartUp: лишнее поле x"},
+        Refusal{"ExtraKeyWithALineBreak",
+                [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1,"a\nb":0)"); },
+                "не состояние персептрона: лишнее поле a\\x0Ab"},
+        Refusal{"SecondTraining",
+                [](std::string& kept) {
+                  const auto from = kept.find(R"("afterStartUp":)") + 15;
+                  const auto to = kept.find(R"(,"afterTraining":)");
+                  kept.insert(kept.size() - 2,
+                              R"(,"afterTraining":)" + kept.substr(from, to - from));
+                },
+                "не состояние персептрона: поле afterTraining дважды в одном объекте"},
+        Refusal{"NegativeSeed",
+                [](std::string& kept) { Replace(kept, R"("seed":5)", R"("seed":-5)"); },
+                "не состояние персептрона: seed — не целое число от 0 до 18446744073709551615"},
+        Refusal{"SeedBeyond64Bits",
+                [](std::string& kept) {
+                  Replace(kept, R"("seed":5)", R"("seed":18446744073709551616)");
+                },
+                "не состояние персептрона: seed"},
+        Refusal{"NoSeed", [](std::string& kept) { Replace(kept, R"(,"seed":5)", ""); },
+                "не состояние персептрона: seed"},
+        Refusal{"FormatAsAFraction",
+                [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1.0)"); },
+                "не состояние персептрона: нет поля format со значением 1"},
+        Refusal{"BytesAfterANul", [](std::string& kept) { kept += std::string("\0{}", 3); },
+                "не JSON ("},
+        Refusal{"TextAfterTheDocument", [](std::string& kept) { kept += "[]"; }, "не JSON ("}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
