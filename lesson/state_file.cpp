@@ -97,7 +97,8 @@ class Shape final : public nlohmann::json_sax<json> {
 // Every member of an object is one the format knows.
 void OnlyKnownMembers(const json& object, std::initializer_list<const char*> known,
                       const std::string& part) {
-  for (const auto& [key, value] : object.items()) {
+  for (const auto& member : object.items()) {
+    const std::string& key = member.key();
     if (std::none_of(known.begin(), known.end(), [&](const char* name) { return key == name; })) {
       NotAState(part + "лишнее поле " + PrintableText(key));
     }

@@ -1,0 +1,31 @@
+// libFuzzer target for the reader of kept lessons. Whatever the bytes,
+// parsing must not crash, recurse or read out of bounds; a state it accepts
+// must write back to a text that reads as the same state, and give finite
+// net inputs for any drawing.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/recognition.h"
+#include "lesson/state_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ocr::LessonState state;
+  try {
+    state = ocr::ParseState({data, size});
+  } catch (const ocr::StateFormatError&) {
+    return 0;
+  }
+  const std::string text = ocr::StateText(state);
+  const ocr::LessonState again =
+      ocr::ParseState({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (ocr::StateText(again) != text || again.names != state.names) std::abort();
+  // Every pixel black: each net input is the bias and the whole row.
+  const ocr::Recognition all = ocr::Recognize(
+      state.afterTraining, ocr::GlyphRaster(ocr::kRasterSize, ocr::kRasterSize, ocr::kBlack));
+  for (int k = 1; k <= state.afterTraining.OutputCount; ++k) {
+    if (!std::isfinite(all.DrawnNetInput[k])) std::abort();
+  }
+  return 0;
+}
