@@ -1,5 +1,7 @@
 #include "companion/companion.h"
 
+#include <filesystem>
+
 #include "companion/grading.h"
 #include "companion/json_report.h"
 #include "companion/text_report.h"
@@ -51,6 +53,9 @@ void LoadLesson(Lesson& lesson, const std::string& file, Grading& grading, Repor
 }
 
 void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, int& status) {
+  // What killed writers left in the folder goes first, whatever they wrote.
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  RemoveDeadWritersFiles(folder.empty() ? "." : folder.string());
   try {
     WriteStateFile(lesson.State(), file);
   } catch (const TemplateFileError& error) {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -81,24 +82,48 @@ std::pair<std::filesystem::path, std::string> SplitTarget(const std::string& fil
           target.filename().string()};
 }
 
-// Removes what interrupted writes of the same target left: temporary files
-// of processes that no longer run. A running writer's file is its own, and
-// anything but a regular file is the user's.
-void RemoveDebris(const std::filesystem::path& directory, std::string_view targetName) {
-  const std::string prefix = TemporaryNamePrefix(targetName);
+// Whether `name` is a temporary file a writer named: the prefix, the
+// writer's process id, a hyphen and a number, nothing else. Gives the id.
+std::optional<pid_t> WriterOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = name.substr(prefix.size());
+  const auto hyphen = rest.find('-');
+  if (hyphen == std::string_view::npos) return std::nullopt;
+  const std::string_view id = rest.substr(0, hyphen), number = rest.substr(hyphen + 1);
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  pid_t pid = 0;
+  if (!digits(id) || !digits(number) ||
+      std::from_chars(id.data(), id.data() + id.size(), pid).ec != std::errc() || pid <= 0) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+// The target a temporary name was made for, if it is one: ".", the target,
+// ".tmp-", the id, "-", the number.
+std::optional<std::string_view> TargetOf(std::string_view name) {
+  if (!name.starts_with('.')) return std::nullopt;
+  const auto marker = name.rfind(".tmp-");
+  if (marker == std::string_view::npos || marker < 2) return std::nullopt;
+  return name.substr(1, marker - 1);
+}
+
+// Removes temporary files of writers that no longer run: those of `target`,
+// or of any target when none is given. A running writer's file is its own,
+// and anything but a regular file is the user's.
+void RemoveDebris(const std::filesystem::path& directory,
+                  std::optional<std::string_view> target = std::nullopt) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view rest = name.substr(prefix.size());
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '-') {
-      continue;
-    }
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const auto targetName = target ? target : TargetOf(name);
+    if (!targetName) continue;
+    const auto pid = WriterOf(name, TemporaryNamePrefix(*targetName));
+    if (!pid || *pid == ::getpid() || ::kill(*pid, 0) == 0 || errno != ESRCH) continue;
     struct stat info {};
     if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISREG(info.st_mode)) (void)::unlinkat(dirFd, entry->d_name, 0);
@@ -237,9 +262,11 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   const auto [directory, targetName] = SplitTarget(fileName);
 
   // A write-protected file is refused, as writing into it in place would be;
-  // the rename below would otherwise replace it.
+  // the rename below would otherwise replace it. A link is a name like any
+  // other: the rename replaces the link, never what it points to, so what
+  // it points to is neither asked nor copied.
   struct stat existing {};
-  const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+  const bool exists = ::lstat(fileName.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (exists) {
     if (S_ISDIR(existing.st_mode)) fail(EISDIR);
     if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
@@ -265,6 +292,13 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   }
   SyncDirectory(directory);
 }
+
+bool NameIsTaken(const std::string& fileName) {
+  struct stat info {};
+  return ::lstat(fileName.c_str(), &info) == 0;
+}
+
+void RemoveDeadWritersFiles(const std::string& folder) { RemoveDebris(folder); }
 
 bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes) {
   const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };

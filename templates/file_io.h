@@ -58,6 +58,16 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 // left behind.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
+// Whether anything has the name: a file, a directory, a link, a dangling
+// link. Links are not followed.
+bool NameIsTaken(const std::string& fileName);
+
+// Removes from the folder every temporary file that a write of any target
+// left when its process died: a regular file under a name this program's
+// writes make (see TemporaryNamePrefix) whose process no longer runs.
+// Nothing else is touched; failures are ignored.
+void RemoveDeadWritersFiles(const std::string& folder);
+
 // Creates the file, complete, unless the name is taken by anything (a file,
 // a directory, a link, a dangling link), which is then left as it is; also
 // when another process takes the name at the same moment. Returns whether

@@ -59,6 +59,9 @@ std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* ho
 void PrepareUserTemplateFolder(const std::filesystem::path& installed,
                                const std::filesystem::path& folder) {
   MakeFolders(folder);
+  // Writes killed before they could rename leave hidden files that nothing
+  // else would ever remove.
+  RemoveDeadWritersFiles(folder.string());
   std::error_code error;
   std::vector<std::filesystem::path> templates;
   for (const auto& entry : std::filesystem::directory_iterator(installed, error)) {

@@ -18,8 +18,9 @@ std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* ho
 // into it every installed template it lacks. A name that is there, whatever
 // it is (a changed template, a link, a dangling link, a directory), is never
 // replaced, followed or removed: templates the user changed or added
-// survive, and a deleted one comes back. Any number of simultaneous calls
-// all succeed. Throws TemplateFileError.
+// survive, and a deleted one comes back. Temporary files of writes whose
+// process died are removed (RemoveDeadWritersFiles). Any number of
+// simultaneous calls all succeed. Throws TemplateFileError.
 void PrepareUserTemplateFolder(const std::filesystem::path& installed,
                                const std::filesystem::path& folder);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -396,6 +397,21 @@ TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {
 
 // --dump-state replaces its file as the templates are replaced: whole, with
 // nothing followed or removed that is not its own, and the same refusals.
+// A dump first clears its folder of what killed writes left, of any file.
+TEST(Companion, DumpingRemovesWhatKilledWritesLeftInItsFolder) {
+  TempDir dir;
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string leftover = ".other.json.tmp-" + std::to_string(dead) + "-3";
+  std::ofstream(dir.File(leftover)) << "{";
+  std::ofstream(dir.File("mine.txt")) << "kept";
+  const auto run =
+      RunWith({"--seed", "4", "--dir", kTemplates, "--dump-state", dir.File("s.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::FilesIn(dir.Path()), (std::vector<std::string>{"mine.txt", "s.json"}));
+}
+
 TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {
   TempDir dir;
   const std::string state = dir.File("s.json");

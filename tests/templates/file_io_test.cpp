@@ -147,6 +147,83 @@ TEST(InterruptedWrites, ALaterSaveRemovesOnlyTheDebrisOfDeadWritersOfTheSameFile
   EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(100, 5)) << "a link is not followed";
 }
 
+// At start-up a folder loses what dead writers of any file left, and
+// nothing that is not provably such a file.
+TEST(InterruptedWrites, TheFolderIsClearedOfEveryDeadWritersFilesAndOfNothingElse) {
+  TempDir dir;
+  const std::string dead = std::to_string(AFinishedProcess());
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<std::string> debris = {
+      ".O.bmp.tmp-" + dead + "-17", ".Мой рисунок.bmp.tmp-" + dead + "-1",
+      ".lesson.json.tmp-" + dead + "-123456789", ".a.tmp-b.tmp-" + dead + "-2"};
+  std::vector<std::string> kept = {".O.bmp.tmp-" + alive + "-17",
+                                   ".O.bmp.tmp-notapid",
+                                   ".O.bmp.tmp-" + dead + "-",
+                                   ".O.bmp.tmp-" + dead + "-1x",
+                                   ".O.bmp.tmp-" + dead,
+                                   ".O.bmp.tmp--" + dead + "-1",
+                                   "O.bmp.tmp-" + dead + "-1",
+                                   ".tmp-" + dead + "-1",
+                                   "O.bmp",
+                                   "precious"};
+  for (const auto& name : debris) WriteBytes(dir.File(name), Bytes(10, 1));
+  for (const auto& name : kept) WriteBytes(dir.File(name), Bytes(10, 2));
+  std::filesystem::create_symlink(dir.File("precious"), dir.File(".P.bmp.tmp-" + dead + "-18"));
+  std::filesystem::create_directory(dir.Path() / (".P.bmp.tmp-" + dead + "-19"));
+  kept.insert(kept.end(), {".P.bmp.tmp-" + dead + "-18", ".P.bmp.tmp-" + dead + "-19"});
+
+  RemoveDeadWritersFiles(dir.Path().string());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FilesIn(dir.Path()), kept);
+  EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(10, 2));
+}
+
+// Writers of several files killed at random moments: whatever they leave,
+// the next start in the folder leaves the files alone, whole.
+TEST(InterruptedWrites, KilledWritersOfManyFilesLeaveNothingAfterTheNextStart) {
+  TempDir dir;
+  const std::vector<std::string> targets = {dir.File("O.bmp"), dir.File("Мой.bmp")};
+  for (const auto& target : targets) SavePictureFile(Striped(0), target);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> delay(0, 3000);
+  for (int kill = 0; kill < 40; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) SavePictureFile(Striped(i), targets[i % 2]);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+  RemoveDeadWritersFiles(dir.Path().string());
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"O.bmp", "Мой.bmp"}));
+}
+
+// A link is a name: writing replaces the link, never what it points to.
+TEST(WriteFileAtomically, ReplacesALinkAndNeverWritesThroughIt) {
+  TempDir dir;
+  WriteBytes(dir.File("precious"), Bytes(10, 5));
+  ::chmod(dir.File("precious").c_str(), 0400);
+  std::filesystem::create_symlink(dir.File("precious"), dir.File("to-file"));
+  std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
+  std::filesystem::create_symlink(dir.File("loop"), dir.File("loop"));
+  std::filesystem::create_directory(dir.Path() / "folder");
+  std::filesystem::create_symlink(dir.Path() / "folder", dir.File("to-folder"));
+  const Bytes content = {'n', 'e', 'w'};
+  for (const char* name : {"to-file", "dangling", "loop", "to-folder"}) {
+    WriteFileAtomically(dir.File(name), content);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File(name))) << name;
+    EXPECT_EQ(ReadBytes(dir.File(name)), content) << name;
+    EXPECT_TRUE(NameIsTaken(dir.File(name)));
+  }
+  EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(10, 5));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "folder"));
+  EXPECT_FALSE(NameIsTaken(dir.File("nowhere")));
+}
+
 TEST(WriteFileAtomically, CreatesTheFileWithTheUsualModeAndReplacesItWhole) {
   TempDir dir;
   const mode_t mask = ::umask(022);

@@ -101,6 +101,26 @@ TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
   EXPECT_EQ(FilesIn(folder), expected);
 }
 
+// A write killed between naming its temporary file and renaming it leaves
+// the file behind; the next start removes it, whichever file it was for.
+TEST(PrepareUserTemplateFolder, RemovesWhatKilledWritesLeft) {
+  TempDir home;
+  const auto folder = home.Path() / "templates";
+  PrepareUserTemplateFolder(kInstalled, folder);
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string leftover = ".Мой.bmp.tmp-" + std::to_string(dead) + "-5";
+  WriteBytes((folder / leftover).string(), Bytes(7, 4));
+  WriteBytes((folder / "Мой.bmp").string(), Bytes(7, 5));
+
+  PrepareUserTemplateFolder(kInstalled, folder);
+  std::vector<std::string> expected = InstalledNames();
+  expected.push_back("Мой.bmp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);
+}
+
 // Two hundred first launches at once: every one succeeds, and the folder
 // ends up with one whole copy of each template.
 TEST(PrepareUserTemplateFolder, SimultaneousFirstLaunchesAllSucceed) {
