@@ -90,6 +90,12 @@ GlyphRaster Lesson::AddTemplate(const GlyphRaster& drawing, const std::string& n
   return blank;
 }
 
+bool Lesson::AddingReplacesAFile(const std::string& name) {
+  const std::string file = TemplateFileName(kUserTemplateIndex, name);
+  const bool ours = !userTemplateName_.empty() && file == TemplateFile(kUserTemplateIndex);
+  return !ours && store_.Has(file);
+}
+
 void Lesson::UseExistingTemplate(const std::string& name) {
   CheckUserTemplateName(name);
   newTemplateSaved_ = true;

@@ -114,6 +114,10 @@ class Lesson {
   // next run. A file that cannot be written or read throws
   // TemplateFileError; a template on disk has joined by then.
   GlyphRaster AddTemplate(const GlyphRaster& drawing, const std::string& name);
+  // Whether saving a new template under `name` would replace a file that is
+  // not this lesson's user template: a drawing, say, kept under that name,
+  // or a template of another session. Those who add a template ask first.
+  bool AddingReplacesAFile(const std::string& name);
   // The same for a user template whose file is already there: nothing is
   // written or read.
   void UseExistingTemplate(const std::string& name);

@@ -1,6 +1,7 @@
 #include "lesson/template_store.h"
 
 #include "templates/bmp_file.h"
+#include "templates/file_io.h"
 
 namespace ocr {
 
@@ -15,5 +16,7 @@ GlyphRaster TemplateFolder::Load(const std::string& fileName) {
 void TemplateFolder::Save(const GlyphRaster& picture, const std::string& fileName) {
   SavePictureFile(picture, PathOf(fileName));
 }
+
+bool TemplateFolder::Has(const std::string& fileName) { return NameIsTaken(PathOf(fileName)); }
 
 }  // namespace ocr

@@ -17,6 +17,8 @@ class TemplateStore {
   // Both throw TemplateFileError, naming the file's full path and the reason.
   virtual GlyphRaster Load(const std::string& fileName) = 0;
   virtual void Save(const GlyphRaster& picture, const std::string& fileName) = 0;
+  // Whether anything has the name, whatever it is (links not followed).
+  virtual bool Has(const std::string& fileName) = 0;
 };
 
 // The BMP files of a folder.
@@ -28,6 +30,7 @@ class TemplateFolder final : public TemplateStore {
 
   GlyphRaster Load(const std::string& fileName) override;
   void Save(const GlyphRaster& picture, const std::string& fileName) override;
+  bool Has(const std::string& fileName) override;
 
  private:
   std::string PathOf(const std::string& fileName) const;

@@ -9,6 +9,7 @@
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
+#include "templates/file_io.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
@@ -359,7 +360,9 @@ void TForm1::SaveDrawing() {
   QString fileName = Boxes().SaveFileName(this, QStringLiteral("Сохранить рисунок"));
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".bmp");
-  if (QFileInfo::exists(fileName) &&
+  // Anything under the name is asked about, a link (even a dangling one or
+  // a loop) included; the save then replaces the link itself.
+  if (NameIsTaken(PathOf(fileName)) &&
       !Boxes().Ask(this, QStringLiteral("Файл %1 уже существует. Заменить его?")
                              .arg(QFileInfo(fileName).absoluteFilePath()))) {
     return;

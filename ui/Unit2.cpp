@@ -1,5 +1,6 @@
 #include "ui/Unit2.h"
 
+#include "templates/file_io.h"
 #include "templates/template_files.h"
 #include "ui/message_boxes.h"
 
@@ -32,6 +33,13 @@ void TForm2::Button1Click() {
       return;
     case TemplateNameCheck::Accepted:
       break;
+  }
+  // A drawing kept under the same name would otherwise be lost silently.
+  if (lesson_.Model().AddingReplacesAFile(name) &&
+      !Boxes().Ask(this, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                             .arg(QString::fromStdString(
+                                 FullPathOf(TemplateFileName(kUserTemplateIndex, name)))))) {
+    return;
   }
   Image1->SetPicture(lesson_.Model().AddTemplate(Image1->Picture(), name));
   accept();

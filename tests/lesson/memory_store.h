@@ -35,6 +35,7 @@ class MemoryStore : public TemplateStore {
   void Save(const GlyphRaster& picture, const std::string& fileName) override {
     files[fileName] = picture;
   }
+  bool Has(const std::string& fileName) override { return files.contains(fileName); }
 
   std::map<std::string, GlyphRaster> files;
 

@@ -140,10 +140,12 @@ TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {
 TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
   Start();
   std::filesystem::create_directory(Dir() / "Папка.bmp");
+  boxes.answer = true;  // replace what has the name: it cannot be replaced
   WithDialog(form1->Button13, form2.get(), [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     TypeName(form2->Edit1, "Папка");
     Click(form2->Button1);
+    EXPECT_EQ(boxes.questions.size(), 1);
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось записать файл\n" +
                                            QString::fromStdString(File("Папка.bmp"))))
@@ -154,6 +156,42 @@ TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
   EXPECT_FALSE(form2->TemplateSaved());
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
+}
+
+// A drawing kept under the name a new template is given is not lost
+// silently: the user is asked, and «Нет» keeps the drawing and the dialog.
+TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
+  Start();
+  GlyphRaster kept(kRasterSize, kRasterSize);
+  kept.SetPixel(3, 3, kBlack);
+  SavePictureFile(kept, File("рисунок.bmp"));
+  boxes.answer = false;
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    TypeName(form2->Edit1, "рисунок");
+    Click(form2->Button1);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    EXPECT_EQ(boxes.questions[0], "Файл " + QString::fromStdString(File("рисунок.bmp")) +
+                                      " уже существует. Заменить его?");
+    EXPECT_TRUE(form2->isVisible()) << "the dialog stays for another name";
+  });
+  EXPECT_EQ(LoadPictureFile(File("рисунок.bmp")), kept);
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_FALSE(form2->TemplateSaved());
+
+  boxes.answer = true;
+  WithDialog(form1->Button13, form2.get(), [&] { Click(form2->Button1); });
+  EXPECT_EQ(boxes.questions.size(), 2);
+  EXPECT_EQ(LoadPictureFile(File("рисунок.bmp")), OwnGlyph());
+  EXPECT_EQ(form1->OutputCount(), 10);
+
+  // Redrawn under its own name, the template replaces its own file unasked.
+  WithDialog(form1->Button13, form2.get(), [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    Click(form2->Button1);
+  });
+  EXPECT_EQ(boxes.questions.size(), 2);
+  EXPECT_TRUE(form2->TemplateSaved());
 }
 
 TEST_F(Dialogs, ClosingWithoutOkKeepsTheDrawingAndWritesNothing) {

@@ -385,6 +385,33 @@ TEST_F(Drawings, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(LoadPictureFile(File("O.bmp")), drawn);
 }
 
+// A link under the chosen name is asked about like a file, whatever it
+// points to (nothing, itself); saving replaces the link, never its target.
+TEST_F(Drawings, ALinkUnderTheNameIsAskedAboutAndReplacedNotFollowed) {
+  Start();
+  const GlyphRaster drawn = Drawn();
+  ocr::testing_support::WriteBytes(File("precious"), {1, 2, 3});
+  std::filesystem::create_symlink(File("nowhere.bmp"), File("dangling.bmp"));
+  std::filesystem::create_symlink(File("loop.bmp"), File("loop.bmp"));
+  std::filesystem::create_symlink(File("precious"), File("to-file.bmp"));
+  int asked = 0;
+  for (const char* name : {"dangling.bmp", "loop.bmp", "to-file.bmp"}) {
+    boxes.fileName = QString::fromStdString(File(name));
+    boxes.answer = false;
+    Press(Qt::Key_S);
+    ASSERT_EQ(boxes.questions.size(), ++asked) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(File(name))) << name;
+    boxes.answer = true;
+    Press(Qt::Key_S);
+    ASSERT_EQ(boxes.questions.size(), ++asked) << name;
+    EXPECT_FALSE(std::filesystem::is_symlink(File(name))) << name;
+    EXPECT_EQ(LoadPictureFile(File(name)), drawn) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("nowhere.bmp")));
+  EXPECT_EQ(ReadBytes(File("precious")), (ocr::testing_support::Bytes{1, 2, 3}));
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+}
+
 TEST_F(Drawings, ACancelledChoiceDoesNothing) {
   Start();
   const GlyphRaster drawn = Drawn();
