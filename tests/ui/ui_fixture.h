@@ -22,6 +22,7 @@
 
 #include "../support/scratch_files.h"
 #include "templates/bmp_file.h"
+#include "typing.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -98,16 +99,6 @@ inline void ChooseFromList(QComboBox* combo, int position) {
   ASSERT_TRUE(entry.isValid()) << "no entry " << position;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
   ASSERT_FALSE(list->isVisible()) << "the list stays open";
-}
-
-// Types text key by key. (QTest::keyClicks knows only ASCII keys.)
-inline void TypeText(QWidget* field, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &release);
-  }
 }
 
 // Clicks into a name field, selects what it holds and types over it, with

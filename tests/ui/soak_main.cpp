@@ -1,0 +1,517 @@
+// A soak of the program's windows: random real input from a fixed seed,
+// key presses to the focused widget, strokes on the fields, clicks, context
+// menus, the dialogs opened, answered and closed, names typed and files
+// chosen that a careless or hostile user would choose. After every step
+// nothing outside the user's template folder may have changed; the
+// sanitizers, when built in, watch everything else. A failure prints the
+// seed and the step, and the same seed and step count replay it:
+//
+//   ui_soak [--seconds N] [--steps N] [--seed N]
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "typing.h"
+#include "ui/message_boxes.h"
+#include "ui/picture_view.h"
+#include "ui/program_windows.h"
+#include "ui/start_up.h"
+#include "ui/weights_window.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Random = std::mt19937_64;
+
+std::uint64_t g_seed = 0;
+std::uint64_t g_step = 0;
+
+void SayWhere() {
+  std::fprintf(stderr, "soak: seed %llu, step %llu (replay: ui_soak --seed %llu --steps %llu)\n",
+               static_cast<unsigned long long>(g_seed), static_cast<unsigned long long>(g_step),
+               static_cast<unsigned long long>(g_seed), static_cast<unsigned long long>(g_step));
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "soak: %s\n", what.c_str());
+  SayWhere();
+  std::fflush(stderr);
+  ::_exit(1);  // from inside nested event loops: nothing more may run
+}
+
+template <class T>
+const T& Pick(Random& random, const std::vector<T>& items) {
+  return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random)];
+}
+
+bool Chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
+
+int Between(Random& random, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+// Everything under a folder but one subfolder: type, mode, size, content or
+// link target, by path.
+using Snapshot = std::map<std::string, std::string>;
+
+void Take(const fs::path& folder, const fs::path& skip, Snapshot& into) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
+       it != end; it.increment(error)) {
+    if (error) Fail("cannot walk " + folder.string() + ": " + error.message());
+    const fs::path path = it->path();
+    if (path == skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) Fail("cannot stat " + path.string());
+    std::string entry = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " ";
+    if (S_ISLNK(info.st_mode)) {
+      entry += fs::read_symlink(path, error).string();
+    } else if (S_ISREG(info.st_mode)) {
+      std::ifstream in(path, std::ios::binary);
+      entry.append(std::istreambuf_iterator<char>(in), {});
+    }
+    into[path.string()] = entry;
+  }
+}
+
+// The scratch world: a home with the user's folder in it, files outside it
+// that hostile names point at, and a copy of the installed templates.
+struct World {
+  fs::path root, home, outside, installed, folder;
+
+  explicit World(const fs::path& templates) {
+    char pattern[] = "/tmp/glyph-soak-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) Fail("no scratch folder");
+    root = pattern;
+    home = root / "home";
+    outside = root / "outside";
+    installed = root / "installed";
+    fs::create_directories(home);
+    fs::create_directories(outside / "folder");
+    fs::copy(templates, installed);
+    fs::copy_file(templates / "O.bmp", outside / "victim.bmp");
+    std::ofstream(outside / "notes.txt") << "a file the program must never touch\n";
+    std::ofstream(home / ".profile") << "# the user's own\n";
+    folder = home / ".local/share/glyph-perceptron/templates";
+  }
+  ~World() {
+    std::error_code error;
+    fs::remove_all(root, error);
+  }
+
+  Snapshot Outside() const {
+    Snapshot snapshot;
+    Take(root, folder, snapshot);
+    return snapshot;
+  }
+
+  // Names in the user's folder that lead elsewhere or are no picture; put
+  // back whenever a save has replaced one.
+  void PlantHostileNames() const {
+    std::error_code error;
+    const auto link = [&](const fs::path& target, const char* name) {
+      if (!fs::is_symlink(folder / name)) {
+        fs::remove_all(folder / name, error);
+        fs::create_symlink(target, folder / name, error);
+      }
+    };
+    link(outside / "victim.bmp", "link-out.bmp");
+    link(outside / "nothing.bmp", "dangling.bmp");
+    link(folder / "loop.bmp", "loop.bmp");
+    link(outside / "folder", "outdir");
+    if (!fs::is_fifo(folder / "fifo.bmp")) {
+      fs::remove_all(folder / "fifo.bmp", error);
+      ::mkfifo((folder / "fifo.bmp").c_str(), 0600);
+    }
+    if (!fs::is_directory(folder / "dir.bmp")) {
+      fs::remove_all(folder / "dir.bmp", error);
+      fs::create_directory(folder / "dir.bmp", error);
+    }
+    std::ofstream(folder / "notabmp.bmp") << "not a picture";
+    std::ofstream(folder / "huge.bmp", std::ios::binary) << std::string(
+        "BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00"
+        "\xff\xff\xff\x7f\xff\xff\xff\x7f\x01\x00\x18\x00",
+        30);
+  }
+};
+
+// Names a user might give in the file dialogs; the empty one cancels.
+const std::vector<QString> kSaveNames = {
+    QString(),
+    QStringLiteral("soak.bmp"),
+    QStringLiteral("рисунок"),
+    QStringLiteral("a\nb.bmp"),
+    QString(300, QChar('x')) + QStringLiteral(".bmp"),
+    QStringLiteral("link-out.bmp"),
+    QStringLiteral("dangling.bmp"),
+    QStringLiteral("loop.bmp"),
+    QStringLiteral("fifo.bmp"),
+    QStringLiteral("dir.bmp"),
+    QStringLiteral("notabmp.bmp"),
+    QStringLiteral("O.bmp"),
+    QStringLiteral("missing/x.bmp"),
+    QStringLiteral(".hidden.bmp"),
+    QStringLiteral("dir.bmp/"),
+};
+
+const std::vector<QString> kOpenNames = {
+    QString(),
+    QStringLiteral("soak.bmp"),
+    QStringLiteral("link-out.bmp"),
+    QStringLiteral("dangling.bmp"),
+    QStringLiteral("loop.bmp"),
+    QStringLiteral("fifo.bmp"),
+    QStringLiteral("dir.bmp"),
+    QStringLiteral("notabmp.bmp"),
+    QStringLiteral("huge.bmp"),
+    QStringLiteral("outdir/victim.bmp"),
+    QStringLiteral("Q.bmp"),
+    QStringLiteral("/dev/zero"),
+    QStringLiteral("/proc/self/mem"),
+    QStringLiteral("/etc/passwd"),
+};
+
+// Names typed into a template dialog.
+const std::vector<QString> kTypedNames = {
+    QString(),
+    QStringLiteral("Мой"),
+    QStringLiteral("../evil"),
+    QStringLiteral("a/b"),
+    QStringLiteral("  "),
+    QStringLiteral("O"),
+    QStringLiteral("Empty"),
+    QStringLiteral("link-out"),
+    QStringLiteral("dangling"),
+    QStringLiteral("fifo"),
+    QStringLiteral("dir"),
+    QStringLiteral("soak"),
+    QStringLiteral("."),
+    QString(250, QChar(0x044F)),
+    QStringLiteral("x\ty"),
+};
+
+// Boxes that never block: the answer and the chosen file are drawn from the
+// soak's generator.
+struct SoakBoxes : ocr::ui::MessageBoxes {
+  explicit SoakBoxes(Random& r) : random(r) {}
+  void Message(QWidget*, const QString&) override { ++messages; }
+  void Error(QWidget*, const QString&) override { ++errors; }
+  bool Ask(QWidget*, const QString&) override {
+    ++questions;
+    return Chance(random, 0.5);
+  }
+  QString SaveFileName(QWidget*, const QString&) override { return Pick(random, kSaveNames); }
+  QString OpenFileName(QWidget*, const QString&) override { return Pick(random, kOpenNames); }
+
+  Random& random;
+  long messages = 0, errors = 0, questions = 0;
+};
+
+const std::vector<int> kKeys = {
+    Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Space,  Qt::Key_Return, Qt::Key_Enter,
+    Qt::Key_Escape, Qt::Key_Up,      Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+    Qt::Key_Home,   Qt::Key_End,     Qt::Key_PageUp, Qt::Key_Delete, Qt::Key_Backspace,
+    Qt::Key_A,      Qt::Key_7,       Qt::Key_0,
+};
+
+class Soak : public QObject {
+ public:
+  Soak(ocr::ui::ProgramWindows& windows, World& world, SoakBoxes& boxes, Random& random,
+       double seconds, std::uint64_t steps)
+      : windows_(windows),
+        world_(world),
+        boxes_(boxes),
+        random_(random),
+        seconds_(seconds),
+        steps_(steps),
+        outside_(world.Outside()) {
+    clock_.start();
+  }
+
+  void Start() {
+    QTimer::singleShot(0, this, [this] { Tick(); });
+  }
+  std::uint64_t Steps() const { return g_step; }
+  // How often each kind of dialog and menu was opened.
+  std::string Opened() const {
+    std::string text;
+    for (const auto& [kind, count] : opened_) {
+      text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    }
+    return text;
+  }
+
+ private:
+  void Tick() {
+    if (stopping_) {
+      WindDown();
+      return;
+    }
+    // Scheduled first: an action that opens a modal dialog returns only when
+    // it closes, and the steps go on inside its loop meanwhile.
+    QTimer::singleShot(0, this, [this] { Tick(); });
+    // While an action runs, only a window it opened (a dialog, a menu) is
+    // acted on; anything else waits for the action to end.
+    QWidget* const top = Top();
+    if (top != nullptr && top != lastTop_) ++opened_[top->metaObject()->className()];
+    lastTop_ = top;
+    if (acting_ > 0 && top == actingOn_) return;
+    ++g_step;
+    if (g_step % 25 == 0) world_.PlantHostileNames();
+    QWidget* const outer = actingOn_;
+    ++acting_;
+    actingOn_ = top;
+    Act(Target());
+    --acting_;
+    actingOn_ = outer;
+    if (world_.Outside() != outside_) Fail("something outside the user's folder changed");
+    if (!fs::exists(world_.folder)) Fail("the user's folder is gone");
+    if ((steps_ > 0 && g_step >= steps_) ||
+        (steps_ == 0 && clock_.elapsed() >= static_cast<qint64>(seconds_ * 1000))) {
+      stopping_ = true;
+    }
+  }
+
+  // Closes popups and dialogs one at a time, then ends the program.
+  void WindDown() {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+    } else if (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+    } else {
+      QApplication::quit();
+      return;
+    }
+    QTimer::singleShot(0, this, [this] { WindDown(); });
+  }
+
+  // The open menu or modal dialog, which takes all input; none otherwise.
+  static QWidget* Top() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    return QApplication::activeModalWidget();
+  }
+
+  QWidget* Target() {
+    if (QWidget* top = Top()) return top;
+    QWidget* weights = windows_.form1.Weights();
+    if (weights != nullptr && weights->isVisible() && Chance(random_, 0.3)) return weights;
+    return &windows_.form1;
+  }
+
+  QWidget* Focused(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus->window() == window ? focus : window;
+  }
+
+  template <class T>
+  std::vector<T*> Visible(QWidget* window) {
+    std::vector<T*> found;
+    for (T* child : window->findChildren<T*>()) {
+      if (child->isVisible() && child->isEnabled()) found.push_back(child);
+    }
+    return found;
+  }
+
+  void Act(QWidget* window) {
+    if (window == QApplication::activePopupWidget()) {
+      // A menu: leave it, or walk down it and take an entry.
+      if (Chance(random_, 0.4)) {
+        QTest::keyClick(window, Qt::Key_Escape);
+      } else {
+        for (int i = Between(random_, 1, 5); i > 0; --i) QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+      }
+      return;
+    }
+    const int roll = Between(random_, 0, 99);
+    if (roll < 25) {
+      PressKey(window);
+    } else if (roll < 43) {
+      Stroke(window);
+    } else if (roll < 60) {
+      ClickButton(window);
+    } else if (roll < 70) {
+      TypeName(window);
+    } else if (roll < 78) {
+      ContextMenu(window);
+    } else if (roll < 90) {
+      Shortcut(window);
+    } else if (roll < 95) {
+      ChoosePreset(window);
+    } else if (window != &windows_.form1) {
+      window->close();  // a dialog or the weights window, closed as a user closes it
+    }
+  }
+
+  void PressKey(QWidget* window) {
+    const auto key = static_cast<Qt::Key>(Pick(random_, kKeys));
+    const Qt::KeyboardModifiers modifiers =
+        Chance(random_, 0.1) ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::keyClick(Focused(window), key, modifiers);
+  }
+
+  void Shortcut(QWidget* window) {
+    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_W, Qt::Key_A};
+    QTest::keyClick(Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
+                    Qt::ControlModifier);
+  }
+
+  void Stroke(QWidget* window) {
+    const auto fields = Visible<ocr::ui::PictureView>(window);
+    if (fields.empty()) return;
+    QWidget* field = Pick(random_, fields);
+    const auto point = [&] {
+      return QPoint(Between(random_, 1, field->width() - 1),
+                    Between(random_, 1, field->height() - 1));
+    };
+    const Qt::MouseButton button = Chance(random_, 0.9) ? Qt::LeftButton : Qt::RightButton;
+    QTest::mousePress(field, button, Qt::NoModifier, point());
+    for (int i = Between(random_, 0, 25); i > 0; --i) QTest::mouseMove(field, point());
+    QTest::mouseRelease(field, button, Qt::NoModifier, point());
+  }
+
+  void ClickButton(QWidget* window) {
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* button : Visible<QAbstractButton>(window)) {
+      // «Выход» would end the soak: everything else is fair.
+      if (button != windows_.form1.Button14) buttons.push_back(button);
+    }
+    if (buttons.empty()) return;
+    QAbstractButton* button = Pick(random_, buttons);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(button->width() / 2 + 1, button->height() / 2));
+  }
+
+  void TypeName(QWidget* window) {
+    const auto edits = Visible<QLineEdit>(window);
+    if (edits.empty()) return;
+    QLineEdit* edit = Pick(random_, edits);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    ocr::ui::testing_support::TypeText(edit, Pick(random_, kTypedNames));
+    if (Chance(random_, 0.5)) QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  void ContextMenu(QWidget* window) {
+    auto children = Visible<QWidget>(window);
+    children.push_back(window);
+    QWidget* target = Pick(random_, children);
+    const QPoint at(Between(random_, 1, std::max(1, target->width() - 1)),
+                    Between(random_, 1, std::max(1, target->height() - 1)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+  }
+
+  // The rate list, by keys to the combo box itself.
+  void ChoosePreset(QWidget* window) {
+    const auto combos = Visible<QComboBox>(window);
+    if (combos.empty()) return;
+    QComboBox* combo = Pick(random_, combos);
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Chance(random_, 0.5) ? Qt::Key_Down : Qt::Key_Up);
+  }
+
+  ocr::ui::ProgramWindows& windows_;
+  World& world_;
+  SoakBoxes& boxes_;
+  Random& random_;
+  double seconds_;
+  std::uint64_t steps_;
+  Snapshot outside_;
+  QElapsedTimer clock_;
+  bool stopping_ = false;
+  int acting_ = 0;
+  QWidget* actingOn_ = nullptr;
+  QWidget* lastTop_ = nullptr;
+  std::map<std::string, long> opened_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 20;
+  std::uint64_t steps = 0;
+  std::uint64_t seed = 1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--seconds") {
+      seconds = std::stod(argv[i + 1]);
+    } else if (option == "--steps") {
+      steps = std::stoull(argv[i + 1]);
+    } else if (option == "--seed") {
+      seed = std::stoull(argv[i + 1]);
+    } else {
+      std::cerr << "usage: ui_soak [--seconds N] [--steps N] [--seed N]\n";
+      return 2;
+    }
+  }
+  g_seed = seed;
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_set_death_callback(SayWhere);
+#endif
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The headless platform says so at every raise and grab.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith(QStringLiteral("This plugin does not support"))) {
+      std::cerr << qPrintable(text) << '\n';
+    }
+    if (type == QtFatalMsg) std::abort();
+  });
+
+  World world(GLYPH_TEMPLATE_DIR);
+  qputenv("HOME", world.home.string().c_str());
+  qunsetenv("XDG_DATA_HOME");
+  QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();
+  if (!ocr::ui::EnterUserTemplateFolder(world.installed, std::cerr)) Fail("no user folder");
+  world.PlantHostileNames();
+
+  Random random(seed);
+  SoakBoxes boxes(random);
+  ocr::ui::SetBoxes(&boxes);
+  long finished = 0;
+  std::string opened;
+  {
+    ocr::ui::ProgramWindows windows(seed);
+    windows.form1.show();
+    Soak soak(windows, world, boxes, random, seconds, steps);
+    soak.Start();
+    QApplication::exec();
+    finished = static_cast<long>(soak.Steps());
+    opened = soak.Opened();
+  }
+  ocr::ui::SetBoxes(nullptr);
+  std::cout << "soak: seed " << seed << ", " << finished << " steps; " << boxes.messages
+            << " messages, " << boxes.errors << " errors, " << boxes.questions
+            << " questions; opened: " << opened << "; nothing outside the user's folder changed\n";
+  if (::chdir("/") != 0) return 1;
+  return 0;
+}
