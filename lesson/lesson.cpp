@@ -159,6 +159,16 @@ void Lesson::Load(const LessonState& state) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     names_[i] = i < state.names.size() ? state.names[i] : std::string();
   }
+  // Training goes on from the loaded weights: nothing saved in a dialog
+  // before makes the next run start afresh, nor brings in a template the
+  // network may not have.
+  newTemplateSaved_ = false;
+  changedTemplateSaved_ = false;
+  // A tenth output is a user template, whose file follows its name.
+  if (state.afterTraining.OutputCount == kMaxOutputs &&
+      CheckNewTemplateName(state.names.back()) == TemplateNameCheck::Accepted) {
+    userTemplateName_ = state.names.back();
+  }
   hasTrained_ = true;
   lastRecognition_.reset();
   Tell(LessonChange::Loaded);
@@ -166,7 +176,7 @@ void Lesson::Load(const LessonState& state) {
 
 void Lesson::ReplaceNetwork(const Perceptron& network) {
   network_ = network;
-  Tell(LessonChange::Loaded);
+  Tell(LessonChange::Replaced);
 }
 
 }  // namespace ocr

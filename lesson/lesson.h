@@ -27,7 +27,8 @@ enum class LessonChange {
   Templates,   // the templates' names or number
   Recognised,  // LastRecognition()
   Erased,      // no recognition any more
-  Loaded,      // another network and names replaced the lesson's
+  Loaded,      // a kept lesson replaced the network, names and recognition
+  Replaced,    // the network alone was replaced
 };
 
 // The last template trained: the picture read from its file and what the
@@ -135,9 +136,10 @@ class Lesson {
   std::vector<std::string> RecognitionLines() const;
   void Erase();
 
-  // Takes up a kept lesson: its network, names and seed.
+  // Takes up a kept lesson: its network, names and seed. The runs then go on
+  // from its weights; a tenth output's file is the one its name gives.
   void Load(const LessonState& state);
-  // Replaces the network alone, as a loaded one would.
+  // Replaces the network alone; names, files and the last recognition stay.
   void ReplaceNetwork(const Perceptron& network);
 
  private:

@@ -47,11 +47,11 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
     Report(text);
     return false;
   }
-  QString SaveFileName(QWidget*, const QString& title) override {
+  QString SaveFileName(QWidget*, const QString& title, ocr::ui::FileKind) override {
     Report(title);
     return {};
   }
-  QString OpenFileName(QWidget*, const QString& title) override {
+  QString OpenFileName(QWidget*, const QString& title, ocr::ui::FileKind) override {
     Report(title);
     return {};
   }

@@ -13,6 +13,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
+#include "ui/network_files.h"
 #include "ui/weights_window.h"
 
 namespace ocr::ui {
@@ -201,6 +202,12 @@ void TForm1::BuildMenu() {
       makeAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S));
   OpenDrawingAction =
       makeAction(QStringLiteral("Открыть рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  GridMenu->addSeparator();
+  const NetworkActions network = AddNetworkActions(this, lesson_);
+  SaveNetworkAction = network.save;
+  OpenNetworkAction = network.open;
+  GridMenu->addAction(SaveNetworkAction);
+  GridMenu->addAction(OpenNetworkAction);
   ConnectCommand(this, ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
   ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
   ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
@@ -259,8 +266,11 @@ void TForm1::LessonChanged(LessonChange change) {
       ShowTraining();
       break;
     case LessonChange::Templates:
-    case LessonChange::Loaded:
+    case LessonChange::Replaced:
       ShowTemplateNames();
+      break;
+    case LessonChange::Loaded:
+      ShowLoaded();
       break;
     case LessonChange::Recognised:
       ShowRecognition();
@@ -285,9 +295,21 @@ void TForm1::ShowTraining() {
   emit TemplateTrained(trained.index);
 }
 
+// Another network: its names, its biases, its number of outputs, and no
+// recognition yet.
+void TForm1::ShowLoaded() {
+  ShowTemplateNames();
+  ShowBiases();
+  ShowErased();
+  for (int column = OutputCount(); column < kMaxOutputs; ++column) {
+    StringGrid3->SetCell(column, 1, QString());
+  }
+}
+
 void TForm1::ShowBiases() {
   const auto texts = BiasTexts(lesson_.Model());
-  for (int k = 1; k <= OutputCount(); ++k) {
+  // Every column: one that a loaded network no longer has is emptied.
+  for (int k = 1; k <= kMaxOutputs; ++k) {
     StringGrid4->SetCell(k - 1, 1, Text(texts[static_cast<std::size_t>(k - 1)]));
   }
 }
@@ -357,7 +379,8 @@ std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName)
 }  // namespace
 
 void TForm1::SaveDrawing() {
-  QString fileName = Boxes().SaveFileName(this, QStringLiteral("Сохранить рисунок"));
+  QString fileName =
+      Boxes().SaveFileName(this, QStringLiteral("Сохранить рисунок"), FileKind::Picture);
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".bmp");
   // Anything under the name is asked about, a link (even a dangling one or
@@ -371,7 +394,8 @@ void TForm1::SaveDrawing() {
 }
 
 void TForm1::OpenDrawing() {
-  const QString fileName = Boxes().OpenFileName(this, QStringLiteral("Открыть рисунок"));
+  const QString fileName =
+      Boxes().OpenFileName(this, QStringLiteral("Открыть рисунок"), FileKind::Picture);
   if (fileName.isEmpty()) return;
   // As if drawn: the field and its map change, nothing else.
   Image2->SetPicture(LoadPictureFile(PathOf(fileName)));

@@ -139,6 +139,8 @@ class TForm1 : public QWidget {
   QAction* ShowWeightsAction;
   QAction* SaveDrawingAction;
   QAction* OpenDrawingAction;
+  QAction* SaveNetworkAction;
+  QAction* OpenNetworkAction;
 
  signals:
   // After a trained template is shown, with its index.
@@ -163,6 +165,7 @@ class TForm1 : public QWidget {
   void LessonChanged(LessonChange change);
   void ShowTraining();
   void ShowBiases();
+  void ShowLoaded();
   void ShowTemplateNames();
   void ShowRecognition();
   void ShowErased();

@@ -32,18 +32,20 @@ class QtBoxes : public MessageBoxes {
     box.exec();
     return box.clickedButton() == yes;
   }
-  QString SaveFileName(QWidget* parent, const QString& title) override {
-    return PictureFileName(parent, title, QFileDialog::AcceptSave);
+  QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) override {
+    return ChosenFile(parent, title, kind, QFileDialog::AcceptSave);
   }
-  QString OpenFileName(QWidget* parent, const QString& title) override {
-    return PictureFileName(parent, title, QFileDialog::AcceptOpen);
+  QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) override {
+    return ChosenFile(parent, title, kind, QFileDialog::AcceptOpen);
   }
 
  private:
-  static QString PictureFileName(QWidget* parent, const QString& title,
-                                 QFileDialog::AcceptMode mode) {
+  static QString ChosenFile(QWidget* parent, const QString& title, FileKind kind,
+                            QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, title, QDir::currentPath(),
-                       QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)"));
+                       kind == FileKind::Picture
+                           ? QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)")
+                           : QStringLiteral("Сети персептрона JSON (*.json);;Все файлы (*)"));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);

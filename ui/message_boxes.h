@@ -13,6 +13,9 @@
 
 namespace ocr::ui {
 
+// What a file dialog chooses: a BMP picture or a kept network (JSON).
+enum class FileKind { Picture, Network };
+
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
@@ -22,12 +25,12 @@ class MessageBoxes {
   virtual void Error(QWidget* parent, const QString& text) = 0;
   // A modal question with «Да» and «Нет»: true for «Да».
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
-  // A standard file dialog for BMP pictures that starts in the working
+  // A standard file dialog for files of the kind that starts in the working
   // folder: the chosen file's path, or an empty text when the user cancels.
   // Saving asks nothing about an existing file and adds no suffix; the
   // caller does both, whichever boxes are in use.
-  virtual QString SaveFileName(QWidget* parent, const QString& title) = 0;
-  virtual QString OpenFileName(QWidget* parent, const QString& title) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
+  virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
 };
 
 // The boxes in use: modal Qt message boxes unless a test installed its own.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "engine/float_text.h"
 #include "ui/controls.h"
+#include "ui/network_files.h"
 #include "ui/window_style.h"
 
 namespace ocr::ui {
@@ -259,6 +261,17 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
   connect(close, &QAction::triggered, this, &QWidget::close);
   addAction(close);
+
+  // The network shown here can be kept and another taken up, from its
+  // context menu or by the same shortcuts as in the main window.
+  const NetworkActions network = AddNetworkActions(this, lesson_);
+  SaveNetworkAction = network.save;
+  OpenNetworkAction = network.open;
+  auto* menu = new QMenu(this);
+  menu->addActions({SaveNetworkAction, OpenNetworkAction});
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& at) { menu->popup(mapToGlobal(at)); });
 
   connect(&lesson_, &SharedLesson::Changed, this, &WeightsWindow::StateChanged);
 }

@@ -5,6 +5,7 @@
 // output came at the last recognition. It follows the main window live and
 // reads nothing while it is hidden.
 
+#include <QAction>
 #include <QLabel>
 #include <QWidget>
 #include <array>
@@ -96,6 +97,8 @@ class WeightsWindow : public QWidget {
   WeightLegend* Legend;
   QLabel* BarsLabel;
   NetInputBars* Bars;
+  QAction* SaveNetworkAction;
+  QAction* OpenNetworkAction;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -166,6 +166,7 @@ struct World {
 const std::vector<QString> kSaveNames = {
     QString(),
     QStringLiteral("soak.bmp"),
+    QStringLiteral("net.json"),
     QStringLiteral("рисунок"),
     QStringLiteral("a\nb.bmp"),
     QString(300, QChar('x')) + QStringLiteral(".bmp"),
@@ -184,6 +185,7 @@ const std::vector<QString> kSaveNames = {
 const std::vector<QString> kOpenNames = {
     QString(),
     QStringLiteral("soak.bmp"),
+    QStringLiteral("net.json"),
     QStringLiteral("link-out.bmp"),
     QStringLiteral("dangling.bmp"),
     QStringLiteral("loop.bmp"),
@@ -227,8 +229,12 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
     ++questions;
     return Chance(random, 0.5);
   }
-  QString SaveFileName(QWidget*, const QString&) override { return Pick(random, kSaveNames); }
-  QString OpenFileName(QWidget*, const QString&) override { return Pick(random, kOpenNames); }
+  QString SaveFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
+    return Pick(random, kSaveNames);
+  }
+  QString OpenFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
+    return Pick(random, kOpenNames);
+  }
 
   Random& random;
   long messages = 0, errors = 0, questions = 0;
@@ -379,8 +385,10 @@ class Soak : public QObject {
 
   void Shortcut(QWidget* window) {
     static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_W, Qt::Key_A};
-    QTest::keyClick(Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
-                    Qt::ControlModifier);
+    // With Shift: the network's save and open.
+    QTest::keyClick(
+        Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
+        Chance(random_, 0.3) ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
   }
 
   void Stroke(QWidget* window) {

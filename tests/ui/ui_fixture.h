@@ -44,11 +44,11 @@ struct RecordingBoxes : MessageBoxes {
     questions << text;
     return answer;
   }
-  QString SaveFileName(QWidget*, const QString& title) override {
+  QString SaveFileName(QWidget*, const QString& title, FileKind) override {
     fileDialogs << title;
     return fileName;
   }
-  QString OpenFileName(QWidget*, const QString& title) override {
+  QString OpenFileName(QWidget*, const QString& title, FileKind) override {
     fileDialogs << title;
     return fileName;
   }

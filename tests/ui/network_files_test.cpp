@@ -1,0 +1,236 @@
+// Networks kept from the window and taken up again, in the window and by the
+// companion.
+
+#include <sys/stat.h>
+
+#include <QMenu>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../engine/reference_rule.h"
+#include "companion/companion.h"
+#include "lesson/state_file.h"
+#include "ui/weights_window.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using reference::BitIdentical;
+using testing_support::ProgramTest;
+
+QStringList Row(const StringGrid* grid, int row) {
+  QStringList cells;
+  for (int column = 0; column < kMaxOutputs; ++column) cells << grid->Cell(column, row);
+  return cells;
+}
+
+class Networks : public ProgramTest {
+ protected:
+  // Ctrl+Shift+key to whatever has the focus in the active window.
+  void Press(int key) {
+    // Back in the main window, as a user clicks into it after a dialog.
+    form1->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, static_cast<Qt::Key>(key), Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+  }
+  std::string Kept() const { return StateText(lesson->Model().State()); }
+  // A trained lesson with a user template, at the rate 0.7.
+  void Teach() {
+    testing_support::ChooseFromList(form1->ComboBox1, 1);
+    WithDialog(form1->Button13, form2.get(), [&] {
+      GlyphRaster own;
+      for (int i = 6; i < 24; ++i) own.SetPixel(i, 30 - i, kBlack);
+      DrawRaster(form2->Image1, own);
+      testing_support::TypeName(form2->Edit1, "Косая");
+      Click(form2->Button1);
+    });
+    Click(form1->Button11);
+  }
+};
+
+TEST_F(Networks, SavedAndOpenedAgainTheWindowGoesOnAsBefore) {
+  Start(31);
+  Teach();
+  const std::string kept = Kept();
+  const QStringList biases = Row(form1->StringGrid4, 1);
+  boxes.fileName = QString::fromStdString(File("урок"));
+  Press(Qt::Key_S);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Сохранить сеть")});
+  const auto bytes = ocr::testing_support::ReadBytes(File("урок.json"));
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == kept) << "the file is the state";
+
+  // Meanwhile the lesson went elsewhere: the other rate, a template.
+  testing_support::ChooseFromList(form1->ComboBox1, 0);
+  Click(form1->Button4);
+  ASSERT_NE(Kept(), kept);
+  boxes.fileName = QString::fromStdString(File("урок.json"));
+  Press(Qt::Key_O);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_TRUE(Kept() == kept) << "the opened state is the saved one";
+  EXPECT_EQ(form1->OutputCount(), 10);
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Косая");
+  EXPECT_EQ(Row(form1->StringGrid4, 1), biases);
+
+  // The next commands go on from the loaded weights: a template button, then
+  // a run, which starts afresh for nothing saved before the load.
+  Perceptron expected =
+      ParseState(std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()))
+          .afterTraining;
+  Training(expected, LoadPictureFile(File("S.bmp")), 3);
+  Click(form1->Button4);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), expected));
+  for (int pass = 1; pass <= expected.PassCount; ++pass) {
+    for (int index = 1; index <= kBuiltInTemplateCount; ++index) {
+      Training(expected, LoadPictureFile(File(std::string(kBuiltInTemplateFiles[index - 1]))),
+               index);
+    }
+  }
+  Click(form1->Button11);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), expected));
+}
+
+// The same network, handed to the companion, recognises every drawing as
+// the window does.
+TEST_F(Networks, TheCompanionRecognisesWithTheWindowsNetwork) {
+  Start(8);
+  Teach();
+  boxes.fileName = QString::fromStdString(File("сеть.json"));
+  Press(Qt::Key_S);
+  std::vector<std::string> drawings;
+  for (const char* name : {"O.bmp", "Q.bmp", "S.bmp", "L.bmp", "5.bmp", "4.bmp", "3.bmp",
+                           "Plus.bmp", "Ampersant.bmp", "Косая.bmp", "Empty.bmp"}) {
+    drawings.push_back(File(name));
+  }
+  companion::Options options;
+  options.loadState = File("сеть.json");
+  options.json = true;
+  options.drawings = drawings;
+  std::ostringstream out, err;
+  ASSERT_EQ(companion::Run(options, out, err), 0) << err.str();
+  const auto report = nlohmann::json::parse(out.str());
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    const Recognition window = lesson->Model().Recognize(LoadPictureFile(drawings[i]));
+    const auto& graded = report["drawings"][i];
+    EXPECT_EQ(graded["winnerIndex"].is_null() ? 0 : graded["winnerIndex"].get<int>(),
+              window.winner.value_or(0))
+        << drawings[i];
+    for (int k = 1; k <= window.OutputCount; ++k) {
+      EXPECT_EQ(graded["netInputs"][static_cast<std::size_t>(k - 1)].get<double>(),
+                window.DrawnNetInput[k])
+          << drawings[i] << " output " << k;
+    }
+  }
+}
+
+struct BadNetwork {
+  const char* name;
+  void (*make)(const std::string& path, const std::string& kept);
+  const char* reason;  // the start of the reason the box gives
+};
+
+class RefusedNetworks : public Networks, public testing::WithParamInterface<BadNetwork> {};
+
+TEST_P(RefusedNetworks, AreReportedWithThePathAndChangeNothing) {
+  Start(4);
+  Click(form1->Button1);
+  const std::string kept = Kept();
+  const QStringList names = Row(form1->StringGrid3, 0);
+  GetParam().make(File("bad.json"), kept);
+  boxes.fileName = QString::fromStdString(File("bad.json"));
+  Press(Qt::Key_O);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  const QString expected = "Не удалось прочитать файл\n" +
+                           QString::fromStdString(File("bad.json")) + "\n\n" +
+                           QString::fromUtf8(GetParam().reason);
+  EXPECT_TRUE(boxes.errors[0].startsWith(expected)) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(Kept() == kept) << "the lesson changed";
+  EXPECT_EQ(Row(form1->StringGrid3, 0), names);
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedNetworks,
+    testing::Values(
+        BadNetwork{"Foreign", [](const std::string& p, const std::string&) { Write(p, "{}"); },
+                   "не состояние персептрона"},
+        BadNetwork{"NotJson", [](const std::string& p, const std::string&) { Write(p, "BM"); },
+                   "не JSON"},
+        BadNetwork{"Overflowing",
+                   [](const std::string& p, const std::string& kept) {
+                     std::string text = kept;
+                     const auto at = text.find(R"("weights":[[)") + 12;
+                     text.replace(at, text.find_first_of(",]", at) - at, "1e308");
+                     Write(p, text);
+                   },
+                   "не состояние персептрона: weights"},
+        BadNetwork{
+            "Folder",
+            [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
+            "Is a directory"},
+        BadNetwork{"Pipe",
+                   [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
+                   "это не обычный файл, а именованный канал"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Networks, SavingAsksBeforeItReplacesAnythingALinkIncluded) {
+  Start();
+  Click(form1->Button2);
+  std::filesystem::create_symlink(File("nowhere.json"), File("dangling.json"));
+  ocr::testing_support::WriteBytes(File("old.json"), {'{', '}'});
+  for (const char* name : {"dangling.json", "old.json"}) {
+    boxes.fileName = QString::fromStdString(File(name));
+    boxes.answer = false;
+    Press(Qt::Key_S);
+    EXPECT_EQ(boxes.questions.last(),
+              "Файл " + QString::fromStdString(File(name)) + " уже существует. Заменить его?");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(File("dangling.json")));
+  EXPECT_EQ(ocr::testing_support::ReadBytes(File("old.json")),
+            (ocr::testing_support::Bytes{'{', '}'}));
+  boxes.answer = true;
+  Press(Qt::Key_S);
+  EXPECT_EQ(ReadStateFile(File("old.json")).names, lesson->Model().TemplateNames());
+  EXPECT_FALSE(std::filesystem::exists(File("nowhere.json")));
+}
+
+// The weights window offers both in its context menu and by the same keys.
+TEST_F(Networks, TheWeightsWindowKeepsAndTakesUpNetworksToo) {
+  Start();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  WeightsWindow* weights = form1->Weights();
+  ASSERT_NE(weights, nullptr);
+  weights->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(weights));
+  // A right click anywhere in it, here on the bars.
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          weights->Bars->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(weights->Bars, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (QAction* action : menu->actions()) entries << action->text();
+  EXPECT_EQ(entries,
+            QStringList({QStringLiteral("Сохранить сеть…"), QStringLiteral("Открыть сеть…")}));
+  menu->close();
+
+  Click(form1->Button5);
+  boxes.fileName = QString::fromStdString(File("из окна весов.json"));
+  weights->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(weights));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : weights, Qt::Key_S,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(ReadStateFile(File("из окна весов.json")).afterTraining.IterationCount,
+            lesson->Model().Network().IterationCount);
+}
+
+}  // namespace
+}  // namespace ocr::ui

@@ -1,0 +1,56 @@
+#include "ui/network_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "lesson/state_file.h"
+#include "templates/file_io.h"
+#include "ui/message_boxes.h"
+
+namespace ocr::ui {
+namespace {
+
+std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+}  // namespace
+
+void SaveNetwork(QWidget* window, SharedLesson& lesson) {
+  QString fileName =
+      Boxes().SaveFileName(window, QStringLiteral("Сохранить сеть"), FileKind::Network);
+  if (fileName.isEmpty()) return;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".json");
+  if (NameIsTaken(PathOf(fileName)) &&
+      !Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                               .arg(QFileInfo(fileName).absoluteFilePath()))) {
+    return;
+  }
+  WriteStateFile(lesson.Model().State(), PathOf(fileName));
+}
+
+void OpenNetwork(QWidget* window, SharedLesson& lesson) {
+  const QString fileName =
+      Boxes().OpenFileName(window, QStringLiteral("Открыть сеть"), FileKind::Network);
+  if (fileName.isEmpty()) return;
+  // Read and checked whole before anything of the lesson changes.
+  lesson.Model().Load(ReadStateFile(PathOf(fileName)));
+}
+
+NetworkActions AddNetworkActions(QWidget* window, SharedLesson& lesson) {
+  const auto make = [window](const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, window);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    return action;
+  };
+  const NetworkActions actions{
+      make(QStringLiteral("Сохранить сеть…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+      make(QStringLiteral("Открыть сеть…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O))};
+  ConnectCommand(window, actions.save, &QAction::triggered,
+                 [window, &lesson] { SaveNetwork(window, lesson); });
+  ConnectCommand(window, actions.open, &QAction::triggered,
+                 [window, &lesson] { OpenNetwork(window, lesson); });
+  return actions;
+}
+
+}  // namespace ocr::ui
