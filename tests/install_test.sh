@@ -38,6 +38,10 @@ check "the program answers --version" \
   '[ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.1" ]'
 check "the program answers --help in Russian" \
   'QT_QPA_PLATFORM=offscreen "$prefix/bin/glyph-perceptron" --help | grep -q "Показать"'
+# Where no display can be opened, the command line still answers.
+check "--help and --version work without a display" \
+  'env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" --help | grep -q "Показать" &&
+   [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.1" ]'
 
 # Starts the installed program in Xvfb from the current folder; waits for a
 # window whose name contains $1 and prints the window's properties named in

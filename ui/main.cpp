@@ -3,16 +3,16 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <iostream>
 
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  ocr::ui::SetUpApplication();
+namespace {
 
-  QCommandLineParser parser;
+void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "Обучение однослойного персептрона распознаванию символов, нарисованных мышью.\n"
       "Эталоны хранятся в папке пользователя $XDG_DATA_HOME/glyph-perceptron/templates\n"
@@ -20,6 +20,30 @@ int main(int argc, char** argv) {
       "копируются туда из установленных при каждом запуске."));
   parser.addHelpOption();
   parser.addVersionOption();
+}
+
+// --help and --version answer without a display, where no window could be
+// opened (both end the program). Anything else waits for the application,
+// which first takes out Qt's own options (-platform, …).
+void AnswerWithoutDisplay(int argc, char** argv) {
+  QCoreApplication commandLine(argc, argv);
+  ocr::ui::SetUpTextsAndNames(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
+  (void)parser.parse(QCoreApplication::arguments());
+  if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
+  if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AnswerWithoutDisplay(argc, argv);
+  QApplication application(argc, argv);
+  ocr::ui::SetUpApplication();
+
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
   parser.process(application);
 
   if (!ocr::ui::EnterUserTemplateFolder(ocr::ui::InstalledTemplateFolder(), std::cerr)) return 1;

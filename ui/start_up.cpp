@@ -22,7 +22,7 @@ namespace ocr::ui {
 
 void SetUpApplication() { SetUpApplication(QLibraryInfo::path(QLibraryInfo::TranslationsPath)); }
 
-void SetUpApplication(const QString& qtTexts) {
+void SetUpTextsAndNames(const QString& qtTexts) {
   // The whole interface is Russian, so Qt's own texts (context menus, the
   // spin boxes' steps, the command-line help) are too, whatever the locale.
   auto* translator = new QTranslator(QCoreApplication::instance());
@@ -32,9 +32,13 @@ void SetUpApplication(const QString& qtTexts) {
   } else {
     delete translator;
   }
-  QApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
-  QApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
-  QApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
+  QCoreApplication::setApplicationName(QStringLiteral("glyph-perceptron"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(GLYPH_VERSION));
+  QCoreApplication::setOrganizationName(QStringLiteral("Glyph Perceptron"));
+}
+
+void SetUpApplication(const QString& qtTexts) {
+  SetUpTextsAndNames(qtTexts);
   // Every window carries the program's icon, in the sizes drawn for it.
   QIcon icon;
   for (const int size : {16, 32, 48, 64, 128, 256}) {

@@ -17,6 +17,9 @@ namespace ocr::ui {
 // first text in another font (and loads that font for nothing).
 void SetUpApplication();
 void SetUpApplication(const QString& qtTexts);
+// Only the texts and names, which need no display: enough for --help and
+// --version.
+void SetUpTextsAndNames(const QString& qtTexts);
 
 // The installed templates: share/glyph-perceptron/templates beside the
 // program's bin folder, in an installation and in a build tree alike.
