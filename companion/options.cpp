@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "lesson/valid_utf8.h"
 #include "templates/template_files.h"
 
 namespace ocr::companion {
@@ -101,19 +102,19 @@ void TakeOption(int code, const char* argument, Options& options) {
 }
 
 // What getopt_long refused (':' a missing argument, '?' anything else),
-// worded as getopt's own messages.
+// worded as getopt's own messages are in Russian.
 [[noreturn]] void RefuseOption(int code, const std::string& word) {
   if (code == ':') {
-    throw std::invalid_argument("option '" + LongNameOf(optopt) + "' requires an argument");
+    throw std::invalid_argument("ключ «" + LongNameOf(optopt) + "» требует аргумент");
   }
   if (optopt >= kSeed) {
-    throw std::invalid_argument("option '" + LongNameOf(optopt) + "' doesn't allow an argument");
+    throw std::invalid_argument("ключ «" + LongNameOf(optopt) +
+                                "» должен использоваться без аргумента");
   }
   if (optopt != 0) {
-    throw std::invalid_argument(std::string("invalid option -- '") + static_cast<char>(optopt) +
-                                "'");
+    throw std::invalid_argument(std::string("неверный ключ — «") + static_cast<char>(optopt) + "»");
   }
-  throw std::invalid_argument("unrecognized option '" + word + "'");
+  throw std::invalid_argument("нераспознанный ключ «" + PrintableText(word) + "»");
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
 
   Options options;
   bool rateGiven = false;
-  opterr = 0;  // the messages go into the exception, worded as getopt's
+  opterr = 0;  // the messages go into the exception, in Russian
   optind = 0;  // start afresh: the parser keeps its place between calls
   for (;;) {
     const int code = ::getopt_long(argc, argv.data(), ":h", kLongOptions, nullptr);

@@ -81,10 +81,10 @@ struct WrongLine {
 
 TEST(CompanionArguments, AreRefusedWithTheUsualMessages) {
   const WrongLine wrong[] = {
-      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
-      {{"--seed"}, "option '--seed' requires an argument"},
-      {{"--json=yes"}, "option '--json' doesn't allow an argument"},
-      {{"-x"}, "invalid option -- 'x'"},
+      {{"--frobnicate"}, "нераспознанный ключ «--frobnicate»"},
+      {{"--seed"}, "ключ «--seed» требует аргумент"},
+      {{"--json=yes"}, "ключ «--json» должен использоваться без аргумента"},
+      {{"-x"}, "неверный ключ — «x»"},
       {{"--seed", " -1"}, "--seed: нужно целое число"},
       {{"--seed", "+1"}, "--seed: нужно целое число"},
       {{"--seed", "18446744073709551616"}, "--seed: нужно целое число"},
