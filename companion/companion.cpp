@@ -93,7 +93,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
   Reporter report(err);
-  TemplateFolder folder(options.directory);
+  TemplateFolder folder(options.directory.value_or("."));
   const std::uint64_t seed = options.seed.value_or(WeightRandom::ClockSeed());
   Lesson lesson(seed, folder);
   Grading grading{lesson, seed, std::nullopt, {}};

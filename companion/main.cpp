@@ -1,9 +1,12 @@
 // glyph-perceptron-cli: see HelpText() in options.cpp, or run with --help.
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "companion/companion.h"
+#include "lesson/valid_utf8.h"
 
 int main(int argc, char** argv) {
   // The system's reasons in the user's language; numbers in JSON stay
@@ -11,8 +14,18 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   try {
-    const auto options =
-        ocr::companion::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    auto options = ocr::companion::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.directory && !options.loadState && !options.help && !options.version) {
+      // Installed as bin/ beside share/glyph-perceptron/templates.
+      std::error_code error;
+      const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+      const auto installed =
+          program.parent_path().parent_path() / "share/glyph-perceptron/templates";
+      options.directory = ocr::companion::DefaultTemplateFolder(
+          std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), installed.string());
+      std::cerr << "glyph-perceptron-cli: эталоны из папки "
+                << ocr::PrintableText(*options.directory) << '\n';
+    }
     return ocr::companion::Run(options, std::cout, std::cerr);
   } catch (const std::invalid_argument& error) {
     std::cerr << "glyph-perceptron-cli: " << error.what() << "\nПопробуйте --help.\n";

@@ -3,11 +3,14 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
 #include "lesson/valid_utf8.h"
+#include "templates/file_io.h"
 #include "templates/template_files.h"
+#include "templates/user_folder.h"
 
 namespace ocr::companion {
 namespace {
@@ -119,6 +122,18 @@ void TakeOption(int code, const char* argument, Options& options) {
 
 }  // namespace
 
+std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
+                                  const std::string& installed) {
+  try {
+    const std::filesystem::path own = UserTemplateFolder(xdgDataHome, home);
+    std::error_code error;
+    if (std::filesystem::is_directory(own, error)) return own.string();
+  } catch (const TemplateFileError&) {
+    // no home folder to go by: the installed templates
+  }
+  return installed;
+}
+
 std::string HelpText() {
   return R"(Использование: glyph-perceptron-cli [ПАРАМЕТРЫ] [РИСУНОК.bmp ...]
 
@@ -134,7 +149,9 @@ std::string HelpText() {
                      программе; использованное значение выводит --json)
   --rate=0.2|0.7     скорость обучения, как в списке окна: 0.2 и 3 прохода
                      (по умолчанию) или 0.7 и 6 проходов
-  --dir=ПАПКА        папка с эталонами (по умолчанию текущая)
+  --dir=ПАПКА        папка с эталонами (по умолчанию папка эталонов
+                     пользователя, если она есть, иначе установленные
+                     эталоны; какая взята, выводится в поток ошибок)
   --user-template=ИМЯ
                      обучить и десятому эталону, ИМЯ.bmp из папки эталонов,
                      как после «Ввод нового эталона»
@@ -190,7 +207,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   }
   for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
   if (options.loadState &&
-      (options.seed || rateGiven || options.userTemplate || options.directory != ".")) {
+      (options.seed || rateGiven || options.userTemplate || options.directory)) {
     throw std::invalid_argument(
         "--load-state не сочетается с --seed, --rate, --dir и --user-template");
   }

@@ -21,9 +21,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotTrained = 3;
 
 struct Options {
-  std::optional<std::uint64_t> seed;  // none: seeded from the clock, as the program
-  int presetPosition = 0;             // 0 for "0.2", 1 for "0.7"
-  std::string directory = ".";
+  std::optional<std::uint64_t> seed;        // none: seeded from the clock, as the program
+  int presetPosition = 0;                   // 0 for "0.2", 1 for "0.7"
+  std::optional<std::string> directory;     // none: DefaultTemplateFolder()
   std::optional<std::string> userTemplate;  // the tenth template's name
   std::optional<std::string> dumpState;
   std::optional<std::string> loadState;
@@ -32,6 +32,12 @@ struct Options {
   bool version = false;
   std::vector<std::string> drawings;
 };
+
+// The templates a run reads when --dir is not given: the user's own folder,
+// where the program keeps them, when it exists, else the installed ones.
+// Either variable may be null.
+std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
+                                  const std::string& installed);
 
 // Throws std::invalid_argument with a message for the user.
 Options ParseArguments(const std::vector<std::string>& arguments);

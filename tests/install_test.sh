@@ -29,6 +29,11 @@ check "nothing else on PATH" '[ "$(ls "$prefix/bin")" = "$(printf "glyph-percept
 check "the command-line companion is installed and grades a drawing" \
   '"$prefix/bin/glyph-perceptron-cli" --seed 1 --dir "$prefix/share/glyph-perceptron/templates" \
      "$prefix/share/glyph-perceptron/templates/Q.bmp" | grep -q "^Нарисованный символ: Q$"'
+check "without --dir the companion takes the installed templates before the program ran, and says so" \
+  'empty=$(mktemp -d) &&
+   HOME=$empty XDG_DATA_HOME= "$prefix/bin/glyph-perceptron-cli" --seed 1 \
+     "$prefix/share/glyph-perceptron/templates/Q.bmp" 2>"$empty/err" | grep -q "^Нарисованный символ: Q$" &&
+   grep -qx "glyph-perceptron-cli: эталоны из папки $prefix/share/glyph-perceptron/templates" "$empty/err"; ok=$?; rm -rf "$empty"; [ $ok = 0 ]'
 check "the menu entry, the metainfo and the icons are installed" \
   '[ -f "$prefix/share/applications/net.glyphperceptron.GlyphPerceptron.desktop" ] &&
    [ -f "$prefix/share/metainfo/net.glyphperceptron.GlyphPerceptron.metainfo.xml" ] &&

@@ -100,6 +100,26 @@ TEST(CompanionArguments, AreRefusedWithTheUsualMessages) {
   }
 }
 
+// Without --dir the run reads the user's own templates where the program
+// keeps them, and the installed ones before the program ever ran.
+TEST(CompanionArguments, TheTemplateFolderDefaultsToTheUsersOwnThenTheInstalledOnes) {
+  TempDir home;
+  const std::string installed = "/usr/share/glyph-perceptron/templates";
+  const std::string own = (home.Path() / ".local/share/glyph-perceptron/templates").string();
+  const std::string data = (home.Path() / "data").string();
+  EXPECT_EQ(DefaultTemplateFolder(nullptr, home.Path().c_str(), installed), installed);
+  EXPECT_EQ(DefaultTemplateFolder(nullptr, "", installed).empty(), false);
+  std::filesystem::create_directories(own);
+  EXPECT_EQ(DefaultTemplateFolder(nullptr, home.Path().c_str(), installed), own);
+  EXPECT_EQ(DefaultTemplateFolder("relative", home.Path().c_str(), installed), own);
+  EXPECT_EQ(DefaultTemplateFolder(data.c_str(), home.Path().c_str(), installed), installed);
+  std::filesystem::create_directories(data + "/glyph-perceptron/templates");
+  EXPECT_EQ(DefaultTemplateFolder(data.c_str(), home.Path().c_str(), installed),
+            data + "/glyph-perceptron/templates");
+  EXPECT_FALSE(ParseArguments({"a.bmp"}).directory.has_value());
+  EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--dir", "."}), std::invalid_argument);
+}
+
 TEST(CompanionArguments, RefuseWhatTheyDoNotKnow) {
   const std::vector<std::vector<std::string>> wrong = {{"--rate", "0.5"},
                                                        {"--seed", "-1"},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QMenu>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadNetwork{
             "Folder",
             [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
-            "Is a directory"},
+            std::strerror(EISDIR)},
         BadNetwork{"Pipe",
                    [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
                    "это не обычный файл, а именованный канал"}),
