@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "companion/csv_report.h"
 #include "companion/grading.h"
 #include "companion/json_report.h"
 #include "companion/text_report.h"
@@ -64,10 +65,11 @@ void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, 
   }
 }
 
-void Grade(Lesson& lesson, const std::vector<std::string>& drawings, Grading& grading,
-           Reporter& report, int& status) {
+void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::optional<int> meant,
+           Grading& grading, Reporter& report, int& status) {
   for (const auto& file : drawings) {
-    GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}};
+    GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}, std::nullopt};
+    result.meant = meant ? meant : MeantByFolder(lesson, file);
     try {
       result.recognition = lesson.Recognize(LoadPictureFile(file));
       if (result.recognition.winner)
@@ -113,10 +115,22 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         << ", рисунки не оценены\n";
     status = kExitNotTrained;
   } else {
-    Grade(lesson, options.drawings, grading, report, status);
+    std::optional<int> meant;
+    if (options.meant) {
+      meant = TemplateNamed(lesson, *options.meant);
+      if (!meant) {
+        // Not guessed: a near name (l for L) would grade every drawing wrong.
+        err << kProgram << ": --meant: «" << PrintableText(*options.meant)
+            << "» — не название эталона\n";
+        return kExitUsage;
+      }
+    }
+    Grade(lesson, options.drawings, meant, grading, report, status);
   }
   if (options.json) {
     PrintJson(grading, out);
+  } else if (options.csv) {
+    PrintCsv(grading, out);
   } else {
     PrintText(grading, out);
   }

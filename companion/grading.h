@@ -27,6 +27,12 @@ struct GradedDrawing {
   Recognition recognition;
   std::optional<std::string> winnerName;
   std::vector<std::string> lines;  // the two result lines, or the error text
+  // The template the drawing was meant as, 1..TemplateCount(); none when
+  // nobody said.
+  std::optional<int> meant;
+  // Graded against what was meant: read, and meant as something.
+  bool Graded() const { return meant.has_value() && !failure.has_value(); }
+  bool Right() const { return Graded() && recognition.winner == meant; }
 };
 
 struct Grading {
@@ -38,5 +44,28 @@ struct Grading {
   std::optional<FileFailure> trainingFailure;
   std::vector<GradedDrawing> drawings;
 };
+
+// The drawings graded against what was meant, summed up.
+struct Grades {
+  // counts[meant - 1][recognised]: recognised 0 for none, else 1..n.
+  std::vector<std::vector<int>> counts;
+  int Drawings(int meant) const;
+  int RightOnes(int meant) const {
+    return counts[static_cast<std::size_t>(meant - 1)][static_cast<std::size_t>(meant)];
+  }
+  int Drawings() const;
+  int RightOnes() const;
+};
+// None when no drawing was graded against a meant character.
+std::optional<Grades> GradesOf(const Grading& grading);
+
+// The template a name means: a template's name, or the name of its file
+// without ".bmp" (Plus for +); none for anything else, which is not guessed.
+std::optional<int> TemplateNamed(const Lesson& lesson, const std::string& name);
+// The template the drawing's folder names (drawings/L/anna.bmp: L).
+std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file);
+
+// A share of right ones as the reports write it: a whole percent.
+std::string PercentText(int right, int drawings);
 
 }  // namespace ocr::companion

@@ -21,9 +21,12 @@ json FailureJson(const std::optional<FileFailure>& failure) {
   return json{{"path", ValidUtf8(failure->path)}, {"reason", ValidUtf8(failure->reason)}};
 }
 
-json DrawingJson(const GradedDrawing& r) {
-  json drawing{{"file", ValidUtf8(r.file)}, {"error", FailureJson(r.failure)}};
+json DrawingJson(const Lesson& lesson, const GradedDrawing& r) {
+  json drawing{{"file", ValidUtf8(r.file)},
+               {"error", FailureJson(r.failure)},
+               {"meant", r.meant ? json(ValidUtf8(lesson.TemplateName(*r.meant))) : json(nullptr)}};
   if (r.failure) return drawing;
+  drawing["right"] = r.meant ? json(r.Right()) : json(nullptr);
   std::vector<double> netInputs, outputs;
   for (int k = 1; k <= r.recognition.OutputCount; ++k) {
     netInputs.push_back(r.recognition.DrawnNetInput[k]);
@@ -38,6 +41,28 @@ json DrawingJson(const GradedDrawing& r) {
   return drawing;
 }
 
+json GradesJson(const Lesson& lesson, const std::optional<Grades>& grades) {
+  if (!grades) return nullptr;
+  const auto share = [](int right, int drawings) {
+    return json{
+        {"drawings", drawings}, {"right", right}, {"share", static_cast<double>(right) / drawings}};
+  };
+  json characters = json::array(), confusion = json::array();
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (grades->Drawings(k) == 0) continue;
+    json row = share(grades->RightOnes(k), grades->Drawings(k));
+    row["meant"] = ValidUtf8(lesson.TemplateName(k));
+    characters.push_back(std::move(row));
+    const auto& counts = grades->counts[static_cast<std::size_t>(k - 1)];
+    confusion.push_back(json{{"meant", ValidUtf8(lesson.TemplateName(k))},
+                             {"recognised", std::vector<int>(counts.begin() + 1, counts.end())},
+                             {"none", counts[0]}});
+  }
+  return json{{"characters", std::move(characters)},
+              {"total", share(grades->RightOnes(), grades->Drawings())},
+              {"confusion", std::move(confusion)}};
+}
+
 }  // namespace
 
 void PrintJson(const Grading& grading, std::ostream& out) {
@@ -46,7 +71,7 @@ void PrintJson(const Grading& grading, std::ostream& out) {
   std::vector<double> biases;
   for (int k = 1; k <= p.OutputCount; ++k) biases.push_back(p.Biases[k]);
   json drawings = json::array();
-  for (const auto& r : grading.drawings) drawings.push_back(DrawingJson(r));
+  for (const auto& r : grading.drawings) drawings.push_back(DrawingJson(lesson, r));
   const json result{{"format", kJsonFormat},
                     {"seed", grading.seed ? json(*grading.seed) : json(nullptr)},
                     {"learningRate", p.LearningRate},
@@ -58,7 +83,8 @@ void PrintJson(const Grading& grading, std::ostream& out) {
                     {"biases", lesson.HasTrained() ? json(biases) : json::array()},
                     {"biasTexts", BiasTexts(lesson)},
                     {"trainingError", FailureJson(grading.trainingFailure)},
-                    {"drawings", std::move(drawings)}};
+                    {"drawings", std::move(drawings)},
+                    {"grades", GradesJson(lesson, GradesOf(grading))}};
   out << result.dump() << '\n';
 }
 

@@ -38,6 +38,8 @@ enum OptionCode : int {
   kLoadState,
   kJson,
   kVersion,
+  kMeant,
+  kCsv,
 };
 
 constexpr option kLongOptions[] = {
@@ -48,6 +50,8 @@ constexpr option kLongOptions[] = {
     {"dump-state", required_argument, nullptr, kDumpState},
     {"load-state", required_argument, nullptr, kLoadState},
     {"json", no_argument, nullptr, kJson},
+    {"meant", required_argument, nullptr, kMeant},
+    {"csv", no_argument, nullptr, kCsv},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -94,6 +98,12 @@ void TakeOption(int code, const char* argument, Options& options) {
       break;
     case kJson:
       options.json = true;
+      break;
+    case kMeant:
+      options.meant = argument;
+      break;
+    case kCsv:
+      options.csv = true;
       break;
     case 'h':
       options.help = true;
@@ -161,14 +171,23 @@ std::string HelpText() {
   --load-state=ФАЙЛ  начать с состояния, записанного --dump-state (после
                      обучения), без обучения; не сочетается с --seed, --rate,
                      --dir и --user-template
+  --meant=ИМЯ        все рисунки задуманы как эталон ИМЯ (без этого ключа
+                     задуманный символ берётся из названия папки рисунка:
+                     drawings/L/anna.bmp задуман как L; папка Plus или
+                     Ampersant значит + или &)
   --json             вывести всё одним объектом JSON
+  --csv              вывести оценки таблицей CSV для электронной таблицы: по
+                     строке на рисунок, затем таблицу ошибок
   -h, --help         показать эту справку и выйти
   --version          показать версию и выйти
 
 Значение параметра можно дать и через пробел: --seed 7.
 
 Числа в тексте выводятся с десятичным разделителем региональных настроек, в
-JSON — числами JSON. Файл, который не удалось прочитать, называется в потоке
+JSON — числами JSON. Для рисунков с задуманным символом выводится, распознан
+ли он верно, доля верных по каждому символу и всего, и таблица ошибок
+(задуман × распознан, со столбцом «нет»); рисунки без задуманного символа в
+итоги не входят, а папка, названная не как эталон, не угадывается. Файл, который не удалось прочитать, называется в потоке
 ошибок с полным путём и причиной; остальные рисунки всё равно распознаются.
 
 Коды завершения:
@@ -206,6 +225,9 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     rateGiven = rateGiven || code == kRate;
   }
   for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
+  if (options.json && options.csv) {
+    throw std::invalid_argument("--json не сочетается с --csv");
+  }
   if (options.loadState &&
       (options.seed || rateGiven || options.userTemplate || options.directory)) {
     throw std::invalid_argument(

@@ -27,7 +27,9 @@ struct Options {
   std::optional<std::string> userTemplate;  // the tenth template's name
   std::optional<std::string> dumpState;
   std::optional<std::string> loadState;
+  std::optional<std::string> meant;  // the template every drawing was meant as
   bool json = false;
+  bool csv = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> drawings;

@@ -19,6 +19,43 @@ std::string Shown(const std::string& line) {
   return line == kRecognitionErrorText ? WithLineFeeds(line) : PrintableText(line);
 }
 
+std::string Verdict(const Lesson& lesson, const GradedDrawing& r) {
+  std::string line = "Задуман: " + PrintableText(lesson.TemplateName(*r.meant)) + " — ";
+  if (r.Right()) return line + "распознан верно";
+  if (!r.winnerName) return line + "не распознан";
+  return line + "распознан как " + PrintableText(*r.winnerName);
+}
+
+// The share right per meant character and in all, then the confusion table.
+void PrintGrades(const Lesson& lesson, const Grades& grades, std::ostream& out) {
+  out << "\nВерно распознано:\n";
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (grades.Drawings(k) == 0) continue;
+    out << Tabbed(
+               {lesson.TemplateName(k),
+                std::to_string(grades.RightOnes(k)) + " из " + std::to_string(grades.Drawings(k)),
+                PercentText(grades.RightOnes(k), grades.Drawings(k))})
+        << '\n';
+  }
+  out << Tabbed({"Всего",
+                 std::to_string(grades.RightOnes()) + " из " + std::to_string(grades.Drawings()),
+                 PercentText(grades.RightOnes(), grades.Drawings())})
+      << "\n\nЗадуман \\ распознан:\n";
+  std::vector<std::string> header = {""};
+  const auto names = lesson.TemplateNames();
+  header.insert(header.end(), names.begin(), names.end());
+  header.push_back("нет");
+  out << Tabbed(header) << '\n';
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (grades.Drawings(k) == 0) continue;
+    const auto& counts = grades.counts[static_cast<std::size_t>(k - 1)];
+    std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
+    for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
+    row.push_back(std::to_string(counts[0]));
+    out << Tabbed(row) << '\n';
+  }
+}
+
 }  // namespace
 
 void PrintText(const Grading& grading, std::ostream& out) {
@@ -35,7 +72,9 @@ void PrintText(const Grading& grading, std::ostream& out) {
         << Tabbed(grading.lesson.TemplateNames()) << '\n'
         << Tabbed(r.recognition.OutputTexts()) << '\n';
     for (const auto& line : r.lines) out << Shown(line) << '\n';
+    if (r.meant) out << Verdict(grading.lesson, r) << '\n';
   }
+  if (const auto grades = GradesOf(grading)) PrintGrades(grading.lesson, *grades, out);
 }
 
 }  // namespace ocr::companion

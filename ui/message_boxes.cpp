@@ -1,6 +1,8 @@
 #include "ui/message_boxes.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,9 +42,12 @@ class QtBoxes : public MessageBoxes {
   }
 
  private:
-  static QString ChosenFile(QWidget* parent, const QString& title, FileKind kind,
-                            QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent, title, QDir::currentPath(),
+  QString ChosenFile(QWidget* parent, const QString& title, FileKind kind,
+                     QFileDialog::AcceptMode mode) {
+    const QString start = FileDialogFolder(
+        lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QDir::homePath());
+    QFileDialog dialog(parent, title, start,
                        kind == FileKind::Picture
                            ? QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)")
                            : QStringLiteral("Сети персептрона JSON (*.json);;Все файлы (*)"));
@@ -52,14 +57,25 @@ class QtBoxes : public MessageBoxes {
     // The program asks about an existing file itself, in its own words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
   }
+
+  QString lastFolder_;  // of this session, for the next file dialog
 };
 
 QtBoxes qtBoxes;
 MessageBoxes* current = &qtBoxes;
 
 }  // namespace
+
+QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home) {
+  for (const QString& folder : {last, pictures}) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return home;
+}
 
 MessageBoxes& Boxes() { return *current; }
 

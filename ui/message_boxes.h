@@ -25,13 +25,19 @@ class MessageBoxes {
   virtual void Error(QWidget* parent, const QString& text) = 0;
   // A modal question with «Да» and «Нет»: true for «Да».
   virtual bool Ask(QWidget* parent, const QString& text) = 0;
-  // A standard file dialog for files of the kind that starts in the working
-  // folder: the chosen file's path, or an empty text when the user cancels.
+  // A standard file dialog for files of the kind, starting where
+  // FileDialogFolder says: the chosen file's path, or an empty text when the
+  // user cancels.
   // Saving asks nothing about an existing file and adds no suffix; the
   // caller does both, whichever boxes are in use.
   virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
 };
+
+// Where a file dialog starts: the folder of the last file chosen in this
+// session, else the user's pictures folder, else home; never the hidden
+// template folder the program works in. A folder that is gone is skipped.
+QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home);
 
 // The boxes in use: modal Qt message boxes unless a test installed its own.
 MessageBoxes& Boxes();

@@ -39,5 +39,14 @@ validate "a run that could not train" "$docs/companion-output.schema.json" "$wor
 "$cli" --json --load-state "$work/state.json" "$bitmaps/O.bmp" >"$work/loaded.json"
 validate "a loaded state" "$docs/companion-output.schema.json" "$work/loaded.json"
 
+mkdir -p "$work/drawings/L" "$work/drawings/Plus"
+cp "$bitmaps/L.bmp" "$bitmaps/O.bmp" "$work/drawings/L/"
+cp "$bitmaps/Plus.bmp" "$work/drawings/Plus/"
+"$cli" --json --load-state "$work/state.json" "$work/drawings/L/L.bmp" "$work/drawings/L/O.bmp" \
+  "$work/drawings/Plus/Plus.bmp" "$bitmaps/Q.bmp" "$work/drawings/L/missing.bmp" \
+  >"$work/graded-meant.json" || [ $? -eq 1 ]
+validate "drawings graded against what was meant" "$docs/companion-output.schema.json" \
+  "$work/graded-meant.json"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -296,6 +296,121 @@ TEST(Companion, ALoadedStateGradesAsTheRunThatDumpedIt) {
       << "a negative zero weight stays -0.0";
 }
 
+// A class's drawings, sorted into folders by what was meant: L (one right,
+// one recognised as O, one recognised as nothing), Plus (+, right), and two
+// that mean nothing: a folder l (not guessed as L) and one named misc.
+class LabelledDrawings : public testing::Test {
+ protected:
+  LabelledDrawings() {
+    for (const char* folder : {"L", "Plus", "l", "misc"}) {
+      std::filesystem::create_directory(dir.Path() / folder);
+    }
+    const std::pair<const char*, const char*> copies[] = {
+        {"L.bmp", "L/anna.bmp"},       {"O.bmp", "L/boris.bmp"}, {"Empty.bmp", "L/vera.bmp"},
+        {"Plus.bmp", "Plus/gleb.bmp"}, {"L.bmp", "l/dina.bmp"},  {"Q.bmp", "misc/egor.bmp"}};
+    for (const auto& [from, to] : copies) {
+      std::filesystem::copy_file(Template(from), dir.File(to));
+      drawings.push_back(dir.File(to));
+    }
+  }
+  Outcome Grade(std::vector<std::string> more) {
+    std::vector<std::string> arguments = {"--seed", "9", "--dir", kTemplates};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
+    return RunWith(arguments);
+  }
+  TempDir dir;
+  std::vector<std::string> drawings;
+};
+
+TEST_F(LabelledDrawings, TheTextReportGradesEachAndSumsUpWithAConfusionTable) {
+  const auto run = Grade({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* verdict : {"Задуман: L — распознан верно\n", "Задуман: L — распознан как O\n",
+                              "Задуман: L — не распознан\n", "Задуман: + — распознан верно\n"}) {
+    EXPECT_NE(run.out.find(verdict), std::string::npos) << verdict << run.out;
+  }
+  const std::string summary =
+      "\nВерно распознано:\n"
+      "L\t1 из 3\t33 %\n"
+      "+\t1 из 1\t100 %\n"
+      "Всего\t2 из 4\t50 %\n"
+      "\nЗадуман \\ распознан:\n"
+      "\tO\tQ\tS\tL\t5\t4\t3\t+\t&\tнет\n"
+      "L\t1\t0\t0\t1\t0\t0\t0\t0\t0\t1\n"
+      "+\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\n";
+  ASSERT_GE(run.out.size(), summary.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - summary.size()), summary) << run.out;
+  std::size_t verdicts = 0;
+  for (auto at = run.out.find("Задуман:"); at != std::string::npos;
+       at = run.out.find("Задуман:", at + 1)) {
+    ++verdicts;
+  }
+  EXPECT_EQ(verdicts, 4u) << "the drawings meant as nothing have no verdict";
+}
+
+TEST_F(LabelledDrawings, JsonAndCsvCarryTheSameGrades) {
+  const auto asJson = Grade({"--json"});
+  ASSERT_EQ(asJson.status, 0) << asJson.err;
+  const json j = json::parse(asJson.out);
+  const json meant = {"L", "L", "L", "+", nullptr, nullptr};
+  const json right = {true, false, false, true, nullptr, nullptr};
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    EXPECT_EQ(j["drawings"][i]["meant"], meant[i]) << i;
+    EXPECT_EQ(j["drawings"][i]["right"], right[i]) << i;
+  }
+  EXPECT_EQ(j["grades"]["total"], (json{{"drawings", 4}, {"right", 2}, {"share", 0.5}}));
+  EXPECT_EQ(j["grades"]["characters"][0]["meant"], "L");
+  EXPECT_EQ(j["grades"]["characters"][0]["right"], 1);
+  EXPECT_EQ(j["grades"]["confusion"][0],
+            (json{{"meant", "L"}, {"recognised", {1, 0, 0, 1, 0, 0, 0, 0, 0}}, {"none", 1}}));
+  EXPECT_EQ(j["grades"]["confusion"][1]["meant"], "+");
+
+  const auto asCsv = Grade({"--csv"});
+  ASSERT_EQ(asCsv.status, 0) << asCsv.err;
+  const std::string expected = "файл,задуман,распознан,верно\r\n" + drawings[0] + ",L,L,да\r\n" +
+                               drawings[1] + ",L,O,нет\r\n" + drawings[2] + ",L,нет,нет\r\n" +
+                               drawings[3] + ",'+,'+,да\r\n" + drawings[4] + ",,L,\r\n" +
+                               drawings[5] +
+                               ",,Q,\r\n"
+                               "\r\n"
+                               "задуман \\ распознан,O,Q,S,L,5,4,3,'+,&,нет,всего,верно\r\n"
+                               "L,1,0,0,1,0,0,0,0,0,1,3,33 %\r\n"
+                               "'+,0,0,0,0,0,0,0,1,0,0,1,100 %\r\n"
+                               "всего,,,,,,,,,,,4,50 %\r\n";
+  EXPECT_EQ(asCsv.out, expected);
+}
+
+TEST_F(LabelledDrawings, MeantForAWholeListAndNeverGuessed) {
+  const auto all = Grade({"--json", "--meant", "L"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const json j = json::parse(all.out);
+  EXPECT_EQ(j["grades"]["total"]["drawings"], 6);
+  EXPECT_EQ(j["grades"]["total"]["right"], 2);
+  EXPECT_EQ(Grade({"--json", "--meant", "Plus"}).status, 0) << "the file's name means + too";
+  const auto unknown = Grade({"--meant", "l"});
+  EXPECT_EQ(unknown.status, kExitUsage);
+  EXPECT_NE(unknown.err.find("--meant: «l» — не название эталона"), std::string::npos);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_THROW(ParseArguments({"--json", "--csv"}), std::invalid_argument);
+  // With nothing meant, nothing is summed up.
+  const auto plain = RunWith({"--seed", "9", "--json", "--dir", kTemplates, Template("O.bmp")});
+  EXPECT_TRUE(json::parse(plain.out)["grades"].is_null());
+}
+
+// A CSV cell with a comma, a quote or a line break is quoted.
+TEST(CsvReport, QuotesWhatWouldBreakARow) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "L");
+  const std::string odd = dir.File("L/a,\"b\"\nc.bmp");
+  std::filesystem::copy_file(Template("L.bmp"), odd);
+  const auto run = RunWith({"--seed", "9", "--csv", "--dir", kTemplates, odd});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\r\n\"" + dir.File("L/a,\"\"b\"\"\nc.bmp") + "\",L,L,да\r\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // A kept lesson from a run, changed by `edit` and written back.
 void EditDumpedState(const std::string& file, const std::function<void(LessonState&)>& edit) {
   const auto run = RunWith({"--seed", "9", "--dir", kTemplates, "--dump-state", file});

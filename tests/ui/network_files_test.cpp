@@ -29,15 +29,18 @@ QStringList Row(const StringGrid* grid, int row) {
 
 class Networks : public ProgramTest {
  protected:
-  // Ctrl+Shift+key to whatever has the focus in the active window.
-  void Press(int key) {
-    // Back in the main window, as a user clicks into it after a dialog.
+  // Back in the main window, as a user clicks into it after a dialog.
+  void ActivateMain() {
     form1->activateWindow();
     QDeadlineTimer deadline(5000);
     while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, static_cast<Qt::Key>(key), Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+  }
+  // Ctrl+Shift+key (or other modifiers) to whatever has the focus in the
+  // main window.
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::ShiftModifier) {
+    ActivateMain();
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     Settle();
   }
   std::string Kept() const { return StateText(lesson->Model().State()); }
@@ -231,6 +234,19 @@ TEST_F(Networks, TheWeightsWindowKeepsAndTakesUpNetworksToo) {
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
   EXPECT_EQ(ReadStateFile(File("из окна весов.json")).afterTraining.IterationCount,
             lesson->Model().Network().IterationCount);
+}
+
+TEST(FileDialogFolder, IsTheLastFolderThenPicturesThenHome) {
+  ocr::testing_support::TempDir dir;
+  const QString last = QString::fromStdString(dir.File("last"));
+  const QString pictures = QString::fromStdString(dir.File("Pictures"));
+  const QString home = QString::fromStdString(dir.Path().string());
+  EXPECT_EQ(FileDialogFolder(QString(), pictures, home), home) << "no pictures folder yet";
+  std::filesystem::create_directory(dir.File("Pictures"));
+  EXPECT_EQ(FileDialogFolder(QString(), pictures, home), pictures);
+  EXPECT_EQ(FileDialogFolder(last, pictures, home), pictures) << "the last folder is gone";
+  std::filesystem::create_directory(dir.File("last"));
+  EXPECT_EQ(FileDialogFolder(last, pictures, home), last);
 }
 
 }  // namespace

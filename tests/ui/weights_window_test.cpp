@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <cmath>
 #include <fstream>
@@ -526,15 +527,25 @@ class RealBoxes : public Drawings {
   }
 
   // In the file dialog: the name typed into its focused field, then Return.
-  void ChooseFile(const char* name, QString* directory = nullptr, QString* title = nullptr) {
-    WhenOpen<QFileDialog>([name, directory, title](QFileDialog* dialog) {
+  // A folder typed first (and Return) goes there, as in any file dialog.
+  void ChooseFile(const char* name, QString* directory = nullptr, QString* title = nullptr,
+                  const QString& folder = QString()) {
+    WhenOpen<QFileDialog>([name, directory, title, folder](QFileDialog* dialog) {
       if (directory != nullptr) *directory = dialog->directory().absolutePath();
       if (title != nullptr) *title = dialog->windowTitle();
-      QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(name));
-      // Keys go where the window system sends them: to the name completer's
-      // list while it is open, else to the focused field.
-      QWidget* popup = QApplication::activePopupWidget();
-      QTest::keyClick(popup != nullptr ? popup : QApplication::focusWidget(), Qt::Key_Return);
+      const auto typeAndReturn = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        // Keys go where the window system sends them: to the name
+        // completer's list while it is open, else to the focused field.
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup != nullptr ? popup : QApplication::focusWidget(), Qt::Key_Return);
+      };
+      if (!folder.isEmpty()) {
+        typeAndReturn(folder + QChar('/'));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+      }
+      typeAndReturn(QString::fromUtf8(name));
     });
   }
 
@@ -542,36 +553,49 @@ class RealBoxes : public Drawings {
 
   // A closed modal window hands the activation back to the main window, as
   // a window manager does; keys then go to its focused control.
-  void PressInMainWindow(int key) {
+  void PressInMainWindow(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     form1->activateWindow();
     QDeadlineTimer deadline(5000);
     while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
 
  private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-TEST_F(RealBoxes, SaveStartsInTheWorkingFolderAsksInItsOwnWordsAndDefaultsToNo) {
+// The first file dialog starts where a user can see (the pictures folder,
+// else home), never in the hidden template folder; the next ones start in
+// the folder of the last file chosen.
+TEST_F(RealBoxes, SaveStartsWhereAUserCanSeeAsksInItsOwnWordsAndDefaultsToNo) {
   Start();
   const GlyphRaster drawn = Drawn();
   const auto original = ReadBytes(File("O.bmp"));
   QString directory;
   QString title;
   QString question;
-  ChooseFile("O.bmp", &directory, &title);
+  ChooseFile("O.bmp", &directory, &title, QString::fromStdString(Dir().string()));
   WhenOpen<QMessageBox>([&question](QMessageBox* box) {
     question = box->text();
     // Return takes the default answer, «Нет».
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   PressInMainWindow(Qt::Key_S);
-  EXPECT_EQ(Canonical(directory), Canonical(QString::fromStdString(Dir().string())));
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_EQ(Canonical(directory),
+            Canonical(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()));
   EXPECT_EQ(title, QStringLiteral("Сохранить рисунок"));
   EXPECT_TRUE(question.contains(QString::fromStdString(File("O.bmp")))) << question.toStdString();
   EXPECT_EQ(ReadBytes(File("O.bmp")), original);
+
+  // The network's dialog starts where the last file was chosen, too.
+  WhenOpen<QFileDialog>([&directory](QFileDialog* dialog) {
+    directory = dialog->directory().absolutePath();
+    dialog->close();
+  });
+  PressInMainWindow(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Canonical(directory), Canonical(QString::fromStdString(Dir().string())));
 
   // A new name, typed without a suffix: saved as .bmp, with no question.
   ChooseFile("kept");

@@ -1,0 +1,66 @@
+#include "companion/csv_report.h"
+
+#include "lesson/valid_utf8.h"
+
+namespace ocr::companion {
+namespace {
+
+// One cell: quoted when it holds a comma, a quote or a line break; a text
+// that a spreadsheet would take for a formula (=, +, -, @) gets a leading
+// apostrophe, so that a template named + stays a text.
+std::string Cell(const std::string& text) {
+  std::string cell = ValidUtf8(text);
+  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
+    cell.insert(cell.begin(), '\'');
+  }
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void Row(std::ostream& out, const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << Cell(cells[i]);
+  out << "\r\n";
+}
+
+}  // namespace
+
+void PrintCsv(const Grading& grading, std::ostream& out) {
+  const Lesson& lesson = grading.lesson;
+  Row(out, {"файл", "задуман", "распознан", "верно"});
+  for (const auto& d : grading.drawings) {
+    const std::string meant = d.meant ? lesson.TemplateName(*d.meant) : "";
+    if (d.failure) {
+      Row(out, {d.file, meant, "не прочитан", ""});
+      continue;
+    }
+    const std::string recognised = d.winnerName.value_or("нет");
+    Row(out, {d.file, meant, recognised, d.Graded() ? (d.Right() ? "да" : "нет") : ""});
+  }
+  const auto grades = GradesOf(grading);
+  if (!grades) return;
+  out << "\r\n";
+  std::vector<std::string> header = {"задуман \\ распознан"};
+  const auto names = lesson.TemplateNames();
+  header.insert(header.end(), names.begin(), names.end());
+  header.insert(header.end(), {"нет", "всего", "верно"});
+  Row(out, header);
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (grades->Drawings(k) == 0) continue;
+    const auto& counts = grades->counts[static_cast<std::size_t>(k - 1)];
+    std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
+    for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
+    row.push_back(std::to_string(counts[0]));
+    row.push_back(std::to_string(grades->Drawings(k)));
+    row.push_back(PercentText(grades->RightOnes(k), grades->Drawings(k)));
+    Row(out, row);
+  }
+  std::vector<std::string> total(names.size() + 2, "");
+  total.front() = "всего";
+  total.push_back(std::to_string(grades->Drawings()));
+  total.push_back(PercentText(grades->RightOnes(), grades->Drawings()));
+  Row(out, total);
+}
+
+}  // namespace ocr::companion

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+
+#include "companion/grading.h"
+
+namespace ocr::companion {
+
+// The grades as CSV for a spreadsheet (RFC 4180, comma-separated, UTF-8): a
+// row per drawing (file, meant, recognised, right), an empty row, then the
+// confusion table (meant × recognised, with a column for none).
+void PrintCsv(const Grading& grading, std::ostream& out);
+
+}  // namespace ocr::companion

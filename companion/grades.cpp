@@ -1,0 +1,60 @@
+#include <cmath>
+#include <filesystem>
+
+#include "companion/grading.h"
+
+namespace ocr::companion {
+
+int Grades::Drawings(int meant) const {
+  int sum = 0;
+  for (const int n : counts[static_cast<std::size_t>(meant - 1)]) sum += n;
+  return sum;
+}
+
+int Grades::Drawings() const {
+  int sum = 0;
+  for (int k = 1; k <= static_cast<int>(counts.size()); ++k) sum += Drawings(k);
+  return sum;
+}
+
+int Grades::RightOnes() const {
+  int sum = 0;
+  for (int k = 1; k <= static_cast<int>(counts.size()); ++k) sum += RightOnes(k);
+  return sum;
+}
+
+std::optional<Grades> GradesOf(const Grading& grading) {
+  const auto n = static_cast<std::size_t>(grading.lesson.TemplateCount());
+  Grades grades{std::vector<std::vector<int>>(n, std::vector<int>(n + 1, 0))};
+  bool any = false;
+  for (const auto& drawing : grading.drawings) {
+    if (!drawing.Graded()) continue;
+    any = true;
+    ++grades.counts[static_cast<std::size_t>(*drawing.meant - 1)]
+                   [static_cast<std::size_t>(drawing.recognition.winner.value_or(0))];
+  }
+  if (!any) return std::nullopt;
+  return grades;
+}
+
+std::optional<int> TemplateNamed(const Lesson& lesson, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (name == lesson.TemplateName(k)) return k;
+  }
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    if (name + ".bmp" == lesson.TemplateFile(k)) return k;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file) {
+  return TemplateNamed(lesson, std::filesystem::path(file).parent_path().filename().string());
+}
+
+std::string PercentText(int right, int drawings) {
+  if (drawings == 0) return "—";
+  return std::to_string(std::lround(100.0 * right / drawings)) + " %";
+}
+
+}  // namespace ocr::companion
