@@ -379,18 +379,9 @@ std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName)
 }  // namespace
 
 void TForm1::SaveDrawing() {
-  QString fileName =
-      Boxes().SaveFileName(this, QStringLiteral("Сохранить рисунок"), FileKind::Picture);
-  if (fileName.isEmpty()) return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".bmp");
-  // Anything under the name is asked about, a link (even a dangling one or
-  // a loop) included; the save then replaces the link itself.
-  if (NameIsTaken(PathOf(fileName)) &&
-      !Boxes().Ask(this, QStringLiteral("Файл %1 уже существует. Заменить его?")
-                             .arg(QFileInfo(fileName).absoluteFilePath()))) {
-    return;
-  }
-  SavePictureFile(Image2->Picture(), PathOf(fileName));
+  const QString fileName = FileToReplace(this, QStringLiteral("Сохранить рисунок"),
+                                         FileKind::Picture, QStringLiteral(".bmp"));
+  if (!fileName.isEmpty()) SavePictureFile(Image2->Picture(), PathOf(fileName));
 }
 
 void TForm1::OpenDrawing() {

@@ -1,11 +1,14 @@
 #include "ui/message_boxes.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+
+#include "templates/file_io.h"
 
 namespace ocr::ui {
 namespace {
@@ -69,6 +72,18 @@ QtBoxes qtBoxes;
 MessageBoxes* current = &qtBoxes;
 
 }  // namespace
+
+QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix) {
+  QString fileName = Boxes().SaveFileName(window, title, kind);
+  if (fileName.isEmpty()) return {};
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
+  if (NameIsTaken(QFile::encodeName(fileName).toStdString()) &&
+      !Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                               .arg(QFileInfo(fileName).absoluteFilePath()))) {
+    return {};
+  }
+  return fileName;
+}
 
 QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home) {
   for (const QString& folder : {last, pictures}) {

@@ -39,6 +39,13 @@ class MessageBoxes {
 // template folder the program works in. A folder that is gone is skipped.
 QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home);
 
+// The file a save goes to: chosen in the save dialog, `suffix` added when
+// the name has none, and, when anything has that name (a file, a folder, a
+// link even dangling or a loop), replaced only if the user says so. An empty
+// text when the user cancels or says no. Saving then replaces a link
+// itself, never what it points to.
+QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix);
+
 // The boxes in use: modal Qt message boxes unless a test installed its own.
 MessageBoxes& Boxes();
 // Installs other boxes (nullptr brings back the Qt ones); the caller keeps

@@ -1,7 +1,6 @@
 #include "ui/network_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "lesson/state_file.h"
 #include "templates/file_io.h"
@@ -15,16 +14,9 @@ std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName)
 }  // namespace
 
 void SaveNetwork(QWidget* window, SharedLesson& lesson) {
-  QString fileName =
-      Boxes().SaveFileName(window, QStringLiteral("Сохранить сеть"), FileKind::Network);
-  if (fileName.isEmpty()) return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".json");
-  if (NameIsTaken(PathOf(fileName)) &&
-      !Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
-                               .arg(QFileInfo(fileName).absoluteFilePath()))) {
-    return;
-  }
-  WriteStateFile(lesson.Model().State(), PathOf(fileName));
+  const QString fileName = FileToReplace(window, QStringLiteral("Сохранить сеть"),
+                                         FileKind::Network, QStringLiteral(".json"));
+  if (!fileName.isEmpty()) WriteStateFile(lesson.Model().State(), PathOf(fileName));
 }
 
 void OpenNetwork(QWidget* window, SharedLesson& lesson) {
