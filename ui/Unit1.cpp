@@ -3,13 +3,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
-#include "templates/file_io.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
