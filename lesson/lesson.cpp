@@ -129,6 +129,12 @@ GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const 
 
 // ---- Recognition -------------------------------------------------------------------
 
+NoiseTestResult Lesson::NoiseTest(std::uint64_t seed, int samples) {
+  std::vector<GlyphRaster> pictures;
+  for (int k = 1; k <= TemplateCount(); ++k) pictures.push_back(TemplatePicture(k));
+  return RunNoiseTest(network_, pictures, seed, samples);
+}
+
 const Recognition& Lesson::Recognize(const GlyphRaster& drawing) {
   lastRecognition_ = ocr::Recognize(network_, drawing);
   Tell(LessonChange::Recognised);

@@ -15,6 +15,7 @@
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
 #include "engine/weight_random.h"
+#include "lesson/noise_test.h"
 #include "lesson/template_store.h"
 #include "templates/template_files.h"
 
@@ -128,6 +129,11 @@ class Lesson {
   // Saves the drawing over template `index`'s file, gives it `name`, then
   // reads the blank picture and returns it.
   GlyphRaster ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name);
+
+  // Noisy copies of every template (their pictures read from their files)
+  // recognised with the current weights; changes nothing. A template that
+  // cannot be read throws TemplateFileError.
+  NoiseTestResult NoiseTest(std::uint64_t seed, int samples = kNoiseSamples);
 
   // Recognises a drawing with the current weights; changes no weight.
   const Recognition& Recognize(const GlyphRaster& drawing);
