@@ -98,7 +98,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   TemplateFolder folder(options.directory.value_or("."));
   const std::uint64_t seed = options.seed.value_or(WeightRandom::ClockSeed());
   Lesson lesson(seed, folder);
-  Grading grading{lesson, seed, std::nullopt, {}};
+  Grading grading{lesson, seed, std::nullopt, {}, std::nullopt};
   int status = kExitOk;
   if (options.loadState) {
     LoadLesson(lesson, *options.loadState, grading, report);
@@ -126,6 +126,15 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       }
     }
     Grade(lesson, options.drawings, meant, grading, report, status);
+  }
+  if (options.noise && !grading.trainingFailure) {
+    const std::uint64_t noiseSeed = options.seed.value_or(seed);
+    try {
+      grading.noise = lesson.NoiseTest(noiseSeed);
+    } catch (const TemplateFileError& error) {
+      report(error);
+      status = kExitFileFailed;
+    }
   }
   if (options.json) {
     PrintJson(grading, out);

@@ -24,10 +24,23 @@ void Row(std::ostream& out, const std::vector<std::string>& cells) {
   out << "\r\n";
 }
 
+void PrintNoise(const Grading& grading, std::ostream& out) {
+  if (!grading.noise) return;
+  out << "\r\n";
+  for (const auto& row : NoiseTable(grading.lesson, *grading.noise)) Row(out, row);
+}
+
 }  // namespace
 
 void PrintCsv(const Grading& grading, std::ostream& out) {
   const Lesson& lesson = grading.lesson;
+  if (grading.drawings.empty()) {
+    // The noise test alone: its table is the whole file.
+    if (grading.noise) {
+      for (const auto& row : NoiseTable(lesson, *grading.noise)) Row(out, row);
+    }
+    return;
+  }
   Row(out, {"файл", "задуман", "распознан", "верно"});
   for (const auto& d : grading.drawings) {
     const std::string meant = d.meant ? lesson.TemplateName(*d.meant) : "";
@@ -39,7 +52,10 @@ void PrintCsv(const Grading& grading, std::ostream& out) {
     Row(out, {d.file, meant, recognised, d.Graded() ? (d.Right() ? "да" : "нет") : ""});
   }
   const auto grades = GradesOf(grading);
-  if (!grades) return;
+  if (!grades) {
+    PrintNoise(grading, out);
+    return;
+  }
   out << "\r\n";
   std::vector<std::string> header = {"задуман \\ распознан"};
   const auto names = lesson.TemplateNames();
@@ -61,6 +77,7 @@ void PrintCsv(const Grading& grading, std::ostream& out) {
   total.push_back(std::to_string(grades->Drawings()));
   total.push_back(PercentText(grades->RightOnes(), grades->Drawings()));
   Row(out, total);
+  PrintNoise(grading, out);
 }
 
 }  // namespace ocr::companion

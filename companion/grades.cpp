@@ -52,6 +52,23 @@ std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file) 
   return TemplateNamed(lesson, std::filesystem::path(file).parent_path().filename().string());
 }
 
+std::vector<std::vector<std::string>> NoiseTable(const Lesson& lesson,
+                                                 const NoiseTestResult& noise) {
+  std::vector<std::string> header = {"шум, %", "пикселей"};
+  const auto names = lesson.TemplateNames();
+  header.insert(header.end(), names.begin(), names.end());
+  header.push_back("всего");
+  std::vector<std::vector<std::string>> table = {header};
+  for (std::size_t level = 0; level < noise.percents.size(); ++level) {
+    std::vector<std::string> row = {std::to_string(noise.percents[level]),
+                                    std::to_string(FlippedPixels(noise.percents[level]))};
+    for (const int n : noise.recognised[level]) row.push_back(std::to_string(n));
+    row.push_back(std::to_string(noise.Total(level)));
+    table.push_back(std::move(row));
+  }
+  return table;
+}
+
 std::string PercentText(int right, int drawings) {
   if (drawings == 0) return "—";
   return std::to_string(std::lround(100.0 * right / drawings)) + " %";

@@ -10,6 +10,7 @@
 
 #include "engine/recognition.h"
 #include "lesson/lesson.h"
+#include "lesson/noise_test.h"
 
 namespace ocr::companion {
 
@@ -43,6 +44,7 @@ struct Grading {
   // The template or state that could not be read; nothing is graded then.
   std::optional<FileFailure> trainingFailure;
   std::vector<GradedDrawing> drawings;
+  std::optional<NoiseTestResult> noise;  // when asked for
 };
 
 // The drawings graded against what was meant, summed up.
@@ -64,6 +66,11 @@ std::optional<Grades> GradesOf(const Grading& grading);
 std::optional<int> TemplateNamed(const Lesson& lesson, const std::string& name);
 // The template the drawing's folder names (drawings/L/anna.bmp: L).
 std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file);
+
+// The noise test as a table: a header (level, pixels flipped, the names,
+// all) and a row per level of how many copies were recognised.
+std::vector<std::vector<std::string>> NoiseTable(const Lesson& lesson,
+                                                 const NoiseTestResult& noise);
 
 // A share of right ones as the reports write it: a whole percent.
 std::string PercentText(int right, int drawings);

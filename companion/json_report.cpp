@@ -63,6 +63,18 @@ json GradesJson(const Lesson& lesson, const std::optional<Grades>& grades) {
               {"confusion", std::move(confusion)}};
 }
 
+json NoiseJson(const std::optional<NoiseTestResult>& noise) {
+  if (!noise) return nullptr;
+  json levels = json::array();
+  for (std::size_t level = 0; level < noise->percents.size(); ++level) {
+    levels.push_back(json{{"percent", noise->percents[level]},
+                          {"flipped", FlippedPixels(noise->percents[level])},
+                          {"recognised", noise->recognised[level]},
+                          {"total", noise->Total(level)}});
+  }
+  return json{{"seed", noise->seed}, {"samples", noise->samples}, {"levels", std::move(levels)}};
+}
+
 }  // namespace
 
 void PrintJson(const Grading& grading, std::ostream& out) {
@@ -84,7 +96,8 @@ void PrintJson(const Grading& grading, std::ostream& out) {
                     {"biasTexts", BiasTexts(lesson)},
                     {"trainingError", FailureJson(grading.trainingFailure)},
                     {"drawings", std::move(drawings)},
-                    {"grades", GradesJson(lesson, GradesOf(grading))}};
+                    {"grades", GradesJson(lesson, GradesOf(grading))},
+                    {"noise", NoiseJson(grading.noise)}};
   out << result.dump() << '\n';
 }
 

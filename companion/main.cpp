@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   try {
     auto options = ocr::companion::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options.directory && !options.loadState && !options.help && !options.version) {
+    const bool readsTemplates = !options.loadState || options.noise;
+    if (!options.directory && readsTemplates && !options.help && !options.version) {
       // Installed as bin/ beside share/glyph-perceptron/templates.
       std::error_code error;
       const auto program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -40,6 +40,7 @@ enum OptionCode : int {
   kVersion,
   kMeant,
   kCsv,
+  kNoise,
 };
 
 constexpr option kLongOptions[] = {
@@ -52,6 +53,7 @@ constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},
     {"meant", required_argument, nullptr, kMeant},
     {"csv", no_argument, nullptr, kCsv},
+    {"noise", no_argument, nullptr, kNoise},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -104,6 +106,9 @@ void TakeOption(int code, const char* argument, Options& options) {
       break;
     case kCsv:
       options.csv = true;
+      break;
+    case kNoise:
+      options.noise = true;
       break;
     case 'h':
       options.help = true;
@@ -169,8 +174,8 @@ std::string HelpText() {
                      итераций, скорость, число проходов, число выходов,
                      названия эталонов) в JSON: после запуска и после обучения
   --load-state=ФАЙЛ  начать с состояния, записанного --dump-state (после
-                     обучения), без обучения; не сочетается с --seed, --rate,
-                     --dir и --user-template
+                     обучения), без обучения; не сочетается с --rate и
+                     --user-template, а с --seed и --dir — только для --noise
   --meant=ИМЯ        все рисунки задуманы как эталон ИМЯ (без этого ключа
                      задуманный символ берётся из названия папки рисунка:
                      drawings/L/anna.bmp задуман как L; папка Plus или
@@ -178,6 +183,10 @@ std::string HelpText() {
   --json             вывести всё одним объектом JSON
   --csv              вывести оценки таблицей CSV для электронной таблицы: по
                      строке на рисунок, затем таблицу ошибок
+  --noise            проверка шумом: по 20 копий каждого эталона, в которых
+                     переставлено от 0 % до 50 % из 900 пикселей (шагом 5 %),
+                     и сколько из них сеть ещё узнаёт; копии задаёт --seed
+                     (с --load-state тоже), сеть не меняется
   -h, --help         показать эту справку и выйти
   --version          показать версию и выйти
 
@@ -228,10 +237,11 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   if (options.json && options.csv) {
     throw std::invalid_argument("--json не сочетается с --csv");
   }
-  if (options.loadState &&
-      (options.seed || rateGiven || options.userTemplate || options.directory)) {
+  if (options.loadState && (((options.seed || options.directory) && !options.noise) || rateGiven ||
+                            options.userTemplate)) {
     throw std::invalid_argument(
-        "--load-state не сочетается с --seed, --rate, --dir и --user-template");
+        "--load-state не сочетается с --rate и --user-template, а с --seed и --dir — только "
+        "для --noise");
   }
   return options;
 }

@@ -30,6 +30,7 @@ struct Options {
   std::optional<std::string> meant;  // the template every drawing was meant as
   bool json = false;
   bool csv = false;
+  bool noise = false;  // run the noise test after training or loading
   bool help = false;
   bool version = false;
   std::vector<std::string> drawings;

@@ -75,6 +75,11 @@ void PrintText(const Grading& grading, std::ostream& out) {
     if (r.meant) out << Verdict(grading.lesson, r) << '\n';
   }
   if (const auto grades = GradesOf(grading)) PrintGrades(grading.lesson, *grades, out);
+  if (grading.noise) {
+    out << "\nПроверка шумом (seed " << grading.noise->seed << ", по " << grading.noise->samples
+        << " копий каждого эталона; узнано копий):\n";
+    for (const auto& row : NoiseTable(grading.lesson, *grading.noise)) out << Tabbed(row) << '\n';
+  }
 }
 
 }  // namespace ocr::companion

@@ -48,5 +48,8 @@ cp "$bitmaps/Plus.bmp" "$work/drawings/Plus/"
 validate "drawings graded against what was meant" "$docs/companion-output.schema.json" \
   "$work/graded-meant.json"
 
+"$cli" --json --noise --seed 3 --dir "$bitmaps" --load-state "$work/state.json" >"$work/noise.json"
+validate "the noise test" "$docs/companion-output.schema.json" "$work/noise.json"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -17,7 +17,9 @@
 #include "engine/float_text.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
+#include "lesson/noise_test.h"
 #include "lesson/state_file.h"
+#include "lesson/template_store.h"
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 
@@ -396,6 +398,60 @@ TEST_F(LabelledDrawings, MeantForAWholeListAndNeverGuessed) {
   // With nothing meant, nothing is summed up.
   const auto plain = RunWith({"--seed", "9", "--json", "--dir", kTemplates, Template("O.bmp")});
   EXPECT_TRUE(json::parse(plain.out)["grades"].is_null());
+}
+
+// The noise test of a loaded network: the same table in all three formats,
+// the counts the lesson's own noise test gives for the seed, and a network
+// left as it was (it dumps to the same state).
+TEST(Companion, TheNoiseTestOfALoadedNetworkInEveryFormat) {
+  TempDir dir;
+  const auto trained =
+      RunWith({"--seed", "9", "--dir", kTemplates, "--dump-state", dir.File("s.json")});
+  ASSERT_EQ(trained.status, 0) << trained.err;
+  const auto run = RunWith({"--load-state", dir.File("s.json"), "--seed", "44", "--noise", "--json",
+                            "--dir", kTemplates, "--dump-state", dir.File("again.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadText(dir.File("again.json")), ReadText(dir.File("s.json")));
+
+  testing_support::TempDir copy;
+  for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
+    std::filesystem::copy_file(entry.path(), copy.Path() / entry.path().filename());
+  }
+  TemplateFolder folder(copy.Path());
+  Lesson lesson(1, folder);
+  lesson.Load(ReadStateFile(dir.File("s.json")));
+  const NoiseTestResult expected = lesson.NoiseTest(44);
+  const json noise = json::parse(run.out)["noise"];
+  EXPECT_EQ(noise["seed"], 44);
+  EXPECT_EQ(noise["samples"], kNoiseSamples);
+  ASSERT_EQ(noise["levels"].size(), expected.percents.size());
+  for (std::size_t level = 0; level < expected.percents.size(); ++level) {
+    EXPECT_EQ(noise["levels"][level]["percent"], expected.percents[level]);
+    EXPECT_EQ(noise["levels"][level]["recognised"], json(expected.recognised[level]));
+    EXPECT_EQ(noise["levels"][level]["total"], expected.Total(level));
+  }
+
+  const auto text =
+      RunWith({"--load-state", dir.File("s.json"), "--seed", "44", "--noise", "--dir", kTemplates});
+  const auto csv = RunWith({"--load-state", dir.File("s.json"), "--seed", "44", "--noise", "--csv",
+                            "--dir", kTemplates});
+  std::string row = std::to_string(expected.percents[2]) + "\t90";
+  std::string csvRow = std::to_string(expected.percents[2]) + ",90";
+  for (const int n : expected.recognised[2]) {
+    row += "\t" + std::to_string(n);
+    csvRow += "," + std::to_string(n);
+  }
+  EXPECT_NE(text.out.find("seed 44, по 20 копий"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n" + row + "\t" + std::to_string(expected.Total(2)) + "\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(csv.out.find("\r\n" + csvRow + "," + std::to_string(expected.Total(2)) + "\r\n"),
+            std::string::npos)
+      << csv.out;
+  EXPECT_EQ(csv.out.rfind("\"шум, %\",пикселей,O,Q,S,L,5,4,3,'+,&,всего\r\n", 0), 0u) << csv.out;
+  // --seed and --dir with --load-state serve the noise test only.
+  EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--seed", "1"}), std::invalid_argument);
+  EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--dir", "d"}), std::invalid_argument);
 }
 
 // A CSV cell with a comma, a quote or a line break is quoted.
