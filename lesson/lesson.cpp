@@ -129,10 +129,18 @@ GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const 
 
 // ---- Recognition -------------------------------------------------------------------
 
-NoiseTestResult Lesson::NoiseTest(std::uint64_t seed, int samples) {
+std::vector<GlyphRaster> Lesson::TemplatePictures() {
   std::vector<GlyphRaster> pictures;
   for (int k = 1; k <= TemplateCount(); ++k) pictures.push_back(TemplatePicture(k));
-  return RunNoiseTest(network_, pictures, seed, samples);
+  return pictures;
+}
+
+NoiseTestResult Lesson::NoiseTest(std::uint64_t seed, int samples) {
+  return RunNoiseTest(network_, TemplatePictures(), seed, samples);
+}
+
+std::vector<FailedCopy> Lesson::NoiseFailures(std::uint64_t seed, int percent, int samples) {
+  return FailedCopies(network_, TemplatePictures(), seed, percent, samples);
 }
 
 const Recognition& Lesson::Recognize(const GlyphRaster& drawing) {

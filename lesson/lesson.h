@@ -134,6 +134,9 @@ class Lesson {
   // recognised with the current weights; changes nothing. A template that
   // cannot be read throws TemplateFileError.
   NoiseTestResult NoiseTest(std::uint64_t seed, int samples = kNoiseSamples);
+  // The copies at one level that were not recognised as their template.
+  std::vector<FailedCopy> NoiseFailures(std::uint64_t seed, int percent,
+                                        int samples = kNoiseSamples);
 
   // Recognises a drawing with the current weights; changes no weight.
   const Recognition& Recognize(const GlyphRaster& drawing);
@@ -150,6 +153,7 @@ class Lesson {
 
  private:
   static void CheckUserTemplateName(const std::string& name);
+  std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);
   void Restart();
   void Tell(LessonChange change);

@@ -12,6 +12,7 @@
 #include "ui/Unit3.h"
 #include "ui/message_boxes.h"
 #include "ui/network_files.h"
+#include "ui/noise_window.h"
 #include "ui/weights_window.h"
 
 namespace ocr::ui {
@@ -195,6 +196,8 @@ void TForm1::BuildMenu() {
   };
   ShowWeightsAction =
       makeAction(QStringLiteral("Показать веса…"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  ShowNoiseAction =
+      makeAction(QStringLiteral("Проверка шумом…"), QKeySequence(Qt::CTRL | Qt::Key_N));
   GridMenu->addSeparator();
   SaveDrawingAction =
       makeAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -207,6 +210,7 @@ void TForm1::BuildMenu() {
   GridMenu->addAction(SaveNetworkAction);
   GridMenu->addAction(OpenNetworkAction);
   ConnectCommand(this, ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
+  ConnectCommand(this, ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
   ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
   ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
   for (StringGrid* grid : {StringGrid3, StringGrid4}) {
@@ -368,6 +372,16 @@ void TForm1::ShowWeights() {
   weights_->show();
   weights_->raise();
   weights_->activateWindow();
+}
+
+void TForm1::ShowNoise() {
+  if (noise_ == nullptr) {
+    noise_ = new NoiseWindow(lesson_, this);
+    noise_->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  noise_->show();
+  noise_->raise();
+  noise_->activateWindow();
 }
 
 namespace {

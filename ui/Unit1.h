@@ -28,6 +28,7 @@ namespace ocr::ui {
 class TForm2;
 class TForm3;
 class WeightsWindow;
+class NoiseWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -66,6 +67,8 @@ class TForm1 : public QWidget {
   // BMP file and brought back from one.
   void ShowWeights();
   WeightsWindow* Weights() const { return weights_; }
+  void ShowNoise();
+  NoiseWindow* Noise() const { return noise_; }
   void SaveDrawing();
   void OpenDrawing();
 
@@ -137,6 +140,7 @@ class TForm1 : public QWidget {
   // The output and bias grids' context menu, with the window's shortcuts.
   QMenu* GridMenu;
   QAction* ShowWeightsAction;
+  QAction* ShowNoiseAction;
   QAction* SaveDrawingAction;
   QAction* OpenDrawingAction;
   QAction* SaveNetworkAction;
@@ -172,6 +176,7 @@ class TForm1 : public QWidget {
 
   SharedLesson& lesson_;
   WeightsWindow* weights_ = nullptr;
+  NoiseWindow* noise_ = nullptr;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
 };

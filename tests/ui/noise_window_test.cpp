@@ -1,0 +1,90 @@
+// «Проверка шумом»: the chart of the noise test and the copies that failed,
+// driven as a user drives the window.
+
+#include "ui/noise_window.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include "../engine/reference_rule.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using testing_support::ProgramTest;
+
+class Noise : public ProgramTest {
+ protected:
+  NoiseWindow* Open() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    NoiseWindow* window = form1->Noise();
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    return window;
+  }
+};
+
+TEST_F(Noise, TheChartShowsTheSeededTestAndTheFailedCopiesOfALevel) {
+  Start(6);
+  Click(form1->Button11);
+  const Perceptron before = lesson->Model().Network();
+  NoiseWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Проверка шумом"));
+
+  // The seed typed into its box, then «Проверить».
+  QTest::mouseClick(window->Seed, Qt::LeftButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "7");
+  Click(window->RunButton);
+  ASSERT_TRUE(window->Chart->Result().has_value());
+  const NoiseTestResult expected = lesson->Model().NoiseTest(7);
+  EXPECT_EQ(window->Chart->Result()->seed, 7u);
+  EXPECT_EQ(window->Chart->Result()->recognised, expected.recognised);
+  EXPECT_TRUE(reference::BitIdentical(lesson->Model().Network(), before));
+
+  // Every point tells its values, on hover and to a screen reader.
+  const QPoint point = window->Chart->PointOf(2, 5);
+  const QString text = window->Chart->TextAt(point);
+  EXPECT_TRUE(
+      text.split('\n').contains(QStringLiteral("Шум 10 % (90 пикселей), 5: узнано %1 из 20 (%2 %)")
+                                    .arg(expected.recognised[2][4])
+                                    .arg(std::lround(100.0 * expected.recognised[2][4] / 20))))
+      << text.toStdString();
+  QHelpEvent hover(QEvent::ToolTip, point, window->Chart->mapToGlobal(point));
+  QApplication::sendEvent(window->Chart, &hover);
+  EXPECT_EQ(QToolTip::text(), text);
+  EXPECT_TRUE(window->Chart->TextAt(QPoint(1, 1)).isEmpty());
+  EXPECT_TRUE(window->Chart->accessibleDescription().startsWith(
+      QStringLiteral("Шум 0 %: всего 100 %, O 100 %, Q 100 %")))
+      << window->Chart->accessibleDescription().toStdString();
+
+  // The level chosen from its list by keys, then the failed copies.
+  window->Level->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(window->Level, Qt::Key_Down);
+  EXPECT_EQ(window->Level->currentText(), QStringLiteral("20 %"));
+  Click(window->FailedButton);
+  const auto failed = lesson->Model().NoiseFailures(7, 20);
+  ASSERT_EQ(window->Failed->count(), static_cast<int>(failed.size()));
+  ASSERT_GT(failed.size(), 0u);
+  const QString as =
+      failed[0].recognisedAs
+          ? QString::fromStdString(lesson->Model().TemplateName(*failed[0].recognisedAs))
+          : QStringLiteral("нет");
+  EXPECT_EQ(
+      window->Failed->item(0)->text(),
+      QString::fromStdString(lesson->Model().TemplateName(failed[0].templateIndex)) + " → " + as);
+  EXPECT_TRUE(reference::BitIdentical(lesson->Model().Network(), before));
+
+  // Another training makes the chart stale: it empties until checked again.
+  Click(form1->Button1);
+  EXPECT_FALSE(window->Chart->Result().has_value());
+  EXPECT_EQ(window->Failed->count(), 0);
+}
+
+}  // namespace
+}  // namespace ocr::ui
