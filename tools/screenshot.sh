@@ -2,7 +2,8 @@
 # Takes docs/main-window.png, the main window in a real X server (Xvfb) after a
 # training run and the recognition of a character drawn with the mouse, and
 # docs/context-menu.png, the same window with a Russian context menu open, and
-# docs/weights-window.png, the weights window after the run and recognition.
+# docs/weights-window.png, the weights window after the run and recognition,
+# and docs/noise-window.png, the noise test of that network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -15,6 +16,7 @@ mkdir -p docs
 out="$PWD/docs/main-window.png"
 menu="$PWD/docs/context-menu.png"
 weights="$PWD/docs/weights-window.png"
+noise="$PWD/docs/noise-window.png"
 program="$PWD/build/release/tools/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights")
-echo "screenshots: $out $menu $weights"
+(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise")
+echo "screenshots: $out $menu $weights $noise"

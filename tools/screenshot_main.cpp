@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "ui/message_boxes.h"
+#include "ui/noise_window.h"
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
 #include "ui/weights_window.h"
@@ -64,8 +65,9 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png>]]\n";
+  if (argc < 2 || argc > 5) {
+    std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
+                 "[<noise.png>]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
     QTest::qWait(800);  // the menu pops up without a loop of its own
     if (!saved) return 1;
   }
-  if (argc == 4) {
+  if (argc >= 4) {
     // The weights window after the run and the recognition, opened with its
     // shortcut as a user would.
     form1.activateWindow();
@@ -113,6 +115,22 @@ int main(int argc, char** argv) {
     QTest::qWait(500);
     const QPixmap window = weights->screen()->grabWindow(0).copy(weights->frameGeometry());
     if (window.isNull() || !window.save(QString::fromLocal8Bit(argv[3]))) return 1;
+    weights->close();
+  }
+  if (argc >= 5) {
+    // The noise test of the trained network, seed 1, and the copies that
+    // failed at 10 %.
+    form1.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_N, Qt::ControlModifier);
+    ocr::ui::NoiseWindow* noise = form1.Noise();
+    if (noise == nullptr || !QTest::qWaitForWindowExposed(noise)) return 1;
+    QTest::mouseClick(noise->RunButton, Qt::LeftButton);
+    noise->Level->setCurrentIndex(2);
+    QTest::mouseClick(noise->FailedButton, Qt::LeftButton);
+    QTest::qWait(500);
+    const QPixmap window = noise->screen()->grabWindow(0).copy(noise->frameGeometry());
+    if (window.isNull() || !window.save(QString::fromLocal8Bit(argv[4]))) return 1;
   }
   return 0;
 }
