@@ -33,6 +33,7 @@
 
 #include "typing.h"
 #include "ui/message_boxes.h"
+#include "ui/noise_window.h"
 #include "ui/picture_view.h"
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
@@ -328,6 +329,8 @@ class Soak : public QObject {
     if (QWidget* top = Top()) return top;
     QWidget* weights = windows_.form1.Weights();
     if (weights != nullptr && weights->isVisible() && Chance(random_, 0.3)) return weights;
+    QWidget* noise = windows_.form1.Noise();
+    if (noise != nullptr && noise->isVisible() && Chance(random_, 0.3)) return noise;
     return &windows_.form1;
   }
 
@@ -384,7 +387,8 @@ class Soak : public QObject {
   }
 
   void Shortcut(QWidget* window) {
-    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_W, Qt::Key_A};
+    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G,
+                                          Qt::Key_N, Qt::Key_W, Qt::Key_A};
     // With Shift: the network's save and open.
     QTest::keyClick(
         Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
