@@ -11,6 +11,7 @@
 
 #include "../engine/reference_rule.h"
 #include "companion/companion.h"
+#include "engine/float_text.h"
 #include "lesson/state_file.h"
 #include "ui/weights_window.h"
 #include "ui_fixture.h"
@@ -234,6 +235,28 @@ TEST_F(Networks, TheWeightsWindowKeepsAndTakesUpNetworksToo) {
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
   EXPECT_EQ(ReadStateFile(File("из окна весов.json")).afterTraining.IterationCount,
             lesson->Model().Network().IterationCount);
+
+  // Opened from it, another network shows there at once: its output count,
+  // names and biases.
+  Teach();
+  Settle();
+  ASSERT_TRUE(weights->isVisible());
+  ASSERT_TRUE(weights->Outputs[9].box->isVisible());
+  weights->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(weights));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : weights, Qt::Key_O,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  const Perceptron& loaded = lesson->Model().Network();
+  EXPECT_EQ(loaded.OutputCount, 9);
+  EXPECT_FALSE(weights->Outputs[9].box->isVisible()) << "the tenth output is gone";
+  for (int k = 1; k <= 9; ++k) {
+    EXPECT_EQ(weights->Outputs[static_cast<std::size_t>(k - 1)].bias->text(),
+              QStringLiteral("Смещение: ") + QString::fromStdString(FloatText(loaded.Biases[k])));
+  }
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
+  EXPECT_EQ(form1->StringGrid4->Cell(9, 1), "");
 }
 
 TEST(FileDialogFolder, IsTheLastFolderThenPicturesThenHome) {
