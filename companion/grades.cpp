@@ -69,9 +69,4 @@ std::vector<std::vector<std::string>> NoiseTable(const Lesson& lesson,
   return table;
 }
 
-std::string PercentText(int right, int drawings) {
-  if (drawings == 0) return "—";
-  return std::to_string(std::lround(100.0 * right / drawings)) + " %";
-}
-
 }  // namespace ocr::companion

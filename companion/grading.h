@@ -10,6 +10,7 @@
 
 #include "engine/recognition.h"
 #include "lesson/lesson.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
 
 namespace ocr::companion {
@@ -71,8 +72,5 @@ std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file);
 // all) and a row per level of how many copies were recognised.
 std::vector<std::vector<std::string>> NoiseTable(const Lesson& lesson,
                                                  const NoiseTestResult& noise);
-
-// A share of right ones as the reports write it: a whole percent.
-std::string PercentText(int right, int drawings);
 
 }  // namespace ocr::companion

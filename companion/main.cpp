@@ -7,6 +7,7 @@
 
 #include "companion/companion.h"
 #include "lesson/valid_utf8.h"
+#include "templates/user_folder.h"
 
 int main(int argc, char** argv) {
   // The system's reasons in the user's language; numbers in JSON stay
@@ -20,10 +21,9 @@ int main(int argc, char** argv) {
       // Installed as bin/ beside share/glyph-perceptron/templates.
       std::error_code error;
       const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-      const auto installed =
-          program.parent_path().parent_path() / "share/glyph-perceptron/templates";
       options.directory = ocr::companion::DefaultTemplateFolder(
-          std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), installed.string());
+          std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+          ocr::InstalledTemplateFolder(program.parent_path()).string());
       std::cerr << "glyph-perceptron-cli: эталоны из папки "
                 << ocr::PrintableText(*options.directory) << '\n';
     }

@@ -1,5 +1,7 @@
 #include "lesson/lesson_texts.h"
 
+#include <cmath>
+
 #include "engine/float_text.h"
 
 namespace ocr {
@@ -21,6 +23,11 @@ std::vector<std::string> BiasTexts(const Lesson& lesson) {
                                                                     : std::string());
   }
   return texts;
+}
+
+std::string PercentText(int part, int whole) {
+  if (whole == 0) return "—";
+  return std::to_string(std::lround(100.0 * part / whole)) + " %";
 }
 
 std::string WithLineFeeds(std::string_view text) {

@@ -20,6 +20,10 @@ std::vector<std::string> BiasTexts(const Lesson& lesson);
 
 // A text with the message box's line break (a lone carriage return) written
 // as a line feed, for a terminal.
+// A share of a whole as both front ends write it: whole percent, "37 %";
+// a dash when there is no whole.
+std::string PercentText(int part, int whole);
+
 std::string WithLineFeeds(std::string_view text);
 
 }  // namespace ocr

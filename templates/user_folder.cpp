@@ -56,6 +56,10 @@ std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* ho
   return data / "glyph-perceptron" / "templates";
 }
 
+std::filesystem::path InstalledTemplateFolder(const std::filesystem::path& programFolder) {
+  return (programFolder / ".." / "share" / "glyph-perceptron" / "templates").lexically_normal();
+}
+
 void PrepareUserTemplateFolder(const std::filesystem::path& installed,
                                const std::filesystem::path& folder) {
   MakeFolders(folder);

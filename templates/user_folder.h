@@ -14,6 +14,11 @@ namespace ocr {
 // TemplateFileError when there is no home folder to go by.
 std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* home);
 
+// The installed templates of a program in `programFolder` (its bin/):
+// share/glyph-perceptron/templates beside it, in an installation and in a
+// build tree alike.
+std::filesystem::path InstalledTemplateFolder(const std::filesystem::path& programFolder);
+
 // Makes the folder (and its missing parents, for this user only) and copies
 // into it every installed template it lacks. A name that is there, whatever
 // it is (a changed template, a link, a dangling link, a directory), is never

@@ -1,6 +1,5 @@
 #include "ui/Unit2.h"
 
-#include "templates/file_io.h"
 #include "templates/template_files.h"
 #include "ui/message_boxes.h"
 
@@ -36,9 +35,7 @@ void TForm2::Button1Click() {
   }
   // A drawing kept under the same name would otherwise be lost silently.
   if (lesson_.Model().AddingReplacesAFile(name) &&
-      !Boxes().Ask(this, QStringLiteral("Файл %1 уже существует. Заменить его?")
-                             .arg(QString::fromStdString(
-                                 FullPathOf(TemplateFileName(kUserTemplateIndex, name)))))) {
+      !AskToReplace(this, QString::fromStdString(TemplateFileName(kUserTemplateIndex, name)))) {
     return;
   }
   Image1->SetPicture(lesson_.Model().AddTemplate(Image1->Picture(), name));

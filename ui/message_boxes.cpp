@@ -77,12 +77,15 @@ QString FileToReplace(QWidget* window, const QString& title, FileKind kind, cons
   QString fileName = Boxes().SaveFileName(window, title, kind);
   if (fileName.isEmpty()) return {};
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
-  if (NameIsTaken(QFile::encodeName(fileName).toStdString()) &&
-      !Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
-                               .arg(QFileInfo(fileName).absoluteFilePath()))) {
+  if (NameIsTaken(QFile::encodeName(fileName).toStdString()) && !AskToReplace(window, fileName)) {
     return {};
   }
   return fileName;
+}
+
+bool AskToReplace(QWidget* window, const QString& fileName) {
+  return Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                                 .arg(QFileInfo(fileName).absoluteFilePath()));
 }
 
 QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home) {

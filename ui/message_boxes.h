@@ -39,6 +39,9 @@ class MessageBoxes {
 // template folder the program works in. A folder that is gone is skipped.
 QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home);
 
+// Asks whether the file (shown with its full path) may be replaced.
+bool AskToReplace(QWidget* window, const QString& fileName);
+
 // The file a save goes to: chosen in the save dialog, `suffix` added when
 // the name has none, and, when anything has that name (a file, a folder, a
 // link even dangling or a loop), replaced only if the user says so. An empty

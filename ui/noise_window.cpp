@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "lesson/lesson_texts.h"
 #include "ui/message_boxes.h"
 
 namespace ocr::ui {
@@ -36,8 +37,6 @@ QImage ImageOf(const GlyphRaster& picture) {
   return image;
 }
 
-QString Percent(double share) { return QString::number(std::lround(100.0 * share)) + " %"; }
-
 }  // namespace
 
 NoiseChart::NoiseChart(QWidget* parent) : QWidget(parent) {
@@ -52,12 +51,11 @@ void NoiseChart::SetResult(std::optional<NoiseTestResult> result, std::vector<QS
   QString description;
   if (result_) {
     for (std::size_t level = 0; level < result_->percents.size(); ++level) {
-      description += QStringLiteral("Шум %1 %: всего %2")
-                         .arg(result_->percents[level])
-                         .arg(Percent(Share(level, 0)));
+      description +=
+          QStringLiteral("Шум %1 %: всего %2").arg(result_->percents[level]).arg(Percent(level, 0));
       for (int k = 1; k <= static_cast<int>(names_.size()); ++k) {
         description += QStringLiteral(", %1 %2").arg(names_[static_cast<std::size_t>(k - 1)],
-                                                     Percent(Share(level, k)));
+                                                     Percent(level, k));
       }
       description += QStringLiteral(". ");
     }
@@ -68,14 +66,24 @@ void NoiseChart::SetResult(std::optional<NoiseTestResult> result, std::vector<QS
 
 QRect NoiseChart::Plot() const { return rect().adjusted(48, 12, -90, -36); }
 
+int NoiseChart::Recognised(std::size_t level, int templateIndex) const {
+  return templateIndex == 0
+             ? result_->Total(level)
+             : result_->recognised[level][static_cast<std::size_t>(templateIndex - 1)];
+}
+
+int NoiseChart::Copies(int templateIndex) const {
+  return result_->samples *
+         (templateIndex == 0 ? static_cast<int>(result_->recognised.front().size()) : 1);
+}
+
 double NoiseChart::Share(std::size_t level, int templateIndex) const {
-  const auto& counts = result_->recognised[level];
-  if (templateIndex == 0) {
-    return static_cast<double>(result_->Total(level)) /
-           (static_cast<double>(result_->samples) * static_cast<double>(counts.size()));
-  }
-  return static_cast<double>(counts[static_cast<std::size_t>(templateIndex - 1)]) /
-         result_->samples;
+  return static_cast<double>(Recognised(level, templateIndex)) / Copies(templateIndex);
+}
+
+QString NoiseChart::Percent(std::size_t level, int templateIndex) const {
+  return QString::fromStdString(
+      PercentText(Recognised(level, templateIndex), Copies(templateIndex)));
 }
 
 QPoint NoiseChart::PointOf(std::size_t level, int templateIndex) const {
@@ -96,16 +104,13 @@ QString NoiseChart::TextAt(const QPoint& at) const {
       if ((PointOf(level, k) - at).manhattanLength() > kPointRadius + 2) continue;
       const QString who =
           k == 0 ? QStringLiteral("всего") : names_[static_cast<std::size_t>(k - 1)];
-      const int recognised = k == 0 ? result_->Total(level)
-                                    : result_->recognised[level][static_cast<std::size_t>(k - 1)];
-      const int copies = result_->samples * (k == 0 ? static_cast<int>(names_.size()) : 1);
       lines << QStringLiteral("Шум %1 % (%2 пикселей), %3: узнано %4 из %5 (%6)")
                    .arg(result_->percents[level])
                    .arg(FlippedPixels(result_->percents[level]))
                    .arg(who)
-                   .arg(recognised)
-                   .arg(copies)
-                   .arg(Percent(Share(level, k)));
+                   .arg(Recognised(level, k))
+                   .arg(Copies(k))
+                   .arg(Percent(level, k));
     }
   }
   return lines.join(QChar('\n'));

@@ -42,7 +42,12 @@ class NoiseChart : public QWidget {
 
  private:
   QRect Plot() const;
+  // For a template, or 0 for all: copies recognised at a level, copies made,
+  // their share, and the share as text.
+  int Recognised(std::size_t level, int templateIndex) const;
+  int Copies(int templateIndex) const;
   double Share(std::size_t level, int templateIndex) const;
+  QString Percent(std::size_t level, int templateIndex) const;
 
   std::optional<NoiseTestResult> result_;
   std::vector<QString> names_;

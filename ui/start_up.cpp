@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -53,9 +52,8 @@ void SetUpApplication(const QString& qtTexts) {
 }
 
 std::filesystem::path InstalledTemplateFolder() {
-  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                         QStringLiteral("/../share/glyph-perceptron/templates"));
-  return std::filesystem::path(folder.toStdString());
+  return ocr::InstalledTemplateFolder(
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
 }
 
 bool EnterUserTemplateFolder(const std::filesystem::path& installed, std::ostream& err) {
