@@ -5,6 +5,7 @@
 
 #include "engine/perceptron.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -71,15 +72,26 @@ bool OutputsMatch(const OutputValues& output, const OutputValues& target, int n)
   return true;
 }
 
-// Correct until the outputs are the targets: the whole of training.
-std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+// A loop that could never end, or rows that are not there, are refused.
+void CheckTrainable(const Perceptron& perceptron) {
   const int n = perceptron.OutputCount;
   if (n < 0 || n > kMaxOutputs) throw std::logic_error("OutputCount outside 0..10");
   if (!(perceptron.LearningRate > 0.0) || !std::isfinite(perceptron.LearningRate)) {
     throw std::logic_error("training needs a positive learning rate");
   }
-  OutputValues target;
+}
+
+OutputValues Targets(int templateIndex, int n) {
+  OutputValues target{};
   for (int k = 1; k <= n; ++k) target[k] = k == templateIndex ? 1.0 : 0.0;
+  return target;
+}
+
+// Correct until the outputs are the targets: the whole of training.
+std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+  CheckTrainable(perceptron);
+  const int n = perceptron.OutputCount;
+  const OutputValues target = Targets(templateIndex, n);
 
   OutputValues netInput;
   OutputValues output;
@@ -119,6 +131,30 @@ std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, i
 
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
   return LearnTemplate(perceptron, raster, templateIndex);
+}
+
+TrainingTurn TrainingStep(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
+  CheckTrainable(perceptron);
+  const int n = perceptron.OutputCount;
+  const ActiveInputs x = ActiveInputs::Of(aligned);
+  TrainingTurn turn;
+  turn.target = Targets(templateIndex, n);
+  ForwardPass(perceptron, x, turn.netInput);
+  StepActivation(turn.netInput, turn.output, n);
+  if (OutputsMatch(turn.output, turn.target, n)) return turn;
+  ++perceptron.IterationCount;
+  CorrectionStep(perceptron, x, turn.target, turn.output);
+  turn.corrected = true;
+  return turn;
+}
+
+bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
+  const int n = std::clamp(perceptron.OutputCount, 0, kMaxOutputs);
+  OutputValues netInput;
+  OutputValues output;
+  ForwardPass(perceptron, aligned, netInput);
+  StepActivation(netInput, output, n);
+  return OutputsMatch(output, Targets(templateIndex, n), n);
 }
 
 }  // namespace ocr

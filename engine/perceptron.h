@@ -160,4 +160,22 @@ TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int te
 // the number of correction steps. Throws as Training does.
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
 
+// What one turn of training's loop saw, and whether it corrected.
+struct TrainingTurn {
+  OutputValues target{};
+  OutputValues netInput{};
+  OutputValues output{};
+  bool corrected = false;
+};
+
+// One turn of the loop that Training runs: the outputs for the aligned
+// vector, and when they are not yet the targets one correction step from them
+// (IterationCount + 1). Turns repeated until one corrects nothing leave the
+// perceptron bit for bit as TrainOnVector does. Throws as Training does.
+TrainingTurn TrainingStep(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+
+// Whether every active output already gives its target for template
+// `templateIndex`: what training goes on until. Changes nothing.
+bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+
 }  // namespace ocr

@@ -20,6 +20,30 @@ Recognition Recognize(const Perceptron& perceptron, const GlyphRaster& drawn) {
   return result;
 }
 
+NetInputTerms ExplainNetInput(const Perceptron& perceptron, const InputVector& aligned, int k) {
+  NetInputTerms terms;
+  const auto& weights = perceptron.Weights[k];
+  for (int j = 1; j <= kInputCount; ++j) {
+    if (aligned[j] == 0) continue;
+    ++terms.drawn;
+    const double c = static_cast<double>(aligned[j]) * weights[j];
+    terms.contribution[j] = c;
+    if (c > 0.0) {
+      terms.positive += c;
+      ++terms.positiveCount;
+    } else if (c < 0.0) {
+      terms.negative += c;
+      ++terms.negativeCount;
+    }
+  }
+  terms.bias = perceptron.Biases[k];
+  OutputValues netInput;
+  ForwardPass(perceptron, aligned, netInput);
+  terms.netInput = netInput[k];
+  terms.fires = terms.netInput >= 0.0;
+  return terms;
+}
+
 std::vector<std::string> Recognition::OutputTexts() const {
   std::vector<std::string> texts;
   for (int k = 1; k <= OutputCount; ++k) texts.push_back(FloatText(DrawnOutput[k]));

@@ -34,6 +34,23 @@ struct Recognition {
 // Changes no weight, bias or counter.
 Recognition Recognize(const Perceptron& perceptron, const GlyphRaster& drawn);
 
+// Why output k has the net input it has: what each pixel of the aligned
+// vector adds (x[j] * w[k][j], zero where nothing is drawn), those sums
+// grouped by sign, the bias, and the net input itself as the forward pass
+// sums it.
+struct NetInputTerms {
+  OneBased<double, kInputCount> contribution{};
+  int drawn = 0;  // inputs that are 1
+  double positive = 0.0;
+  int positiveCount = 0;
+  double negative = 0.0;
+  int negativeCount = 0;
+  double bias = 0.0;
+  double netInput = 0.0;
+  bool fires = false;
+};
+NetInputTerms ExplainNetInput(const Perceptron& perceptron, const InputVector& aligned, int k);
+
 // "Нарисованный символ: <name>" and "Количество итераций: <count>".
 std::array<std::string, 2> ResultLines(std::string_view templateName, std::int32_t iterationCount);
 

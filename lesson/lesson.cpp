@@ -36,12 +36,75 @@ LessonState Lesson::State() const {
 
 // ---- Training -------------------------------------------------------------------
 
-void Lesson::TrainTemplate(int index) {
+namespace {
+
+InputVector AlignedInput(const GlyphRaster& picture) {
+  InputVector input = SampleRaster(picture);
+  AlignVector(input);
+  return input;
+}
+
+}  // namespace
+
+std::int32_t PassRecord::Corrections() const {
+  std::int32_t sum = 0;
+  for (const auto& [index, steps] : corrections) sum += steps;
+  return sum;
+}
+
+RunRecord& Lesson::NewRun(std::optional<int> templateIndex) {
+  RunRecord run;
+  run.number = ++runsMade_;
+  run.rate = network_.LearningRate;
+  run.templateIndex = templateIndex;
+  return runs_.emplace_back(std::move(run));
+}
+
+// A run that ends before any pass is complete leaves no trace, not even its
+// number.
+void Lesson::DropIfEmpty(int number) {
+  if (runs_.empty() || runs_.back().number != number) return;
+  runs_.back().interrupted = true;
+  if (!runs_.back().passes.empty()) return;
+  runs_.pop_back();
+  if (runsMade_ == number) --runsMade_;
+}
+
+// How many of the pass's templates the network answers wrongly now: forward
+// passes only.
+void Lesson::EndPass(RunRecord& run, PassRecord pass,
+                     const std::vector<InputVector>& inputs) const {
+  pass.checked = static_cast<int>(pass.corrections.size());
+  pass.stillWrong = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (!AnswersTemplate(network_, inputs[i], pass.corrections[i].first)) ++pass.stillWrong;
+  }
+  run.passes.push_back(std::move(pass));
+}
+
+// Reads and trains one template as its button does, and notes its steps.
+void Lesson::TrainOne(int index, PassRecord& pass, std::vector<InputVector>& inputs) {
   GlyphRaster picture = store_.Load(TemplateFile(index));
+  inputs.push_back(AlignedInput(picture));
   TrainingViews views = Training(network_, picture, index);
+  pass.corrections.emplace_back(index, views.correctionSteps);
   lastTraining_ = TrainedTemplate{index, std::move(picture), std::move(views)};
   hasTrained_ = true;
   Tell(LessonChange::Trained);
+}
+
+void Lesson::TrainTemplate(int index) {
+  EndStepping();
+  const int number = NewRun(index).number;
+  PassRecord pass;
+  std::vector<InputVector> inputs;
+  try {
+    TrainOne(index, pass, inputs);
+  } catch (...) {
+    DropIfEmpty(number);
+    throw;
+  }
+  EndPass(runs_.back(), std::move(pass), inputs);
 }
 
 std::vector<int> Lesson::TrainingRunOrder() const {
@@ -54,10 +117,157 @@ std::vector<int> Lesson::TrainingRunOrder() const {
 }
 
 void Lesson::TrainingRun() {
+  EndStepping();
   // A saved template changed what the weights were trained on: they start
   // afresh, before every run until a dialog is opened again.
   if (newTemplateSaved_ || changedTemplateSaved_) Restart();
-  for (const int index : TrainingRunOrder()) TrainTemplate(index);
+  const std::vector<int> order = TrainingRunOrder();
+  const std::size_t perPass = TemplatesPerPass();
+  const int number = NewRun(std::nullopt).number;
+  try {
+    for (std::size_t first = 0; first < order.size(); first += perPass) {
+      PassRecord pass;
+      std::vector<InputVector> inputs;
+      for (std::size_t i = first; i < first + perPass; ++i) TrainOne(order[i], pass, inputs);
+      EndPass(runs_.back(), std::move(pass), inputs);
+    }
+  } catch (...) {
+    DropIfEmpty(number);
+    throw;
+  }
+}
+
+std::size_t Lesson::TemplatesPerPass() const {
+  return kBuiltInTemplateCount + (newTemplateSaved_ ? 1 : 0);
+}
+
+void Lesson::ClearRuns() {
+  // The run being stepped through goes on being recorded.
+  if (stepping_ && !runs_.empty() && runs_.back().number == stepping_->run) {
+    runs_.erase(runs_.begin(), runs_.end() - 1);
+  } else {
+    runs_.clear();
+  }
+  Tell(LessonChange::Runs);
+}
+
+// ---- Stepping through a run ----------------------------------------------------------
+
+void Lesson::BeginStepping() {
+  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
+  Stepping stepping;
+  stepping.order = TrainingRunOrder();
+  stepping.perPass = TemplatesPerPass();
+  stepping.run = NewRun(std::nullopt).number;
+  runs_.back().stepped = true;
+  stepping_ = std::move(stepping);
+  lastStep_.reset();
+  Tell(LessonChange::Stepping);
+  try {
+    ArriveAtTemplate();
+    AdvanceStepping();
+  } catch (...) {
+    EndStepping();
+    throw;
+  }
+}
+
+// The template at the stepping's position, read as the run reads it.
+void Lesson::ArriveAtTemplate() {
+  Stepping& s = *stepping_;
+  if (s.position >= s.order.size()) return;
+  s.picture = store_.Load(TemplateFile(s.order[s.position]));
+  s.input = AlignedInput(s.picture);
+  s.views = TrainingViews{};
+  s.views.pixelMap = PixelMap(s.picture);
+  s.views.vectorText =
+      VectorText(SampleRaster(s.picture), kTrainingFirstTextRow, kTrainingLastTextRow);
+}
+
+// Past every template that needs no correction, closing the passes that
+// end on the way; the run ends after its last.
+void Lesson::AdvanceStepping() {
+  while (stepping_) {
+    Stepping& s = *stepping_;
+    if (s.position < s.order.size()) {
+      const int index = s.order[s.position];
+      if (!AnswersTemplate(network_, s.input, index)) return;
+      s.pass.corrections.emplace_back(index, s.views.correctionSteps);
+      s.passInputs.push_back(s.input);
+      ++s.position;
+      if (s.position % s.perPass == 0) {
+        EndPass(runs_.back(), std::move(s.pass), s.passInputs);
+        s.pass = PassRecord{};
+        s.passInputs.clear();
+      }
+    }
+    if (s.position >= s.order.size()) {
+      runs_.back().interrupted = false;
+      stepping_.reset();
+      Tell(LessonChange::Stepping);
+      return;
+    }
+    ArriveAtTemplate();
+  }
+}
+
+bool Lesson::Step() {
+  if (!stepping_) BeginStepping();
+  if (!stepping_) return false;
+  Stepping& s = *stepping_;
+  const int index = s.order[s.position];
+  StepView view;
+  view.run = s.run;
+  view.passCount = network_.PassCount;
+  view.pass = static_cast<int>(s.position / s.perPass) + 1;
+  view.templateIndex = index;
+  view.positionInPass = static_cast<int>(s.position % s.perPass) + 1;
+  view.templatesInPass = static_cast<int>(s.perPass);
+  view.input = s.input;
+  view.before = network_;
+  view.turn = TrainingStep(network_, s.input, index);
+  view.after = network_;
+  view.stepOfTemplate = ++s.views.correctionSteps;
+  lastStep_ = std::move(view);
+  lastTraining_ = TrainedTemplate{index, s.picture, s.views};
+  hasTrained_ = true;
+  Tell(LessonChange::Trained);
+  try {
+    AdvanceStepping();
+  } catch (...) {
+    EndStepping();
+    throw;
+  }
+  return true;
+}
+
+void Lesson::FinishTemplate() {
+  if (!stepping_) BeginStepping();
+  if (!stepping_) return;
+  const std::size_t at = stepping_->position;
+  while (stepping_ && stepping_->position == at) Step();
+}
+
+void Lesson::FinishPass() {
+  if (!stepping_) BeginStepping();
+  if (!stepping_) return;
+  const std::size_t pass = stepping_->position / stepping_->perPass;
+  while (stepping_ && stepping_->position / stepping_->perPass == pass) Step();
+}
+
+void Lesson::FinishRun() {
+  if (!stepping_) BeginStepping();
+  while (stepping_) Step();
+}
+
+// Whatever else trains, restarts or replaces the network ends the stepping
+// where it stands, and what the last step showed no longer holds.
+void Lesson::EndStepping() {
+  const bool told = stepping_ || lastStep_;
+  if (stepping_) DropIfEmpty(stepping_->run);
+  stepping_.reset();
+  lastStep_.reset();
+  if (told) Tell(LessonChange::Stepping);
 }
 
 void Lesson::Restart() {
@@ -67,6 +277,7 @@ void Lesson::Restart() {
 }
 
 void Lesson::SelectPreset(int position) {
+  EndStepping();
   SelectLearningPreset(network_, position, random_);
   atLastRestart_ = network_;
   Tell(LessonChange::Restarted);
@@ -78,10 +289,14 @@ GlyphRaster Lesson::BlankPicture() { return store_.Load(std::string(kEmptyFileNa
 
 GlyphRaster Lesson::TemplatePicture(int index) { return store_.Load(TemplateFile(index)); }
 
-void Lesson::BeginNewTemplate() { newTemplateSaved_ = false; }
+void Lesson::BeginNewTemplate() {
+  EndStepping();
+  newTemplateSaved_ = false;
+}
 
 GlyphRaster Lesson::AddTemplate(const GlyphRaster& drawing, const std::string& name) {
   CheckUserTemplateName(name);
+  EndStepping();
   // Saved first: only a template that is on disk joins the perceptron.
   store_.Save(drawing, TemplateFileName(kUserTemplateIndex, name));
   JoinUserTemplate(name);
@@ -98,6 +313,7 @@ bool Lesson::AddingReplacesAFile(const std::string& name) {
 
 void Lesson::UseExistingTemplate(const std::string& name) {
   CheckUserTemplateName(name);
+  EndStepping();
   newTemplateSaved_ = true;
   JoinUserTemplate(name);
 }
@@ -116,10 +332,14 @@ void Lesson::JoinUserTemplate(const std::string& name) {
   Tell(LessonChange::Templates);
 }
 
-void Lesson::BeginChangeTemplate() { changedTemplateSaved_ = false; }
+void Lesson::BeginChangeTemplate() {
+  EndStepping();
+  changedTemplateSaved_ = false;
+}
 
 GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name) {
   if (index < 1 || index > TemplateCount()) throw std::out_of_range("no such template");
+  EndStepping();
   store_.Save(drawing, TemplateFile(index));
   changedTemplateSaved_ = true;
   names_[static_cast<std::size_t>(index - 1)] = name;
@@ -145,6 +365,7 @@ std::vector<FailedCopy> Lesson::NoiseFailures(std::uint64_t seed, int percent, i
 
 const Recognition& Lesson::Recognize(const GlyphRaster& drawing) {
   lastRecognition_ = ocr::Recognize(network_, drawing);
+  recognisedWith_ = network_;
   Tell(LessonChange::Recognised);
   return *lastRecognition_;
 }
@@ -158,6 +379,7 @@ std::vector<std::string> Lesson::RecognitionLines() const {
 
 void Lesson::Erase() {
   lastRecognition_.reset();
+  recognisedWith_.reset();
   Tell(LessonChange::Erased);
 }
 
@@ -167,6 +389,7 @@ void Lesson::Load(const LessonState& state) {
   if (state.names.size() != static_cast<std::size_t>(state.afterTraining.OutputCount)) {
     throw std::invalid_argument("a name for every output");
   }
+  EndStepping();
   network_ = state.afterTraining;
   atLastRestart_ = state.afterStartUp;
   seed_ = state.seed;
@@ -185,10 +408,12 @@ void Lesson::Load(const LessonState& state) {
   }
   hasTrained_ = true;
   lastRecognition_.reset();
+  recognisedWith_.reset();
   Tell(LessonChange::Loaded);
 }
 
 void Lesson::ReplaceNetwork(const Perceptron& network) {
+  EndStepping();
   network_ = network;
   Tell(LessonChange::Replaced);
 }

@@ -30,6 +30,8 @@ enum class LessonChange {
   Erased,      // no recognition any more
   Loaded,      // a kept lesson replaced the network, names and recognition
   Replaced,    // the network alone was replaced
+  Runs,        // the record of the runs was cleared
+  Stepping,    // stepping through a run began or ended
 };
 
 // The last template trained: the picture read from its file and what the
@@ -38,6 +40,42 @@ struct TrainedTemplate {
   int index = 0;
   GlyphRaster picture;
   TrainingViews views;
+};
+
+// One pass of a run as the learning curve shows it: the correction steps of
+// each template in the order trained, and how many of the pass's templates
+// the network still answered wrongly once the pass was over.
+struct PassRecord {
+  std::vector<std::pair<int, std::int32_t>> corrections;  // template index, steps
+  int stillWrong = 0;
+  int checked = 0;  // the templates of the pass
+  std::int32_t Corrections() const;
+};
+
+// A training run, or a template button's training (one pass of one
+// template), numbered in the order of the session.
+struct RunRecord {
+  int number = 0;
+  double rate = 0.0;
+  std::optional<int> templateIndex;  // a template button's
+  bool stepped = false;              // made step by step
+  bool interrupted = false;          // ended before its last pass
+  std::vector<PassRecord> passes;    // the passes that were completed
+};
+
+// Where stepping through a run stands, and what the last step did.
+struct StepView {
+  int run = 0;   // the run's number
+  int pass = 1;  // 1..PassCount
+  int passCount = 0;
+  int templateIndex = 0;   // the template corrected
+  int positionInPass = 0;  // 1.. among the pass's templates
+  int templatesInPass = 0;
+  std::int32_t stepOfTemplate = 0;  // 1.. for this template in this pass
+  TrainingTurn turn;                // t, net input and y before, and the correction
+  InputVector input{};              // the template's aligned vector
+  Perceptron before;
+  Perceptron after;
 };
 
 // A lesson as it can be kept and taken up again.
@@ -87,6 +125,16 @@ class Lesson {
   // None at start and after an erase.
   const std::optional<Recognition>& LastRecognition() const { return lastRecognition_; }
   LessonState State() const;
+  // Every run of the session since the record was last cleared, oldest
+  // first; the one being stepped through grows as it goes.
+  const std::vector<RunRecord>& Runs() const { return runs_; }
+  // The network the last recognition was made with (the weights may have
+  // changed since); none when LastRecognition() is none.
+  const std::optional<Perceptron>& RecognisedWith() const { return recognisedWith_; }
+  // Whether a run is being stepped through.
+  bool IsStepping() const { return stepping_.has_value(); }
+  // The last step of the run being stepped through; none before its first.
+  const std::optional<StepView>& LastStep() const { return lastStep_; }
 
   // ---- Commands ------------------------------------------------------------------
   // Reads the template's file and trains on it until it is answered exactly.
@@ -99,6 +147,24 @@ class Lesson {
   void TrainingRun();
   // The templates one training run trains, in order.
   std::vector<int> TrainingRunOrder() const;
+  // Forgets the runs recorded so far; the next run still gets the next number.
+  void ClearRuns();
+
+  // Stepping through a training run: the same templates in the same order,
+  // after the same start afresh, one correction step per Step(). Each step
+  // shows as a template button's training does; the run ends by itself
+  // after its last correction. Any other training, a preset, a template
+  // dialog or another network ends it where it stands. A template that
+  // cannot be read ends it too, throwing TemplateFileError.
+  // Returns false when there was nothing to correct: the run is over.
+  bool Step();
+  // Steps until the template being trained is answered exactly, or until
+  // the pass, or the run, is over.
+  void FinishTemplate();
+  void FinishPass();
+  void FinishRun();
+  void EndStepping();
+
   // Position 0 or 1 of the learning-rate list; any choice starts afresh.
   void SelectPreset(int position);
   // The blank picture, read from its file.
@@ -152,7 +218,27 @@ class Lesson {
   void ReplaceNetwork(const Perceptron& network);
 
  private:
+  struct Stepping {
+    int run = 0;             // its number
+    std::vector<int> order;  // the run's templates
+    std::size_t position = 0;
+    std::size_t perPass = 1;
+    GlyphRaster picture;  // of the template at `position`
+    InputVector input{};
+    TrainingViews views;  // its steps so far in this pass among them
+    PassRecord pass;
+    std::vector<InputVector> passInputs;
+  };
+
   static void CheckUserTemplateName(const std::string& name);
+  std::size_t TemplatesPerPass() const;
+  void BeginStepping();
+  void ArriveAtTemplate();
+  void AdvanceStepping();
+  RunRecord& NewRun(std::optional<int> templateIndex);
+  void DropIfEmpty(int number);
+  void EndPass(RunRecord& run, PassRecord pass, const std::vector<InputVector>& inputs) const;
+  void TrainOne(int index, PassRecord& pass, std::vector<InputVector>& inputs);
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);
   void Restart();
@@ -170,6 +256,11 @@ class Lesson {
   bool hasTrained_ = false;
   std::optional<TrainedTemplate> lastTraining_;
   std::optional<Recognition> lastRecognition_;
+  std::optional<Perceptron> recognisedWith_;
+  std::vector<RunRecord> runs_;
+  int runsMade_ = 0;
+  std::optional<Stepping> stepping_;
+  std::optional<StepView> lastStep_;
   Observer observer_;
 };
 

@@ -282,6 +282,9 @@ void TForm1::LessonChanged(LessonChange change) {
       break;
     case LessonChange::Restarted:
       break;  // the bias grid keeps what the last training showed
+    case LessonChange::Runs:
+    case LessonChange::Stepping:
+      break;  // shown in the learning window
   }
 }
 

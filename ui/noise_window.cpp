@@ -232,7 +232,10 @@ NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
   ConnectCommand(this, FailedButton, &QPushButton::clicked, [this] { ShowFailed(); });
   // Another network or other templates make the chart stale.
   connect(&lesson_, &SharedLesson::Changed, this, [this](LessonChange change) {
-    if (change == LessonChange::Recognised || change == LessonChange::Erased) return;
+    if (change == LessonChange::Recognised || change == LessonChange::Erased ||
+        change == LessonChange::Runs || change == LessonChange::Stepping) {
+      return;
+    }
     Chart->SetResult(std::nullopt, {});
     Failed->clear();
   });
