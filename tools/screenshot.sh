@@ -3,7 +3,9 @@
 # training run and the recognition of a character drawn with the mouse, and
 # docs/context-menu.png, the same window with a Russian context menu open, and
 # docs/weights-window.png, the weights window after the run and recognition,
-# and docs/noise-window.png, the noise test of that network.
+# and docs/noise-window.png, the noise test of that network; then the learning
+# window: docs/learning-curve.png (runs at 0.2 and 0.7), docs/learning-step.png
+# (a correction step) and docs/learning-why.png (why the L was recognised).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -17,6 +19,9 @@ out="$PWD/docs/main-window.png"
 menu="$PWD/docs/context-menu.png"
 weights="$PWD/docs/weights-window.png"
 noise="$PWD/docs/noise-window.png"
+curve="$PWD/docs/learning-curve.png"
+step="$PWD/docs/learning-step.png"
+why="$PWD/docs/learning-why.png"
 program="$PWD/build/release/tools/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise")
-echo "screenshots: $out $menu $weights $noise"
+(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why")
+echo "screenshots: $out $menu $weights $noise $curve $step $why"

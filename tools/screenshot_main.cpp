@@ -14,6 +14,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "ui/learning_window.h"
 #include "ui/message_boxes.h"
 #include "ui/noise_window.h"
 #include "ui/program_windows.h"
@@ -65,9 +66,9 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
+  if (argc < 2 || argc > 8) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
-                 "[<noise.png>]]]\n";
+                 "[<noise.png> [<curve.png> <step.png> <why.png>]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -131,6 +132,35 @@ int main(int argc, char** argv) {
     QTest::qWait(500);
     const QPixmap window = noise->screen()->grabWindow(0).copy(noise->frameGeometry());
     if (window.isNull() || !window.save(QString::fromLocal8Bit(argv[4]))) return 1;
+    noise->close();
+  }
+  if (argc >= 8) {
+    // The learning window: a second run at 0.7 beside the first at 0.2.
+    form1.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_L, Qt::ControlModifier);
+    ocr::ui::LearningWindow* learning = form1.Learning();
+    if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
+    form1.ComboBox1->activated(1);
+    QTest::mouseClick(form1.Button11, Qt::LeftButton);
+    const auto grab = [&](const char* file) {
+      QTest::qWait(500);
+      const QPixmap window = learning->screen()->grabWindow(0).copy(learning->frameGeometry());
+      return !window.isNull() && window.save(QString::fromLocal8Bit(file));
+    };
+    if (!grab(argv[5])) return 1;
+    // From fresh weights at 0.2: the first template done, then a step into
+    // the next.
+    form1.ComboBox1->activated(0);
+    learning->Tabs->setCurrentIndex(1);
+    QTest::mouseClick(learning->FinishTemplateButton, Qt::LeftButton);
+    QTest::mouseClick(learning->StepButton, Qt::LeftButton);
+    if (!grab(argv[6])) return 1;
+    QTest::mouseClick(learning->FinishRunButton, Qt::LeftButton);
+    // The drawn L recognised with the network the run left, and why.
+    QTest::mouseClick(form1.Button3, Qt::LeftButton);
+    learning->Tabs->setCurrentIndex(2);
+    if (!grab(argv[7])) return 1;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "templates/bmp_file.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/learning_window.h"
 #include "ui/message_boxes.h"
 #include "ui/network_files.h"
 #include "ui/noise_window.h"
@@ -198,6 +199,8 @@ void TForm1::BuildMenu() {
       makeAction(QStringLiteral("Показать веса…"), QKeySequence(Qt::CTRL | Qt::Key_G));
   ShowNoiseAction =
       makeAction(QStringLiteral("Проверка шумом…"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  ShowLearningAction =
+      makeAction(QStringLiteral("Как учится персептрон…"), QKeySequence(Qt::CTRL | Qt::Key_L));
   GridMenu->addSeparator();
   SaveDrawingAction =
       makeAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -211,6 +214,7 @@ void TForm1::BuildMenu() {
   GridMenu->addAction(OpenNetworkAction);
   ConnectCommand(this, ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
   ConnectCommand(this, ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
+  ConnectCommand(this, ShowLearningAction, &QAction::triggered, [this] { ShowLearning(); });
   ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
   ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
   for (StringGrid* grid : {StringGrid3, StringGrid4}) {
@@ -236,6 +240,7 @@ void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
 // The weights window belongs to this one: it closes with it.
 void TForm1::closeEvent(QCloseEvent* event) {
   if (weights_ != nullptr) weights_->close();
+  if (learning_ != nullptr) learning_->close();
   QWidget::closeEvent(event);
 }
 
@@ -371,10 +376,26 @@ void TForm1::ShowWeights() {
     weights_ = new WeightsWindow(lesson_, this);
     // The program ends with its main window, whether this one is open or not.
     weights_->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(weights_, &WeightsWindow::ExplainRequested, this, &TForm1::Explain);
   }
   weights_->show();
   weights_->raise();
   weights_->activateWindow();
+}
+
+void TForm1::ShowLearning() {
+  if (learning_ == nullptr) {
+    learning_ = new LearningWindow(lesson_, this);
+    learning_->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  learning_->show();
+  learning_->raise();
+  learning_->activateWindow();
+}
+
+void TForm1::Explain(int k) {
+  ShowLearning();
+  learning_->Explain(k);
 }
 
 void TForm1::ShowNoise() {

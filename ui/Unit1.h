@@ -29,6 +29,7 @@ class TForm2;
 class TForm3;
 class WeightsWindow;
 class NoiseWindow;
+class LearningWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -69,6 +70,11 @@ class TForm1 : public QWidget {
   WeightsWindow* Weights() const { return weights_; }
   void ShowNoise();
   NoiseWindow* Noise() const { return noise_; }
+  // «Как учится персептрон», on its first tab; Explain(k): on why output k
+  // has the net input it has.
+  void ShowLearning();
+  void Explain(int k);
+  LearningWindow* Learning() const { return learning_; }
   void SaveDrawing();
   void OpenDrawing();
 
@@ -141,6 +147,7 @@ class TForm1 : public QWidget {
   QMenu* GridMenu;
   QAction* ShowWeightsAction;
   QAction* ShowNoiseAction;
+  QAction* ShowLearningAction;
   QAction* SaveDrawingAction;
   QAction* OpenDrawingAction;
   QAction* SaveNetworkAction;
@@ -177,6 +184,7 @@ class TForm1 : public QWidget {
   SharedLesson& lesson_;
   WeightsWindow* weights_ = nullptr;
   NoiseWindow* noise_ = nullptr;
+  LearningWindow* learning_ = nullptr;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
 };

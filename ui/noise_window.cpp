@@ -12,15 +12,10 @@
 
 #include "lesson/lesson_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
 namespace {
-
-// Ten colours that stay apart (ColorBrewer Paired, dark first).
-const QColor kLineColours[kMaxOutputs] = {
-    QColor(31, 120, 180),  QColor(51, 160, 44),  QColor(227, 26, 28),   QColor(255, 127, 0),
-    QColor(106, 61, 154),  QColor(177, 89, 40),  QColor(166, 206, 227), QColor(178, 223, 138),
-    QColor(251, 154, 153), QColor(202, 178, 214)};
 
 constexpr int kPointRadius = 4;
 
@@ -159,7 +154,7 @@ void NoiseChart::paintEvent(QPaintEvent*) {
   if (!result_) return;
   painter.setRenderHint(QPainter::Antialiasing);
   for (int k = static_cast<int>(names_.size()); k >= 0; --k) {
-    const QColor colour = k == 0 ? QColor(Qt::black) : kLineColours[k - 1];
+    const QColor colour = k == 0 ? QColor(Qt::black) : SeriesColour(k - 1);
     painter.setPen(QPen(colour, k == 0 ? 3 : 1.5));
     painter.setBrush(colour);
     for (std::size_t level = 0; level < result_->percents.size(); ++level) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -18,92 +19,9 @@
 namespace ocr::ui {
 namespace {
 
-struct Tint {
-  double light[3];
-  double strong[3];
-};
-// Light to strong: ColorBrewer's Reds and Blues, which read apart for most
-// eyes, colour-blind ones included.
-constexpr Tint kPositive{{252, 187, 161}, {165, 15, 21}};
-constexpr Tint kNegative{{198, 219, 239}, {8, 48, 107}};
-constexpr Colour kNotANumber = MakeColour(160, 160, 160);
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-Colour WeightColour(double weight, double scale) {
-  if (std::isnan(weight)) return kNotANumber;
-  if (weight == 0.0) return kWhite;
-  const double t = std::min(std::abs(weight) / scale, 1.0);
-  const Tint& tint = weight > 0.0 ? kPositive : kNegative;
-  std::uint8_t channel[3];
-  for (int c = 0; c < 3; ++c) {
-    channel[c] = static_cast<std::uint8_t>(
-        std::lround(tint.light[c] + (tint.strong[c] - tint.light[c]) * t));
-  }
-  return MakeColour(channel[0], channel[1], channel[2]);
-}
-
-double WeightScale(const Perceptron& perceptron) {
-  double largest = 0.0;
-  for (int k = 1; k <= std::clamp(perceptron.OutputCount, 0, kMaxOutputs); ++k) {
-    for (const double w : perceptron.Weights[k].Storage()) {
-      if (std::isfinite(w)) largest = std::max(largest, std::abs(w));
-    }
-  }
-  constexpr double kLeast = 0.01;
-  if (largest <= kLeast) return kLeast;
-  const double decade = std::pow(10.0, std::floor(std::log10(largest)));
-  for (const double step : {1.0, 2.0, 5.0, 10.0}) {
-    if (step * decade >= largest) return step * decade;
-  }
-  return 10.0 * decade;
-}
-
-// ---- WeightLegend ---------------------------------------------------------------
-
-namespace {
-constexpr int kSwatchWidth = 14;
-constexpr int kSwatchHeight = 14;
-constexpr int kLegendMargin = 24;  // room for the first and last value
-}  // namespace
-
-WeightLegend::WeightLegend(QWidget* parent) : QWidget(parent) {
-  setFixedSize(2 * kLegendMargin + kSwatches * kSwatchWidth, kSwatchHeight + 18);
-}
-
-void WeightLegend::SetScale(double scale) {
-  if (scale == scale_) return;
-  scale_ = scale;
-  setAccessibleDescription(
-      QStringLiteral("от %1 до %2").arg(Text(FloatText(-scale_)), Text(FloatText(scale_))));
-  update();
-}
-
-QRect WeightLegend::SwatchRect(int i) {
-  return QRect(kLegendMargin + i * kSwatchWidth, 0, kSwatchWidth, kSwatchHeight);
-}
-
-double WeightLegend::SwatchWeight(int i) const {
-  const int middle = kSwatches / 2;
-  return scale_ * static_cast<double>(i - middle) / static_cast<double>(middle);
-}
-
-void WeightLegend::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  for (int i = 0; i < kSwatches; ++i) {
-    painter.fillRect(SwatchRect(i), ToQColor(WeightColour(SwatchWeight(i), scale_)));
-  }
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawRect(SwatchRect(0).united(SwatchRect(kSwatches - 1)).adjusted(0, 0, -1, -1));
-  const int middle = kSwatches / 2;
-  for (const int i : {0, middle / 2, middle, middle + middle / 2, kSwatches - 1}) {
-    const QRect swatch = SwatchRect(i);
-    const QRect text(swatch.center().x() - kLegendMargin, kSwatchHeight + 2, 2 * kLegendMargin, 16);
-    painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop, Text(FloatText(SwatchWeight(i))));
-  }
-}
 
 // ---- NetInputBars ---------------------------------------------------------------
 
@@ -115,6 +33,27 @@ constexpr int kBarsWidth = 360;
 
 NetInputBars::NetInputBars(QWidget* parent) : QWidget(parent) {
   setMinimumSize(kNameWidth + kBarsWidth + kValueWidth, kRowHeight * kMaxOutputs + 4);
+  for (QWidget*& row : rowWidgets_) {
+    row = new QWidget(this);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->hide();
+  }
+}
+
+QRect NetInputBars::RowRect(int i) const { return QRect(0, i * kRowHeight, width(), kRowHeight); }
+
+void NetInputBars::SetChosen(std::optional<int> k) {
+  if (chosen_ == k) return;
+  chosen_ = k;
+  update();
+}
+
+void NetInputBars::mousePressEvent(QMouseEvent* event) {
+  const int i = event->position().toPoint().y() / kRowHeight;
+  if (event->button() == Qt::LeftButton && i >= 0 && i < static_cast<int>(rows_.size())) {
+    emit RowChosen(i + 1);
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void NetInputBars::Show(const std::vector<Row>& rows, std::optional<int> winner) {
@@ -125,6 +64,19 @@ void NetInputBars::Show(const std::vector<Row>& rows, std::optional<int> winner)
     values << QStringLiteral("%1: %2").arg(rows_[i].name, Text(FloatText(rows_[i].netInput)));
   }
   if (winner_) values << QStringLiteral("победитель: %1").arg(rows_[*winner_ - 1].name);
+  for (std::size_t i = 0; i < rowWidgets_.size(); ++i) {
+    QWidget* row = rowWidgets_[i];
+    row->setVisible(i < rows_.size());
+    if (i >= rows_.size()) continue;
+    row->setGeometry(RowRect(static_cast<int>(i)));
+    const double net = rows_[i].netInput;
+    QString name =
+        QStringLiteral("Выход %1: сетевой вход %2, %3")
+            .arg(rows_[i].name, Text(FloatText(net)),
+                 net >= 0.0 ? QStringLiteral("срабатывает") : QStringLiteral("не срабатывает"));
+    if (winner_ && *winner_ == static_cast<int>(i) + 1) name += QStringLiteral(", победитель");
+    row->setAccessibleName(name);
+  }
   setAccessibleDescription(values.isEmpty() ? QStringLiteral("распознавания ещё не было")
                                             : values.join(QStringLiteral("; ")));
   update();
@@ -179,6 +131,12 @@ void NetInputBars::paintEvent(QPaintEvent*) {
     if (won) {
       painter.drawRect(QRect(0, top, width() - 1, kRowHeight - 1));
     }
+    if (chosen_ && *chosen_ == i + 1) {
+      painter.save();
+      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+      painter.drawRect(RowRect(i).adjusted(1, 1, -1, -1));
+      painter.restore();
+    }
   }
   // The threshold: an output fires at a net input of 0 and above.
   painter.setPen(QPen(text, 1, Qt::DashLine));
@@ -217,7 +175,7 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
     QFont bold = column.name->font();
     bold.setBold(true);
     column.name->setFont(bold);
-    column.map = new DrawGrid(column.box);
+    column.map = new ValueGrid(QStringLiteral("вес"), column.box);
     column.map->setFixedSize(185, 185);
     column.bias = new QLabel(column.box);
     column.bias->setAlignment(Qt::AlignHCenter);
@@ -245,6 +203,8 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   layout->addWidget(BarsLabel);
   layout->addWidget(Bars);
   Bars->setAccessibleName(QStringLiteral("Сетевые входы при последнем распознавании"));
+  Bars->setToolTip(QStringLiteral("Щелчок по строке: почему у выхода такой сетевой вход"));
+  connect(Bars, &NetInputBars::RowChosen, this, &WeightsWindow::ExplainRequested);
   layout->addStretch();
 
   auto* scroll = new QScrollArea(this);
@@ -304,17 +264,11 @@ void WeightsWindow::Refresh() {
     if (k > n) continue;
     const QString name = Text(lesson.TemplateName(k));
     column.name->setText(name);
-    PixelMapCells cells;
-    const auto& weights = p.Weights[k];
-    for (int y = 0; y < kRasterSize; ++y) {
-      for (int x = 0; x < kRasterSize; ++x) {
-        cells.SetCell(x, y, WeightColour(weights[ElementOfPixel(x, y)], scale));
-      }
-    }
-    column.map->ShowPixelMap(cells);
+    column.map->SetValues(p.Weights[k], scale);
     column.map->setAccessibleName(QStringLiteral("Веса выхода %1").arg(name));
-    column.bias->setText(QStringLiteral("Смещение: %1").arg(Text(FloatText(p.Biases[k]))));
-    column.bias->setAccessibleName(QStringLiteral("Смещение выхода %1").arg(name));
+    const QString bias = Text(FloatText(p.Biases[k]));
+    column.bias->setText(QStringLiteral("Смещение: %1").arg(bias));
+    column.bias->setAccessibleName(QStringLiteral("Смещение выхода %1: %2").arg(name, bias));
   }
   std::vector<NetInputBars::Row> rows;
   std::optional<int> winner;

@@ -15,38 +15,10 @@
 #include "engine/recognition.h"
 #include "ui/draw_grid.h"
 #include "ui/shared_lesson.h"
+#include "ui/value_grid.h"
+#include "ui/weight_scale.h"
 
 namespace ocr::ui {
-
-// The colour scale: white for a zero weight (+0.0 or -0.0); blues for
-// negative and reds for positive weights, from a light tint just above zero
-// to the full colour at `scale` and beyond, so that the three never look
-// alike. A weight that is no number shows grey.
-Colour WeightColour(double weight, double scale);
-// The scale's end for the active rows' weights: their largest magnitude,
-// rounded up to 1, 2 or 5 times a power of ten (0.01 at the least), so that
-// the legend reads in round numbers and all maps share it.
-double WeightScale(const Perceptron& perceptron);
-
-// The colour scale from -scale to +scale, with its values.
-class WeightLegend : public QWidget {
-  Q_OBJECT
- public:
-  static constexpr int kSwatches = 21;
-  explicit WeightLegend(QWidget* parent = nullptr);
-  void SetScale(double scale);
-  double Scale() const { return scale_; }
-  // Swatch i's rectangle in the legend's own pixels; swatch 10 is zero.
-  static QRect SwatchRect(int i);
-  // The weight that swatch i stands for.
-  double SwatchWeight(int i) const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  double scale_ = 0.01;
-};
 
 // The net input of every output at the last recognition: a bar from the
 // firing threshold 0 for each, its value in the bias grid's format, the
@@ -67,14 +39,28 @@ class NetInputBars : public QWidget {
   std::optional<int> Winner() const { return winner_; }
   // The bar of row i (0-based) in the widget's own pixels; empty for a zero.
   QRect BarRect(int i) const;
+  // The whole row i, name, bar and value.
+  QRect RowRect(int i) const;
   int ThresholdX() const;
+  // Each row is also a child that only screen readers see, named with its
+  // output, its net input and whether it fired.
+  QWidget* RowAccessible(int i) const { return rowWidgets_[static_cast<std::size_t>(i)]; }
+  // The output whose row is marked as chosen (1-based); none to mark none.
+  void SetChosen(std::optional<int> k);
+
+ signals:
+  // A click on output k's row (1-based).
+  void RowChosen(int k);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   std::vector<Row> rows_;
   std::optional<int> winner_;
+  std::optional<int> chosen_;
+  std::array<QWidget*, kMaxOutputs> rowWidgets_{};
 };
 
 class WeightsWindow : public QWidget {
@@ -90,7 +76,7 @@ class WeightsWindow : public QWidget {
   struct OutputColumn {
     QWidget* box;
     QLabel* name;
-    DrawGrid* map;
+    ValueGrid* map;
     QLabel* bias;
   };
   std::array<OutputColumn, kMaxOutputs> Outputs;
@@ -99,6 +85,10 @@ class WeightsWindow : public QWidget {
   NetInputBars* Bars;
   QAction* SaveNetworkAction;
   QAction* OpenNetworkAction;
+
+ signals:
+  // A click on an output's bar: why it has the net input it has.
+  void ExplainRequested(int k);
 
  protected:
   void showEvent(QShowEvent* event) override;

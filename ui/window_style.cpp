@@ -1,6 +1,7 @@
 #include "ui/window_style.h"
 
 #include <QApplication>
+#include <iterator>
 
 namespace ocr::ui {
 
@@ -75,6 +76,16 @@ void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize
   strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
   strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
   strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
+}
+
+QColor SeriesColour(int i) {
+  // ColorBrewer Paired, dark first.
+  static const QColor colours[] = {
+      QColor(31, 120, 180),  QColor(51, 160, 44),  QColor(227, 26, 28),   QColor(255, 127, 0),
+      QColor(106, 61, 154),  QColor(177, 89, 40),  QColor(166, 206, 227), QColor(178, 223, 138),
+      QColor(251, 154, 153), QColor(202, 178, 214)};
+  constexpr int count = static_cast<int>(std::size(colours));
+  return colours[((i % count) + count) % count];
 }
 
 }  // namespace ocr::ui

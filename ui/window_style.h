@@ -21,6 +21,8 @@ QFont WindowFont();
 QFont GridFont(int pixelSize);
 // Silver, red, green and blue 192.
 QPalette WindowPalette(QPalette base);
+// The colour of series i of a chart: ten that stay apart, then again.
+QColor SeriesColour(int i);
 // A push button with the hand-pointer cursor.
 QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry);
 QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position);

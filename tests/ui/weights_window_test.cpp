@@ -314,7 +314,10 @@ TEST_F(Weights, TheWindowsControlsAreNamed) {
   WeightsWindow* window = OpenWeights();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Outputs[0].map->accessibleName(), QStringLiteral("Веса выхода O"));
-  EXPECT_EQ(window->Outputs[0].bias->accessibleName(), QStringLiteral("Смещение выхода O"));
+  // Read with its value, as the eye reads it.
+  EXPECT_EQ(window->Outputs[0].bias->accessibleName(),
+            QStringLiteral("Смещение выхода O: %1")
+                .arg(QString::fromStdString(FloatText(lesson->Model().Network().Biases[1]))));
   EXPECT_EQ(window->Legend->accessibleName(), QStringLiteral("Шкала весов:"));
   EXPECT_FALSE(window->Bars->accessibleName().isEmpty());
 }

@@ -1,0 +1,474 @@
+// «Как учится персептрон», driven as a student drives it: the learning curve
+// of runs at both rates, a run stepped through correction by correction,
+// why a drawing got the answer it got, and what the pointer and a screen
+// reader are told.
+
+#include "ui/learning_window.h"
+
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QTabBar>
+#include <QToolTip>
+
+#include "../engine/reference_rule.h"
+#include "../lesson/plain_recorder.h"
+#include "engine/float_text.h"
+#include "lesson/lesson_texts.h"
+#include "ui/weights_window.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using ocr::testing_support::ExpectSamePasses;
+using ocr::testing_support::MemoryStore;
+using ocr::testing_support::PlainRecorder;
+using reference::BitIdentical;
+using testing_support::ChooseFromList;
+using testing_support::ProgramTest;
+
+QString Number(double value) { return QString::fromStdString(FloatText(value)); }
+
+// What hovering at a point of a widget shows, through the tooltip event.
+QString Hover(QWidget* widget, const QPoint& at) {
+  QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &hover);
+  return QToolTip::text();
+}
+
+class Learning : public ProgramTest {
+ protected:
+  // Ctrl+L in the main window, as from the grids' context menu.
+  LearningWindow* Open() {
+    form1->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    LearningWindow* window = form1->Learning();
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    return window;
+  }
+
+  static void ClickTab(LearningWindow* window, int tab) {
+    QTabBar* bar = window->Tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+    ASSERT_EQ(window->Tabs->currentIndex(), tab);
+  }
+
+  const Lesson& Model() const { return lesson->Model(); }
+};
+
+// ---- The learning curve -----------------------------------------------------------------
+
+TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
+  Start(12);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Как учится персептрон"));
+
+  // A run at 0.2, then 0.7 chosen from the list and a second run, with the
+  // window open: it follows them live.
+  Click(form1->Button11);
+  ChooseFromList(form1->ComboBox1, 1);
+  Click(form1->Button11);
+  Settle();
+
+  const MemoryStore store = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  PlainRecorder plain(12);
+  const auto first = plain.Run(store);
+  SelectLearningPreset(plain.network, 1, plain.random);
+  const auto second = plain.Run(store);
+  ASSERT_TRUE(BitIdentical(Model().Network(), plain.network));
+
+  const LearningCurve* curve = window->Curve;
+  ASSERT_EQ(curve->Runs().size(), 2u);
+  ExpectSamePasses(curve->Runs()[0].passes, first);
+  ExpectSamePasses(curve->Runs()[1].passes, second);
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 6u);
+
+  // Every point says its pass, corrections, still-wrong count and each
+  // template's corrections, whether it is hovered in the upper or the lower
+  // plot.
+  const PassRecord& pass = second[1];
+  QStringList each;
+  for (const auto& [index, steps] : pass.corrections) {
+    each << QStringLiteral("%1 %2").arg(form1->TemplateName(index)).arg(steps);
+  }
+  const QString expected = QStringLiteral(
+                               "Прогон 2, скорость 0.7 — проход 2: исправлений %1 (%2), "
+                               "неверно после прохода %3 из 9")
+                               .arg(pass.Corrections())
+                               .arg(each.join(QStringLiteral(", ")))
+                               .arg(pass.stillWrong);
+  EXPECT_TRUE(Hover(window->Curve, curve->CorrectionsPoint(1, 2)).split('\n').contains(expected))
+      << Hover(window->Curve, curve->CorrectionsPoint(1, 2)).toStdString();
+  EXPECT_TRUE(Hover(window->Curve, curve->StillWrongPoint(1, 2)).split('\n').contains(expected));
+  EXPECT_TRUE(curve->TextAt(QPoint(2, 2)).isEmpty());
+  // The points stand where their counts put them: more corrections higher.
+  for (int p = 1; p < 6; ++p) {
+    const bool fewer = second[static_cast<std::size_t>(p)].Corrections() <
+                       second[static_cast<std::size_t>(p - 1)].Corrections();
+    if (fewer) {
+      EXPECT_GT(curve->CorrectionsPoint(1, p + 1).y(), curve->CorrectionsPoint(1, p).y());
+    }
+  }
+  EXPECT_EQ(curve->CorrectionsPoint(0, 1).x(), curve->CorrectionsPoint(1, 1).x());
+  EXPECT_LT(curve->CorrectionsPoint(1, 1).x(), curve->CorrectionsPoint(1, 2).x());
+  // A screen reader gets every pass.
+  EXPECT_TRUE(window->Curve->accessibleDescription().contains(expected));
+  EXPECT_TRUE(window->Curve->accessibleDescription().startsWith(
+      QStringLiteral("Прогон 1, скорость 0.2 — проход 1: исправлений %1")
+          .arg(first[0].Corrections())));
+
+  // A template button is a run of its own, one pass of one template.
+  Click(form1->Button2);
+  Settle();
+  ASSERT_EQ(curve->Runs().size(), 3u);
+  EXPECT_EQ(RunLabel(curve->Runs()[2], {QStringLiteral("O"), QStringLiteral("Q")}),
+            QStringLiteral("Прогон 3 (эталон Q), скорость 0.7"));
+
+  Click(window->ClearButton);
+  Settle();
+  EXPECT_TRUE(curve->Runs().empty());
+  EXPECT_EQ(window->Curve->accessibleDescription(), QStringLiteral("прогонов ещё не было"));
+  Click(form1->Button11);
+  Settle();
+  ASSERT_EQ(curve->Runs().size(), 1u);
+  EXPECT_EQ(curve->Runs()[0].number, 4) << "the session's numbering goes on";
+}
+
+TEST_F(Learning, AClosedWindowReadsNothing) {
+  Start(3);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->close();
+  Click(form1->Button11);
+  Settle();
+  EXPECT_TRUE(window->Curve->Runs().empty()) << "not read while closed";
+  form1->ShowLearning();
+  Settle();
+  EXPECT_EQ(window->Curve->Runs().size(), 1u) << "read when shown again";
+}
+
+// ---- One correction at a time -------------------------------------------------------------
+
+TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
+  Start(5);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ClickTab(window, 1);
+  Click(window->StepButton);
+  Settle();
+
+  ASSERT_TRUE(Model().LastStep());
+  const StepView& step = *Model().LastStep();
+  ASSERT_EQ(window->StepOutputs->rowCount(), 9);
+  int corrected = 0;
+  for (int k = 1; k <= 9; ++k) {
+    const double t = k == step.templateIndex ? 1.0 : 0.0;
+    OutputValues net;
+    reference::ForwardPass(step.before, step.input, net);
+    const double y = net[k] >= 0.0 ? 1.0 : 0.0;
+    corrected += t != y;
+    EXPECT_EQ(window->StepOutputs->item(k - 1, 0)->text(), form1->TemplateName(k));
+    EXPECT_EQ(window->StepOutputs->item(k - 1, 1)->text(), Number(t)) << k;
+    EXPECT_EQ(window->StepOutputs->item(k - 1, 2)->text(), Number(y)) << k;
+    EXPECT_EQ(window->StepOutputs->item(k - 1, 3)->text(), Number(t - y)) << k;
+    EXPECT_EQ(window->StepOutputs->item(k - 1, 4)->text(), Number(net[k])) << k;
+  }
+  EXPECT_GT(corrected, 0);
+  EXPECT_TRUE(
+      window->StepStatus->text().startsWith(QStringLiteral("Прогон 1, проход 1 из 3, эталон «%1»")
+                                                .arg(form1->TemplateName(step.templateIndex))))
+      << window->StepStatus->text().toStdString();
+
+  // The main window shows the template and the biases, as after its button.
+  EXPECT_EQ(form1->Image1->Picture(), GlyphRaster(Model().LastTraining()->picture));
+  const auto biases = BiasTexts(Model());
+  for (int k = 1; k <= 9; ++k) {
+    EXPECT_EQ(form1->StringGrid4->Cell(k - 1, 1).toStdString(), biases[k - 1]) << k;
+  }
+
+  // The maps of an output chosen in the table by keys: the changed cells are
+  // marked, and they are the template's ink exactly when t − y is not 0.
+  window->StepOutputs->setFocus(Qt::TabFocusReason);
+  int wrongRow = -1;
+  int rightRow = -1;
+  for (int k = 1; k <= 9; ++k) {
+    (step.turn.target[k] != step.turn.output[k] ? wrongRow : rightRow) = k - 1;
+  }
+  ASSERT_GE(rightRow, 0);
+  for (const int row : {wrongRow, rightRow}) {
+    QTest::keyClick(window->StepOutputs, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i) QTest::keyClick(window->StepOutputs, Qt::Key_Down);
+    ASSERT_EQ(window->StepOutputs->currentRow(), row);
+    const int k = row + 1;
+    const bool changes = row == wrongRow;
+    for (int j = 1; j <= kInputCount; ++j) {
+      const bool ink = step.input[j] != 0;
+      ASSERT_EQ(window->After->MarksShown()[static_cast<std::size_t>(j - 1)], changes && ink)
+          << j << " row " << row << " wrong " << wrongRow << " right " << rightRow << " t "
+          << step.turn.target[k] << " y " << step.turn.output[k];
+      ASSERT_EQ(window->Before->ValuesShown()[j], step.before.Weights[k][j]);
+      ASSERT_EQ(window->After->ValuesShown()[j], step.after.Weights[k][j]);
+    }
+    EXPECT_EQ(window->Before->MarksShown(), window->After->MarksShown());
+  }
+  // Hovering a marked cell: its row, column, value after the step, marked.
+  int first = 1;
+  while (step.input[first] == 0) ++first;
+  const int column = (first - 1) % kRasterSize;
+  const int row = (first - 1) / kRasterSize;
+  QTest::keyClick(window->StepOutputs, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < wrongRow; ++i) QTest::keyClick(window->StepOutputs, Qt::Key_Down);
+  const QPoint cell = DrawGrid::CellRect(column, row).center();
+  EXPECT_EQ(Hover(window->After, cell),
+            QStringLiteral("Строка %1, столбец %2: вес после шага %3 (изменён шагом)")
+                .arg(row + 1)
+                .arg(column + 1)
+                .arg(Number(step.after.Weights[wrongRow + 1][first])));
+  EXPECT_EQ(Hover(window->Before, cell),
+            QStringLiteral("Строка %1, столбец %2: вес до шага %3 (изменён шагом)")
+                .arg(row + 1)
+                .arg(column + 1)
+                .arg(Number(step.before.Weights[wrongRow + 1][first])));
+  EXPECT_TRUE(window->StepChange->text().contains(
+      QStringLiteral("%1 клеток").arg(window->After->MarksShown().count())));
+
+  // A screen reader reads t, y and t − y from the table's cells.
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->StepOutputs);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  QAccessibleInterface* error = table->tableInterface()->cellAt(wrongRow, 3);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(QAccessible::Name), window->StepOutputs->item(wrongRow, 3)->text());
+  EXPECT_EQ(table->tableInterface()->columnDescription(3), QStringLiteral("t − y"));
+}
+
+TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
+  Start(8);
+  // At 0.7, with a redrawn template: the run restarts first, as «Обучение»
+  // would.
+  ChooseFromList(form1->ComboBox1, 1);
+  Click(form1->Button1);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ClickTab(window, 1);
+
+  SharedLesson other(8);
+  other.Model().SelectPreset(1);
+  other.Model().TrainTemplate(1);
+  other.Model().TrainingRun();
+
+  Click(window->FinishTemplateButton);
+  ASSERT_TRUE(Model().IsStepping());
+  Click(window->FinishPassButton);
+  ASSERT_TRUE(Model().IsStepping());
+  EXPECT_EQ(Model().Runs().back().passes.size(), 1u);
+  Click(window->StepButton);
+  Click(window->FinishRunButton);
+  Settle();
+  EXPECT_FALSE(Model().IsStepping());
+  EXPECT_TRUE(BitIdentical(Model().Network(), other.Model().Network()));
+  ExpectSamePasses(Model().Runs().back().passes, other.Model().Runs().back().passes);
+  EXPECT_TRUE(window->StepStatus->text().endsWith(
+      QStringLiteral("Прогон окончен: сеть отвечает точно на каждый эталон.")));
+  // The main window counts the run's corrections as the run does.
+  Click(form1->Button3);
+  EXPECT_EQ(form1->Memo1->toPlainText().split('\n').value(1),
+            QStringLiteral("Количество итераций: %1").arg(other.Model().Network().IterationCount));
+}
+
+enum class Ending { TemplateButton, TrainingRun, Preset, NewTemplateDialog, ChangeTemplateDialog };
+
+class CommandsEndStepping : public Learning, public testing::WithParamInterface<Ending> {
+ protected:
+  void Command(Ending ending) {
+    switch (ending) {
+      case Ending::TemplateButton:
+        Click(form1->Button5);
+        break;
+      case Ending::TrainingRun:
+        Click(form1->Button11);
+        break;
+      case Ending::Preset:
+        ChooseFromList(form1->ComboBox1, 1);
+        break;
+      case Ending::NewTemplateDialog:
+        WithDialog(form1->Button13, form2.get(), [] {});
+        break;
+      case Ending::ChangeTemplateDialog:
+        WithDialog(form1->Button12, form3.get(), [] {});
+        break;
+    }
+  }
+};
+
+TEST_P(CommandsEndStepping, Cleanly) {
+  Start(4);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ClickTab(window, 1);
+  Click(window->StepButton);
+  Settle();
+  ASSERT_TRUE(Model().IsStepping());
+  ASSERT_GT(window->StepOutputs->rowCount(), 0);
+  Command(GetParam());
+  Settle();
+  EXPECT_FALSE(Model().IsStepping());
+  EXPECT_FALSE(Model().LastStep());
+  EXPECT_EQ(window->StepOutputs->rowCount(), 0);
+  EXPECT_FALSE(window->After->MarksShown().any());
+  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
+  EXPECT_TRUE(boxes.errors.isEmpty());
+  // The next «Шаг» steps through a new run from what the command left (or
+  // finds nothing to correct, and records a run without corrections).
+  const int runs = Model().Runs().empty() ? 0 : Model().Runs().back().number;
+  Click(window->StepButton);
+  ASSERT_FALSE(Model().Runs().empty());
+  EXPECT_EQ(Model().Runs().back().number, runs + 1);
+  EXPECT_TRUE(Model().Runs().back().stepped);
+}
+
+std::string EndingName(const testing::TestParamInfo<Ending>& info) {
+  constexpr const char* kNames[] = {"TemplateButton", "TrainingRun", "Preset", "NewTemplateDialog",
+                                    "ChangeTemplateDialog"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandsEndStepping,
+                         testing::Values(Ending::TemplateButton, Ending::TrainingRun,
+                                         Ending::Preset, Ending::NewTemplateDialog,
+                                         Ending::ChangeTemplateDialog),
+                         EndingName);
+
+// ---- Why this answer -------------------------------------------------------------------------
+
+GlyphRaster Tee() {
+  GlyphRaster glyph;
+  for (int x = 5; x <= 24; ++x) glyph.SetPixel(x, 4, kBlack);
+  for (int y = 5; y <= 25; ++y) glyph.SetPixel(14, y, kBlack);
+  return glyph;
+}
+
+TEST_F(Learning, WhyShowsEachPixelsContributionAndTheSum) {
+  Start(9);
+  Click(form1->Button11);
+  DrawRaster(form1->Image2, Tee());
+  Click(form1->Button3);
+  boxes.messages.clear();
+  const Recognition recognition = *Model().LastRecognition();
+  const Perceptron network = Model().Network();
+
+  // A click on output 3's bar in the weights window opens the why tab on it.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  Settle();
+  WeightsWindow* weights = form1->Weights();
+  ASSERT_NE(weights, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(weights));
+  QTest::mouseClick(weights->Bars, Qt::LeftButton, Qt::NoModifier,
+                    weights->Bars->RowRect(2).center());
+  Settle();
+  LearningWindow* window = form1->Learning();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Tabs->currentIndex(), 2);
+  EXPECT_EQ(window->WhyOutput->currentIndex(), 2);
+
+  const auto expectOutput = [&](int k) {
+    const NetInputTerms terms = ExplainNetInput(network, recognition.DrawnVector, k);
+    for (int j = 1; j <= kInputCount; ++j) {
+      ASSERT_EQ(window->Contributions->ValuesShown()[j],
+                recognition.DrawnVector[j] != 0 ? network.Weights[k][j] : 0.0)
+          << j;
+    }
+    const QString sum = window->WhySum->text();
+    EXPECT_TRUE(sum.contains(QStringLiteral("Нарисовано пикселей: 41"))) << sum.toStdString();
+    EXPECT_TRUE(sum.contains(QStringLiteral("Пиксели с положительным весом (%1): %2")
+                                 .arg(terms.positiveCount)
+                                 .arg(Number(terms.positive))));
+    EXPECT_TRUE(sum.contains(QStringLiteral("Пиксели с отрицательным весом (%1): %2")
+                                 .arg(terms.negativeCount)
+                                 .arg(Number(terms.negative))));
+    EXPECT_TRUE(sum.contains(QStringLiteral("Смещение: %1").arg(Number(network.Biases[k]))));
+    EXPECT_TRUE(sum.contains(QStringLiteral(" = %1\n").arg(Number(recognition.DrawnNetInput[k]))));
+    EXPECT_TRUE(
+        sum.endsWith(recognition.DrawnOutput[k] == 1.0
+                         ? QStringLiteral("≥ 0 (порог срабатывания): выход срабатывает.")
+                         : QStringLiteral("< 0 (порог срабатывания): выход не срабатывает.")))
+        << sum.toStdString();
+  };
+  expectOutput(3);
+
+  // Another output from the list, by a click as a user chooses it; then a
+  // bar clicked in the window's own bars.
+  ChooseFromList(window->WhyOutput, 5);
+  expectOutput(6);
+  QTest::mouseClick(window->WhyBars, Qt::LeftButton, Qt::NoModifier,
+                    window->WhyBars->RowRect(0).center());
+  EXPECT_EQ(window->WhyOutput->currentIndex(), 0);
+  expectOutput(1);
+
+  // A drawn cell tells its contribution, a blank one its zero.
+  int first = 1;
+  while (recognition.DrawnVector[first] == 0) ++first;
+  const QPoint ink = DrawGrid::CellRect((first - 1) % 30, (first - 1) / 30).center();
+  EXPECT_EQ(Hover(window->Contributions, ink), QStringLiteral("Строка %1, столбец %2: вклад %3")
+                                                   .arg((first - 1) / 30 + 1)
+                                                   .arg((first - 1) % 30 + 1)
+                                                   .arg(Number(network.Weights[1][first])));
+  EXPECT_EQ(Hover(window->Contributions, DrawGrid::CellRect(29, 29).center()),
+            QStringLiteral("Строка 30, столбец 30: вклад 0"));
+
+  // Training after the recognition: the view keeps the weights it was made
+  // with, and says so.
+  ChooseFromList(form1->ComboBox1, 1);
+  Settle();
+  EXPECT_TRUE(window->WhyStatus->text().contains(QStringLiteral("Веса изменились после него")));
+  expectOutput(1);
+}
+
+// ---- What the pointer and a screen reader are told in the weights window ----------------------
+
+TEST_F(Learning, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
+  Start(10);
+  Click(form1->Button11);
+  DrawRaster(form1->Image2, Tee());
+  Click(form1->Button3);
+  form1->ShowWeights();
+  WeightsWindow* window = form1->Weights();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Settle();
+  const Perceptron& p = Model().Network();
+  for (int k = 1; k <= 9; ++k) {
+    const auto& column = window->Outputs[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(
+        column.bias->accessibleName(),
+        QStringLiteral("Смещение выхода %1: %2").arg(form1->TemplateName(k), Number(p.Biases[k])));
+    EXPECT_EQ(Hover(column.map, DrawGrid::CellRect(4, 7).center()),
+              QStringLiteral("Строка 8, столбец 5: вес %1")
+                  .arg(Number(p.Weights[k][ElementOfPixel(4, 7)])));
+  }
+  // Each bar is read with its output, net input and whether it fired.
+  QAccessibleInterface* bars = QAccessible::queryAccessibleInterface(window->Bars);
+  ASSERT_NE(bars, nullptr);
+  const Recognition& last = *Model().LastRecognition();
+  QStringList read;
+  for (int i = 0; i < bars->childCount(); ++i) read << bars->child(i)->text(QAccessible::Name);
+  for (int k = 1; k <= 9; ++k) {
+    QString expected = QStringLiteral("Выход %1: сетевой вход %2, %3")
+                           .arg(form1->TemplateName(k), Number(last.DrawnNetInput[k]),
+                                last.DrawnNetInput[k] >= 0.0 ? QStringLiteral("срабатывает")
+                                                             : QStringLiteral("не срабатывает"));
+    if (last.winner == k) expected += QStringLiteral(", победитель");
+    EXPECT_TRUE(read.contains(expected)) << expected.toStdString() << "\n"
+                                         << read.join('\n').toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace ocr::ui
