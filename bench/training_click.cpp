@@ -1,9 +1,10 @@
 // The time of a whole training-run click ("Обучение") in the real window,
 // from fresh random weights each time (choosing the rate "0.2" re-randomises),
-// with the repaints the click asked for: click by click with the weights
-// window closed and open, so that both see the same moments of the machine.
+// with the repaints the click asked for: click by click with the other
+// windows closed, with the weights window open, and with the learning window
+// open on its learning curve, so that all see the same moments of the machine.
 //   training_click <rounds>   (in a directory holding the templates)
-// prints one line per round: "<ms closed> <ms open>".
+// prints one line per round: "<ms closed> <ms weights open> <ms learning open>".
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/learning_window.h"
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
 #include "ui/weights_window.h"
@@ -42,14 +44,22 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
   form1.ShowWeights();
   if (!QTest::qWaitForWindowExposed(form1.Weights())) return 1;
+  form1.ShowLearning();
+  if (!QTest::qWaitForWindowExposed(form1.Learning())) return 1;
   for (int i = 0; i < rounds; ++i) {
     form1.Weights()->hide();
+    form1.Learning()->hide();
     QApplication::processEvents();
     const double closed = Click(form1);
     form1.Weights()->show();
     QApplication::processEvents();
     const double open = Click(form1);
-    std::printf("%.3f %.3f\n", closed, open);
+    form1.Weights()->hide();
+    form1.Learning()->show();
+    QApplication::processEvents();
+    const double learning = Click(form1);
+    // The chart keeps every run of the benchmark: it only grows harder to draw.
+    std::printf("%.3f %.3f %.3f\n", closed, open, learning);
   }
   return 0;
 }

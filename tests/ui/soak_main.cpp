@@ -17,7 +17,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "typing.h"
+#include "ui/learning_window.h"
 #include "ui/message_boxes.h"
 #include "ui/noise_window.h"
 #include "ui/picture_view.h"
@@ -266,13 +269,17 @@ class Soak : public QObject {
     QTimer::singleShot(0, this, [this] { Tick(); });
   }
   std::uint64_t Steps() const { return g_step; }
-  // How often each kind of dialog and menu was opened.
+  // How often each kind of dialog and menu was opened, and each window
+  // acted on.
   std::string Opened() const {
-    std::string text;
-    for (const auto& [kind, count] : opened_) {
-      text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
-    }
-    return text;
+    const auto list = [](const std::map<std::string, long>& counts) {
+      std::string text;
+      for (const auto& [kind, count] : counts) {
+        text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+      }
+      return text;
+    };
+    return list(opened_) + "; acted on: " + list(actedOn_);
   }
 
  private:
@@ -331,6 +338,8 @@ class Soak : public QObject {
     if (weights != nullptr && weights->isVisible() && Chance(random_, 0.3)) return weights;
     QWidget* noise = windows_.form1.Noise();
     if (noise != nullptr && noise->isVisible() && Chance(random_, 0.3)) return noise;
+    QWidget* learning = windows_.form1.Learning();
+    if (learning != nullptr && learning->isVisible() && Chance(random_, 0.4)) return learning;
     return &windows_.form1;
   }
 
@@ -349,6 +358,7 @@ class Soak : public QObject {
   }
 
   void Act(QWidget* window) {
+    ++actedOn_[window->metaObject()->className()];
     if (window == QApplication::activePopupWidget()) {
       // A menu: leave it, or walk down it and take an entry.
       if (Chance(random_, 0.4)) {
@@ -357,6 +367,10 @@ class Soak : public QObject {
         for (int i = Between(random_, 1, 5); i > 0; --i) QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Return);
       }
+      return;
+    }
+    if (window == windows_.form1.Learning() && Chance(random_, 0.3)) {
+      PointAt(window);
       return;
     }
     const int roll = Between(random_, 0, 99);
@@ -379,6 +393,29 @@ class Soak : public QObject {
     }
   }
 
+  // A tab, a bar, a map cell or a chart point: clicked, or hovered for its
+  // values.
+  void PointAt(QWidget* window) {
+    std::vector<QWidget*> targets;
+    for (QWidget* child : Visible<QWidget>(window)) {
+      if (qobject_cast<QTabBar*>(child) || qobject_cast<ocr::ui::NetInputBars*>(child) ||
+          qobject_cast<ocr::ui::ValueGrid*>(child) ||
+          qobject_cast<ocr::ui::LearningCurve*>(child)) {
+        targets.push_back(child);
+      }
+    }
+    if (targets.empty()) return;
+    QWidget* target = Pick(random_, targets);
+    const QPoint at(Between(random_, 1, std::max(1, target->width() - 1)),
+                    Between(random_, 1, std::max(1, target->height() - 1)));
+    if (Chance(random_, 0.5)) {
+      QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+      QHelpEvent hover(QEvent::ToolTip, at, target->mapToGlobal(at));
+      QApplication::sendEvent(target, &hover);
+    }
+  }
+
   void PressKey(QWidget* window) {
     const auto key = static_cast<Qt::Key>(Pick(random_, kKeys));
     const Qt::KeyboardModifiers modifiers =
@@ -387,8 +424,8 @@ class Soak : public QObject {
   }
 
   void Shortcut(QWidget* window) {
-    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G,
-                                          Qt::Key_N, Qt::Key_W, Qt::Key_A};
+    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_N,
+                                          Qt::Key_L, Qt::Key_W, Qt::Key_A};
     // With Shift: the network's save and open.
     QTest::keyClick(
         Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
@@ -464,6 +501,7 @@ class Soak : public QObject {
   QWidget* actingOn_ = nullptr;
   QWidget* lastTop_ = nullptr;
   std::map<std::string, long> opened_;
+  std::map<std::string, long> actedOn_;
 };
 
 }  // namespace
