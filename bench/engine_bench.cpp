@@ -149,6 +149,34 @@ void BM_DefaultTrainingRunRuleOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultTrainingRunRuleOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The same run with what the learning curve records: each template's aligned
+// vector kept, and after every pass a forward pass per template to count
+// those still answered wrongly. Against BM_DefaultTrainingRun, the price of
+// the record, which the lesson pays whether the chart is open or not.
+void BM_DefaultTrainingRunRecorded(benchmark::State& state) {
+  std::uint64_t seed = 0;
+  std::int64_t wrong = 0;
+  for (auto _ : state) {
+    TimeOnFreshState(state, seed, [&](Perceptron& p) {
+      for (int pass = 0; pass < p.PassCount; ++pass) {
+        std::vector<InputVector> inputs;
+        for (int index = 1; index <= 9; ++index) {
+          InputVector x = SampleRaster(Template(index));
+          AlignVector(x);
+          inputs.push_back(x);
+          Training(p, Template(index), index);
+        }
+        for (int index = 1; index <= 9; ++index) {
+          wrong += !AnswersTemplate(p, inputs[static_cast<std::size_t>(index - 1)], index);
+        }
+      }
+    });
+  }
+  state.counters["still wrong"] =
+      benchmark::Counter(static_cast<double>(wrong), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DefaultTrainingRunRecorded)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_RandomizeWeights(benchmark::State& state) {
   Perceptron p = Started(4);
   WeightRandom random(5);

@@ -9,7 +9,10 @@ namespace {
 
 std::string Tabbed(const std::vector<std::string>& cells) {
   std::string line;
-  for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + PrintableText(cells[i]);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += PrintableText(cells[i]);
+  }
   return line;
 }
 

@@ -30,6 +30,10 @@ QString NameOf(const std::vector<QString>& names, int index) {
   return i < names.size() ? names[i] : QString::number(index);
 }
 
+// A rate as the learning-rate list writes it, whatever the user's decimal
+// separator.
+QString RateText(double rate) { return QString::number(rate); }
+
 constexpr int kPointRadius = 4;
 constexpr int kLegendWidth = 230;
 
@@ -52,7 +56,7 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names) {
   } else if (run.stepped) {
     label += QStringLiteral(" (по шагам)");
   }
-  label += QStringLiteral(", скорость %1").arg(Number(run.rate));
+  label += QStringLiteral(", скорость %1").arg(RateText(run.rate));
   if (run.interrupted) label += QStringLiteral(", прерван");
   return label;
 }
@@ -175,13 +179,14 @@ void LearningCurve::DrawPlot(QPainter& painter, const QRect& plot, const QString
   painter.setPen(Qt::black);
   painter.drawText(QRect(plot.left(), plot.top() - 22, plot.width(), 18),
                    Qt::AlignLeft | Qt::AlignVCenter, title);
-  // Five grid lines with their counts.
-  for (int i = 0; i <= 4; ++i) {
-    const int y = plot.bottom() - plot.height() * i / 4;
+  // Six grid lines with their counts, whole numbers for every top the
+  // plots use (10, 20, 50, 100, ...).
+  for (int i = 0; i <= 5; ++i) {
+    const int y = plot.bottom() - plot.height() * i / 5;
     painter.setPen(QColor(210, 210, 210));
     painter.drawLine(plot.left(), y, plot.right(), y);
     painter.setPen(Qt::black);
-    const double value = static_cast<double>(top) * i / 4;
+    const double value = static_cast<double>(top) * i / 5;
     painter.drawText(QRect(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
                      Number(value));
   }
@@ -389,7 +394,8 @@ QWidget* LearningWindow::BuildWhyTab() {
   WhySum->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
 
   auto* mapColumn = new QVBoxLayout;
-  mapColumn->addWidget(new QLabel(QStringLiteral("Вклад пикселей (вход × вес):"), tab));
+  mapColumn->addWidget(new QLabel(
+      QStringLiteral("Вклад пикселей (вход × вес),\nполе выровнено, как при распознавании:"), tab));
   mapColumn->addWidget(Contributions);
   mapColumn->addWidget(WhyLegend);
   mapColumn->addStretch();
@@ -483,7 +489,7 @@ void LearningWindow::ShowStep() {
                        .arg(step->positionInPass)
                        .arg(step->templatesInPass)
                        .arg(step->stepOfTemplate)
-                       .arg(Number(step->before.LearningRate));
+                       .arg(RateText(step->before.LearningRate));
   if (!lesson.IsStepping()) {
     status += QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
   }
@@ -506,6 +512,7 @@ void LearningWindow::ShowStep() {
       StepOutputs->setItem(k - 1, c, item);
     }
   }
+  StepOutputs->resizeColumnsToContents();
   if (stepOutput_ < 1 || stepOutput_ > n) stepOutput_ = step->templateIndex;
   {
     const QSignalBlocker quiet(StepOutputs);
