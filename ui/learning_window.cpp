@@ -70,10 +70,12 @@ LearningCurve::LearningCurve(QWidget* parent) : QWidget(parent) {
   setAccessibleDescription(QStringLiteral("прогонов ещё не было"));
 }
 
-void LearningCurve::SetRuns(std::vector<RunRecord> runs, std::vector<QString> names) {
-  runs_ = std::move(runs);
+void LearningCurve::SetRuns(const std::vector<RunRecord>& runs, std::vector<QString> names) {
+  leftOut_ = runs.size() > kShownRuns ? runs.size() - kShownRuns : 0;
+  runs_.assign(runs.begin() + static_cast<std::ptrdiff_t>(leftOut_), runs.end());
   names_ = std::move(names);
   QStringList description;
+  if (leftOut_ > 0) description << QStringLiteral("показаны последние %1 прогонов").arg(kShownRuns);
   for (std::size_t i = 0; i < runs_.size(); ++i) {
     for (int pass = 1; pass <= static_cast<int>(runs_[i].passes.size()); ++pass) {
       description << PassText(i, pass);
@@ -231,10 +233,17 @@ void LearningCurve::paintEvent(QPaintEvent*) {
   }
   for (std::size_t run = 0; run < runs_.size(); ++run) {
     const int y = 26 + static_cast<int>(run) * 18;
-    if (y + 18 > height()) break;
     painter.fillRect(QRect(left, y + 5, 18, 6), SeriesColour(runs_[run].number - 1));
     painter.drawText(QRect(left + 24, y, kLegendWidth - 28, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      RunLabel(runs_[run], names_));
+  }
+  if (leftOut_ > 0) {
+    painter.drawText(
+        QRect(left, 26 + static_cast<int>(runs_.size()) * 18 + 6, kLegendWidth - 8, 48),
+        Qt::TextWordWrap,
+        QStringLiteral("Показаны последние %1 прогонов; более ранних: %2.")
+            .arg(kShownRuns)
+            .arg(leftOut_));
   }
 }
 
@@ -259,6 +268,9 @@ LearningWindow::LearningWindow(SharedLesson& lesson, QWidget* parent)
   addAction(close);
 
   connect(&lesson_, &SharedLesson::Changed, this, &LearningWindow::StateChanged);
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] {
+    if (isVisible()) Refresh();
+  });
   resize(900, 640);
 }
 
@@ -418,9 +430,12 @@ QWidget* LearningWindow::BuildWhyTab() {
 }
 
 void LearningWindow::Explain(int k) {
-  Tabs->setCurrentIndex(2);
   whyOutput_ = k;
-  if (isVisible()) Refresh();
+  if (Tabs->currentIndex() != 2) {
+    Tabs->setCurrentIndex(2);  // read as it comes into view
+  } else if (isVisible()) {
+    Refresh();
+  }
 }
 
 void LearningWindow::showEvent(QShowEvent* event) {
@@ -452,10 +467,19 @@ std::vector<QString> LearningWindow::Names() const {
   return names;
 }
 
+// Only the tab in view is read; the others are when they come into view.
 void LearningWindow::Refresh() {
-  ShowCurve();
-  ShowStep();
-  ShowWhy();
+  switch (Tabs->currentIndex()) {
+    case 0:
+      ShowCurve();
+      break;
+    case 1:
+      ShowStep();
+      break;
+    default:
+      ShowWhy();
+      break;
+  }
 }
 
 void LearningWindow::ShowCurve() { Curve->SetRuns(lesson_.Model().Runs(), Names()); }

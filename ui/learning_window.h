@@ -35,10 +35,16 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names);
 class LearningCurve : public QWidget {
   Q_OBJECT
  public:
+  // Ten colours tell ten runs apart: the chart shows the last ten.
+  static constexpr std::size_t kShownRuns = 10;
+
   explicit LearningCurve(QWidget* parent = nullptr);
   // `names`: the templates' names, index - 1.
-  void SetRuns(std::vector<RunRecord> runs, std::vector<QString> names);
+  void SetRuns(const std::vector<RunRecord>& runs, std::vector<QString> names);
+  // The runs shown, oldest first.
   const std::vector<RunRecord>& Runs() const { return runs_; }
+  // Runs recorded before those shown.
+  std::size_t RunsLeftOut() const { return leftOut_; }
   // The point of pass `pass` (from 1) of run i in the upper plot
   // (corrections) and in the lower one (still wrong).
   QPoint CorrectionsPoint(std::size_t run, int pass) const;
@@ -64,6 +70,7 @@ class LearningCurve : public QWidget {
                 bool corrections) const;
 
   std::vector<RunRecord> runs_;
+  std::size_t leftOut_ = 0;
   std::vector<QString> names_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
+#include <QSet>
 #include <QTabBar>
 #include <QToolTip>
 
@@ -15,6 +16,7 @@
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "ui/weights_window.h"
+#include "ui/window_style.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -140,6 +142,27 @@ TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   Settle();
   ASSERT_EQ(curve->Runs().size(), 1u);
   EXPECT_EQ(curve->Runs()[0].number, 4) << "the session's numbering goes on";
+}
+
+TEST(LearningCurveRuns, TheChartShowsTheLastTenRunsOneColourEach) {
+  LearningCurve curve;
+  std::vector<RunRecord> runs(12);
+  for (int i = 0; i < 12; ++i) {
+    runs[static_cast<std::size_t>(i)].number = i + 1;
+    runs[static_cast<std::size_t>(i)].rate = 0.2;
+    runs[static_cast<std::size_t>(i)].passes.push_back(PassRecord{{{1, i}}, 0, 1});
+  }
+  curve.SetRuns(runs, {QStringLiteral("O")});
+  ASSERT_EQ(curve.Runs().size(), 10u);
+  EXPECT_EQ(curve.Runs().front().number, 3);
+  EXPECT_EQ(curve.RunsLeftOut(), 2u);
+  EXPECT_TRUE(curve.accessibleDescription().startsWith(
+      QStringLiteral("показаны последние 10 прогонов; Прогон 3, скорость 0.2 — проход 1: "
+                     "исправлений 2 (O 2), неверно после прохода 0 из 1")))
+      << curve.accessibleDescription().toStdString();
+  QSet<QRgb> colours;
+  for (const RunRecord& run : curve.Runs()) colours.insert(SeriesColour(run.number - 1).rgb());
+  EXPECT_EQ(colours.size(), 10);
 }
 
 TEST_F(Learning, AClosedWindowReadsNothing) {
