@@ -371,42 +371,40 @@ void TForm1::Button14Click() { close(); }
 
 void TForm1::ComboBox1Select(int position) { lesson_.Model().SelectPreset(position); }
 
-void TForm1::ShowWeights() {
-  if (weights_ == nullptr) {
-    weights_ = new WeightsWindow(lesson_, this);
-    // The program ends with its main window, whether this one is open or not.
-    weights_->setAttribute(Qt::WA_QuitOnClose, false);
-    connect(weights_, &WeightsWindow::ExplainRequested, this, &TForm1::Explain);
+namespace {
+
+// A window of the main window's own, made on first use, then shown and
+// raised; true when it was made now. The program ends with its main window,
+// whether this one is open or not.
+template <class Window>
+bool ShowOwnWindow(Window*& window, SharedLesson& lesson, QWidget* owner) {
+  const bool made = window == nullptr;
+  if (made) {
+    window = new Window(lesson, owner);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
   }
-  weights_->show();
-  weights_->raise();
-  weights_->activateWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return made;
 }
 
-void TForm1::ShowLearning() {
-  if (learning_ == nullptr) {
-    learning_ = new LearningWindow(lesson_, this);
-    learning_->setAttribute(Qt::WA_QuitOnClose, false);
+}  // namespace
+
+void TForm1::ShowWeights() {
+  if (ShowOwnWindow(weights_, lesson_, this)) {
+    connect(weights_, &WeightsWindow::ExplainRequested, this, &TForm1::Explain);
   }
-  learning_->show();
-  learning_->raise();
-  learning_->activateWindow();
 }
+
+void TForm1::ShowLearning() { ShowOwnWindow(learning_, lesson_, this); }
 
 void TForm1::Explain(int k) {
   ShowLearning();
   learning_->Explain(k);
 }
 
-void TForm1::ShowNoise() {
-  if (noise_ == nullptr) {
-    noise_ = new NoiseWindow(lesson_, this);
-    noise_->setAttribute(Qt::WA_QuitOnClose, false);
-  }
-  noise_->show();
-  noise_->raise();
-  noise_->activateWindow();
-}
+void TForm1::ShowNoise() { ShowOwnWindow(noise_, lesson_, this); }
 
 namespace {
 

@@ -4,11 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -162,18 +159,8 @@ QString LearningCurve::TextAt(const QPoint& at) const {
 }
 
 bool LearningCurve::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = TextAt(help->pos());
-    if (text.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
-  }
-  return QWidget::event(event);
+  return AnswerToolTip(this, event, [this](QPoint at) { return TextAt(at); }) ||
+         QWidget::event(event);
 }
 
 void LearningCurve::DrawPlot(QPainter& painter, const QRect& plot, const QString& title, int top,
@@ -445,12 +432,7 @@ void LearningWindow::showEvent(QShowEvent* event) {
 
 // As the weights window: once after a command, and only while shown.
 void LearningWindow::StateChanged() {
-  if (!isVisible() || refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    if (isVisible()) Refresh();
-  });
+  RefreshWhileShown(this, refreshPending_, [this] { Refresh(); });
 }
 
 void LearningWindow::StepCommand(const std::function<bool(Lesson&)>& command) {

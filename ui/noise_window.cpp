@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -112,18 +110,8 @@ QString NoiseChart::TextAt(const QPoint& at) const {
 }
 
 bool NoiseChart::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = TextAt(help->pos());
-    if (text.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
-  }
-  return QWidget::event(event);
+  return AnswerToolTip(this, event, [this](QPoint at) { return TextAt(at); }) ||
+         QWidget::event(event);
 }
 
 void NoiseChart::paintEvent(QPaintEvent*) {

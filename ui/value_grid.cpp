@@ -1,12 +1,11 @@
 #include "ui/value_grid.h"
 
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "engine/float_text.h"
 #include "ui/controls.h"
 #include "ui/weight_scale.h"
+#include "ui/window_style.h"
 
 namespace ocr::ui {
 
@@ -57,18 +56,8 @@ QString ValueGrid::TextAt(const QPoint& at) const {
 }
 
 bool ValueGrid::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = TextAt(help->pos());
-    if (text.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
-  }
-  return DrawGrid::event(event);
+  return AnswerToolTip(this, event, [this](QPoint at) { return TextAt(at); }) ||
+         DrawGrid::event(event);
 }
 
 void ValueGrid::paintEvent(QPaintEvent* event) {

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -244,12 +243,7 @@ void WeightsWindow::showEvent(QShowEvent* event) {
 // Many changes come in one command (a training run trains 27 times): the
 // window reads the state once, after the command, and only while it shows.
 void WeightsWindow::StateChanged() {
-  if (!isVisible() || refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    if (isVisible()) Refresh();
-  });
+  RefreshWhileShown(this, refreshPending_, [this] { Refresh(); });
 }
 
 void WeightsWindow::Refresh() {

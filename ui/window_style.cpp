@@ -1,6 +1,9 @@
 #include "ui/window_style.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <iterator>
 
 namespace ocr::ui {
@@ -76,6 +79,28 @@ void SetUpDialog(QDialog* dialog, const QString& caption, QPoint position, QSize
   strips[2]->setGeometry(client.width() - 3, 3, 3, client.height() - 6);
   strips[3] = new EdgeStrip(Qt::Horizontal, dialog);
   strips[3]->setGeometry(0, client.height() - 3, client.width(), 3);
+}
+
+bool AnswerToolTip(QWidget* widget, QEvent* event, const std::function<QString(QPoint)>& textAt) {
+  if (event->type() != QEvent::ToolTip) return false;
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = textAt(help->pos());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, widget);
+  }
+  return true;
+}
+
+void RefreshWhileShown(QWidget* window, bool& pending, const std::function<void()>& refresh) {
+  if (!window->isVisible() || pending) return;
+  pending = true;
+  QTimer::singleShot(0, window, [window, &pending, refresh] {
+    pending = false;
+    if (window->isVisible()) refresh();
+  });
 }
 
 QColor SeriesColour(int i) {
