@@ -202,8 +202,14 @@ void Lesson::AdvanceStepping() {
       }
     }
     if (s.position >= s.order.size()) {
+      // The run's last template, as «Обучение» leaves it in the main window.
+      if (!s.order.empty()) {
+        lastTraining_ = TrainedTemplate{s.order.back(), std::move(s.picture), std::move(s.views)};
+        hasTrained_ = true;
+      }
       runs_.back().interrupted = false;
       stepping_.reset();
+      if (lastTraining_) Tell(LessonChange::Trained);
       Tell(LessonChange::Stepping);
       return;
     }

@@ -140,12 +140,19 @@ TEST_P(SteppingToTheEnd, GivesTheRunBitForBit) {
     EXPECT_TRUE(lesson.LastStep()->turn.corrected);
     // The main window is told as after a template button.
     EXPECT_EQ(changes.back(), lesson.IsStepping() ? LessonChange::Trained : LessonChange::Stepping);
+    if (!lesson.IsStepping()) break;
     EXPECT_EQ(lesson.LastTraining()->index, lesson.LastStep()->templateIndex);
     EXPECT_EQ(lesson.LastTraining()->views.correctionSteps, lesson.LastStep()->stepOfTemplate);
-    if (!lesson.IsStepping()) break;
   }
   EXPECT_FALSE(lesson.IsStepping());
   EXPECT_TRUE(BitIdentical(lesson.Network(), run.Network()));
+  // The main window ends on the run's last template, as after the run.
+  ASSERT_TRUE(lesson.LastTraining());
+  EXPECT_EQ(lesson.LastTraining()->index, run.LastTraining()->index);
+  EXPECT_EQ(lesson.LastTraining()->picture, run.LastTraining()->picture);
+  EXPECT_EQ(lesson.LastTraining()->views.correctionSteps,
+            run.LastTraining()->views.correctionSteps);
+  EXPECT_EQ(lesson.LastTraining()->views.vectorText, run.LastTraining()->views.vectorText);
   std::int32_t recorded = 0;
   for (const auto& pass : lesson.Runs().back().passes) recorded += pass.Corrections();
   EXPECT_EQ(steps, recorded);

@@ -301,6 +301,15 @@ TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
   ExpectSamePasses(Model().Runs().back().passes, other.Model().Runs().back().passes);
   EXPECT_TRUE(window->StepStatus->text().endsWith(
       QStringLiteral("Прогон окончен: сеть отвечает точно на каждый эталон.")));
+  // The template field ends on the run's last template, as after «Обучение».
+  EXPECT_EQ(form1->Image1->Picture(), other.Model().LastTraining()->picture);
+  EXPECT_EQ(form1->Memo2->toPlainText().toStdString(), [&] {
+    std::string text;
+    for (const auto& line : other.Model().LastTraining()->views.vectorText) {
+      text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+  }());
   // The main window counts the run's corrections as the run does.
   Click(form1->Button3);
   EXPECT_EQ(form1->Memo1->toPlainText().split('\n').value(1),
