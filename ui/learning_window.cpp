@@ -479,8 +479,8 @@ void LearningWindow::ShowStep() {
                              "Кнопка эталона, «Обучение», выбор скорости или окно эталона "
                              "прекращают пошаговый прогон."));
     StepOutputs->setRowCount(0);
-    Before->SetValues({}, 0.01);
-    After->SetValues({}, 0.01);
+    Before->Clear();
+    After->Clear();
     StepChange->clear();
     return;
   }
@@ -578,7 +578,7 @@ void LearningWindow::ShowWhy() {
                        "и нажмите «Распознать»."));
     WhyBars->Show({}, std::nullopt);
     WhyBars->SetChosen(std::nullopt);
-    Contributions->SetValues({}, 0.01);
+    Contributions->Clear();
     WhySum->clear();
     return;
   }

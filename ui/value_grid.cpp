@@ -27,6 +27,14 @@ void ValueGrid::SetValues(const Values& values, double scale, Marks marks) {
   update();  // the marks may have changed where the colours did not
 }
 
+void ValueGrid::Clear() {
+  values_ = {};
+  marks_.reset();
+  shown_ = false;
+  FillAll(kWhite);
+  update();
+}
+
 std::optional<QPoint> ValueGrid::CellAt(const QPoint& at) {
   const QRect first = CellRect(0, 0);
   constexpr int pitch = kCellSize + kLineWidth;

@@ -22,6 +22,8 @@ class ValueGrid : public DrawGrid {
   explicit ValueGrid(QString what, QWidget* parent = nullptr);
 
   void SetValues(const Values& values, double scale, Marks marks = {});
+  // Nothing to show: white cells that tell nothing on hover.
+  void Clear();
   const Values& ValuesShown() const { return values_; }
   const Marks& MarksShown() const { return marks_; }
   bool HasValues() const { return shown_; }

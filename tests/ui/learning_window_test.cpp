@@ -356,6 +356,9 @@ TEST_P(CommandsEndStepping, Cleanly) {
   EXPECT_FALSE(Model().LastStep());
   EXPECT_EQ(window->StepOutputs->rowCount(), 0);
   EXPECT_FALSE(window->After->MarksShown().any());
+  EXPECT_FALSE(window->After->HasValues());
+  EXPECT_TRUE(window->Before->TextAt(DrawGrid::CellRect(3, 3).center()).isEmpty())
+      << "nothing to tell where nothing is shown";
   EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
   EXPECT_TRUE(boxes.errors.isEmpty());
   // The next «Шаг» steps through a new run from what the command left (or
