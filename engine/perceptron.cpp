@@ -110,10 +110,7 @@ std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIn
 
 // The template as training shows it, beside the steps it took.
 TrainingViews LearnTemplate(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  const InputVector x = SampleRaster(raster);
-  TrainingViews views;
-  views.pixelMap = PixelMap(raster);
-  views.vectorText = VectorText(x, kTrainingFirstTextRow, kTrainingLastTextRow);
+  TrainingViews views = TemplateViews(raster);
   // The rule reads the aligned vector's ink straight from the raster.
   views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
   return views;
@@ -127,6 +124,13 @@ std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int te
 
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
   return Learn(perceptron, ActiveInputs::Of(aligned), templateIndex);
+}
+
+TrainingViews TemplateViews(const GlyphRaster& raster) {
+  TrainingViews views;
+  views.pixelMap = PixelMap(raster);
+  views.vectorText = VectorText(SampleRaster(raster), kTrainingFirstTextRow, kTrainingLastTextRow);
+  return views;
 }
 
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {

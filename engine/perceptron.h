@@ -149,6 +149,9 @@ struct TrainingViews {
 inline constexpr int kTrainingFirstTextRow = 7;
 inline constexpr int kTrainingLastTextRow = 22;
 
+// What training shows of the template before its first correction step.
+TrainingViews TemplateViews(const GlyphRaster& raster);
+
 // Applies the perceptron learning rule to one template until every active
 // output equals its target (1.0 for templateIndex, 0.0 for the others),
 // adding 1 to IterationCount per correction step. Throws std::logic_error

@@ -107,38 +107,42 @@ void Lesson::TrainTemplate(int index) {
   EndPass(runs_.back(), std::move(pass), inputs);
 }
 
-std::vector<int> Lesson::TrainingRunOrder() const {
+std::vector<int> Lesson::PassOrder() const {
   std::vector<int> order;
-  for (int pass = 1; pass <= network_.PassCount; ++pass) {
-    for (int index = 1; index <= kBuiltInTemplateCount; ++index) order.push_back(index);
-    if (newTemplateSaved_) order.push_back(kUserTemplateIndex);
-  }
+  for (int index = 1; index <= kBuiltInTemplateCount; ++index) order.push_back(index);
+  if (newTemplateSaved_) order.push_back(kUserTemplateIndex);
   return order;
+}
+
+std::vector<int> Lesson::TrainingRunOrder() const {
+  const std::vector<int> pass = PassOrder();
+  std::vector<int> order;
+  for (int i = 0; i < network_.PassCount; ++i) order.insert(order.end(), pass.begin(), pass.end());
+  return order;
+}
+
+// A saved template changed what the weights were trained on: they start
+// afresh, before every run until a dialog is opened again.
+void Lesson::RestartIfTemplatesSaved() {
+  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
 }
 
 void Lesson::TrainingRun() {
   EndStepping();
-  // A saved template changed what the weights were trained on: they start
-  // afresh, before every run until a dialog is opened again.
-  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
-  const std::vector<int> order = TrainingRunOrder();
-  const std::size_t perPass = TemplatesPerPass();
+  RestartIfTemplatesSaved();
+  const std::vector<int> pass = PassOrder();
   const int number = NewRun(std::nullopt).number;
   try {
-    for (std::size_t first = 0; first < order.size(); first += perPass) {
-      PassRecord pass;
+    for (int i = 0; i < network_.PassCount; ++i) {
+      PassRecord record;
       std::vector<InputVector> inputs;
-      for (std::size_t i = first; i < first + perPass; ++i) TrainOne(order[i], pass, inputs);
-      EndPass(runs_.back(), std::move(pass), inputs);
+      for (const int index : pass) TrainOne(index, record, inputs);
+      EndPass(runs_.back(), std::move(record), inputs);
     }
   } catch (...) {
     DropIfEmpty(number);
     throw;
   }
-}
-
-std::size_t Lesson::TemplatesPerPass() const {
-  return kBuiltInTemplateCount + (newTemplateSaved_ ? 1 : 0);
 }
 
 void Lesson::ClearRuns() {
@@ -154,10 +158,10 @@ void Lesson::ClearRuns() {
 // ---- Stepping through a run ----------------------------------------------------------
 
 void Lesson::BeginStepping() {
-  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
+  RestartIfTemplatesSaved();
   Stepping stepping;
   stepping.order = TrainingRunOrder();
-  stepping.perPass = TemplatesPerPass();
+  stepping.perPass = PassOrder().size();
   stepping.run = NewRun(std::nullopt).number;
   runs_.back().stepped = true;
   stepping_ = std::move(stepping);
@@ -178,10 +182,7 @@ void Lesson::ArriveAtTemplate() {
   if (s.position >= s.order.size()) return;
   s.picture = store_.Load(TemplateFile(s.order[s.position]));
   s.input = AlignedInput(s.picture);
-  s.views = TrainingViews{};
-  s.views.pixelMap = PixelMap(s.picture);
-  s.views.vectorText =
-      VectorText(SampleRaster(s.picture), kTrainingFirstTextRow, kTrainingLastTextRow);
+  s.views = TemplateViews(s.picture);
 }
 
 // Past every template that needs no correction, closing the passes that

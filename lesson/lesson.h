@@ -145,8 +145,12 @@ class Lesson {
   // their buttons, each pass followed by the user template while it takes
   // part. A template that cannot be read ends the run there, throwing.
   void TrainingRun();
-  // The templates one training run trains, in order.
+  // The templates one training run trains, in order: PassCount times the
+  // templates of a pass.
   std::vector<int> TrainingRunOrder() const;
+  // The templates of one pass: the nine in the order of their buttons, then
+  // the user template while it takes part.
+  std::vector<int> PassOrder() const;
   // Forgets the runs recorded so far; the next run still gets the next number.
   void ClearRuns();
 
@@ -231,7 +235,7 @@ class Lesson {
   };
 
   static void CheckUserTemplateName(const std::string& name);
-  std::size_t TemplatesPerPass() const;
+  void RestartIfTemplatesSaved();
   void BeginStepping();
   void ArriveAtTemplate();
   void AdvanceStepping();
