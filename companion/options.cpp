@@ -2,11 +2,14 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
+#include "lesson/lesson_texts.h"
 #include "lesson/valid_utf8.h"
 #include "templates/file_io.h"
 #include "templates/template_files.h"
@@ -72,16 +75,17 @@ void TakeOption(int code, const char* argument, Options& options) {
     case kSeed:
       options.seed = ParseSeed(argument);
       break;
-    case kRate:
-      if (std::string_view(argument) == "0.2") {
-        options.presetPosition = 0;
-      } else if (std::string_view(argument) == "0.7") {
-        options.presetPosition = 1;
-      } else {
-        throw std::invalid_argument("--rate: нужно 0.2 или 0.7, а не «" + std::string(argument) +
-                                    "»");
+    case kRate: {
+      const auto* found = std::find(std::begin(kLearningRateTexts), std::end(kLearningRateTexts),
+                                    std::string_view(argument));
+      if (found == std::end(kLearningRateTexts)) {
+        throw std::invalid_argument("--rate: нужно " + std::string(kLearningRateTexts[0]) +
+                                    " или " + std::string(kLearningRateTexts[1]) + ", а не «" +
+                                    std::string(argument) + "»");
       }
+      options.presetPosition = static_cast<int>(found - std::begin(kLearningRateTexts));
       break;
+    }
     case kDir:
       options.directory = argument;
       break;

@@ -38,4 +38,11 @@ std::string WithLineFeeds(std::string_view text) {
   return shown;
 }
 
+std::string RateText(double rate) {
+  for (int i = 0; i < kLearningPresetCount; ++i) {
+    if (kLearningPresets[i].rate == rate) return std::string(kLearningRateTexts[i]);
+  }
+  return FloatText(rate, ".");
+}
+
 }  // namespace ocr

@@ -18,12 +18,18 @@ std::vector<std::string> BiasHeaders();
 // the user's number format once a template was trained, empty otherwise.
 std::vector<std::string> BiasTexts(const Lesson& lesson);
 
-// A text with the message box's line break (a lone carriage return) written
-// as a line feed, for a terminal.
 // A share of a whole as both front ends write it: whole percent, "37 %";
 // a dash when there is no whole.
 std::string PercentText(int part, int whole);
 
+// A text with the message box's line break (a lone carriage return) written
+// as a line feed, for a terminal.
 std::string WithLineFeeds(std::string_view text);
+
+// The learning-rate list's entries, by position: the window's list and the
+// companion's --rate take them.
+inline constexpr std::string_view kLearningRateTexts[kLearningPresetCount] = {"0.2", "0.7"};
+// A rate as the list writes it, whatever the user's decimal separator.
+std::string RateText(double rate);
 
 }  // namespace ocr

@@ -96,7 +96,9 @@ void TForm1::BuildGrids() {
   Label9 = MakeLabel(this, QStringLiteral("Скорость обучения персептрона:"), {16, 568});
   ComboBox1 = new ListComboBox(this);
   ComboBox1->setGeometry(192, 568, 97, 21);
-  ComboBox1->addItems({QStringLiteral("0.2"), QStringLiteral("0.7")});
+  for (const std::string_view rate : kLearningRateTexts) {
+    ComboBox1->addItem(QString::fromUtf8(rate.data(), static_cast<qsizetype>(rate.size())));
+  }
   ComboBox1->setCurrentIndex(0);
 
   Memo2->UseCondensedFixedPitchFont(kRasterSize, 10);

@@ -12,6 +12,7 @@
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
+#include "lesson/lesson_texts.h"
 #include "ui/message_boxes.h"
 #include "ui/weights_window.h"
 #include "ui/window_style.h"
@@ -26,10 +27,6 @@ QString NameOf(const std::vector<QString>& names, int index) {
   const auto i = static_cast<std::size_t>(index - 1);
   return i < names.size() ? names[i] : QString::number(index);
 }
-
-// A rate as the learning-rate list writes it, whatever the user's decimal
-// separator.
-QString RateText(double rate) { return QString::number(rate); }
 
 constexpr int kPointRadius = 4;
 constexpr int kLegendWidth = 230;
@@ -53,7 +50,7 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names) {
   } else if (run.stepped) {
     label += QStringLiteral(" (по шагам)");
   }
-  label += QStringLiteral(", скорость %1").arg(RateText(run.rate));
+  label += QStringLiteral(", скорость %1").arg(Text(RateText(run.rate)));
   if (run.interrupted) label += QStringLiteral(", прерван");
   return label;
 }
@@ -495,7 +492,7 @@ void LearningWindow::ShowStep() {
                        .arg(step->positionInPass)
                        .arg(step->templatesInPass)
                        .arg(step->stepOfTemplate)
-                       .arg(RateText(step->before.LearningRate));
+                       .arg(Text(RateText(step->before.LearningRate)));
   if (!lesson.IsStepping()) {
     status += QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
   }

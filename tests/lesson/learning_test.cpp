@@ -9,6 +9,7 @@
 #include "../engine/reference_rule.h"
 #include "engine/recognition.h"
 #include "lesson/lesson.h"
+#include "lesson/lesson_texts.h"
 #include "memory_store.h"
 #include "plain_recorder.h"
 
@@ -325,6 +326,12 @@ TEST_F(Learning, TheNetInputIsItsPixelsWeightsAndTheBias) {
   EXPECT_TRUE(BitIdentical(*lesson.RecognisedWith(), recognisedWith));
   lesson.Erase();
   EXPECT_FALSE(lesson.RecognisedWith());
+}
+
+TEST(RateTexts, AreTheListsEntriesWhateverTheDecimalSeparator) {
+  EXPECT_EQ(RateText(kLearningPresets[0].rate), "0.2");
+  EXPECT_EQ(RateText(kLearningPresets[1].rate), "0.7");
+  EXPECT_EQ(RateText(0.5), "0.5") << "a rate of no preset, with a point as well";
 }
 
 }  // namespace
