@@ -336,26 +336,16 @@ QWidget* LearningWindow::BuildStepTab() {
   layout->addLayout(middle, 1);
   layout->addWidget(StepChange);
 
-  ConnectCommand(this, StepButton, &QPushButton::clicked,
-                 [this] { StepCommand([](Lesson& l) { return l.Step(); }); });
-  ConnectCommand(this, FinishTemplateButton, &QPushButton::clicked, [this] {
-    StepCommand([](Lesson& l) {
-      l.FinishTemplate();
-      return true;
-    });
-  });
-  ConnectCommand(this, FinishPassButton, &QPushButton::clicked, [this] {
-    StepCommand([](Lesson& l) {
-      l.FinishPass();
-      return true;
-    });
-  });
-  ConnectCommand(this, FinishRunButton, &QPushButton::clicked, [this] {
-    StepCommand([](Lesson& l) {
-      l.FinishRun();
-      return true;
-    });
-  });
+  // What a command leaves shows when the lesson tells of it.
+  const std::pair<QPushButton*, void (*)(Lesson&)> commands[] = {
+      {StepButton, [](Lesson& l) { l.Step(); }},
+      {FinishTemplateButton, [](Lesson& l) { l.FinishTemplate(); }},
+      {FinishPassButton, [](Lesson& l) { l.FinishPass(); }},
+      {FinishRunButton, [](Lesson& l) { l.FinishRun(); }}};
+  for (const auto& [button, command] : commands) {
+    ConnectCommand(this, button, &QPushButton::clicked,
+                   [this, command] { command(lesson_.Model()); });
+  }
   connect(StepOutputs, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row < 0) return;
     stepOutput_ = row + 1;
@@ -432,14 +422,6 @@ void LearningWindow::StateChanged() {
   RefreshWhileShown(this, refreshPending_, [this] { Refresh(); });
 }
 
-void LearningWindow::StepCommand(const std::function<bool(Lesson&)>& command) {
-  RunCommand(this, [this, &command] {
-    nothingToCorrect_ = false;
-    nothingToCorrect_ = !command(lesson_.Model());
-  });
-  Refresh();
-}
-
 std::vector<QString> LearningWindow::Names() const {
   std::vector<QString> names;
   for (int k = 1; k <= kMaxOutputs; ++k) names.push_back(Text(lesson_.Model().TemplateName(k)));
@@ -467,8 +449,14 @@ void LearningWindow::ShowStep() {
   const Lesson& lesson = lesson_.Model();
   const auto& step = lesson.LastStep();
   if (!step) {
+    // A stepped run that ended without a step found nothing to correct.
+    const auto& runs = lesson.Runs();
+    const bool nothingToCorrect =
+        !runs.empty() && runs.back().stepped && !runs.back().interrupted &&
+        std::all_of(runs.back().passes.begin(), runs.back().passes.end(),
+                    [](const PassRecord& pass) { return pass.Corrections() == 0; });
     StepStatus->setText(
-        nothingToCorrect_
+        nothingToCorrect
             ? QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый эталон прогона. "
                              "Прогон без исправлений записан в кривую обучения.")
             : QStringLiteral("«Шаг» выполняет следующий шаг исправления прогона обучения — тот же, "

@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -121,13 +120,10 @@ class LearningWindow : public QWidget {
   void ShowStepMaps();
   void ShowWhy();
   void ShowContributions();
-  // Runs a stepping command, reporting a template that cannot be read.
-  void StepCommand(const std::function<bool(Lesson&)>& command);
   std::vector<QString> Names() const;
 
   SharedLesson& lesson_;
   bool refreshPending_ = false;
-  bool nothingToCorrect_ = false;  // the last «Шаг» found every template answered
   int stepOutput_ = 0;
   int whyOutput_ = 0;  // the output explained, 1-based; 0: the winner, or the first  // the output
                        // whose maps the step shows, 1-based; 0 for none chosen

@@ -173,8 +173,7 @@ TEST_F(Learning, AClosedWindowReadsNothing) {
   Click(form1->Button11);
   Settle();
   EXPECT_TRUE(window->Curve->Runs().empty()) << "not read while closed";
-  form1->ShowLearning();
-  Settle();
+  ASSERT_EQ(Open(), window);
   EXPECT_EQ(window->Curve->Runs().size(), 1u) << "read when shown again";
 }
 
@@ -219,7 +218,14 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
 
   // The maps of an output chosen in the table by keys: the changed cells are
   // marked, and they are the template's ink exactly when t − y is not 0.
-  window->StepOutputs->setFocus(Qt::TabFocusReason);
+  // The table takes the focus from a click on its first cell, as a user
+  // gives it; keys then go to whatever has the focus.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::mouseClick(window->StepOutputs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    window->StepOutputs->visualItemRect(window->StepOutputs->item(0, 0)).center());
+  ASSERT_EQ(QApplication::focusWidget(), window->StepOutputs);
+  ASSERT_EQ(window->StepOutputs->currentRow(), 0);
   int wrongRow = -1;
   int rightRow = -1;
   for (int k = 1; k <= 9; ++k) {
@@ -227,8 +233,8 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   }
   ASSERT_GE(rightRow, 0);
   for (const int row : {wrongRow, rightRow}) {
-    QTest::keyClick(window->StepOutputs, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < row; ++i) QTest::keyClick(window->StepOutputs, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     ASSERT_EQ(window->StepOutputs->currentRow(), row);
     const int k = row + 1;
     const bool changes = row == wrongRow;
@@ -247,8 +253,8 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   while (step.input[first] == 0) ++first;
   const int column = (first - 1) % kRasterSize;
   const int row = (first - 1) / kRasterSize;
-  QTest::keyClick(window->StepOutputs, Qt::Key_Home, Qt::ControlModifier);
-  for (int i = 0; i < wrongRow; ++i) QTest::keyClick(window->StepOutputs, Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < wrongRow; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   const QPoint cell = DrawGrid::CellRect(column, row).center();
   EXPECT_EQ(Hover(window->After, cell),
             QStringLiteral("Строка %1, столбец %2: вес после шага %3 (изменён шагом)")
@@ -314,6 +320,31 @@ TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
   Click(form1->Button3);
   EXPECT_EQ(form1->Memo1->toPlainText().split('\n').value(1),
             QStringLiteral("Количество итераций: %1").arg(other.Model().Network().IterationCount));
+}
+
+TEST_F(Learning, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
+  Start(2026);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  // A run at 0.2, then two at 0.7: the network answers every template.
+  Click(form1->Button11);
+  ChooseFromList(form1->ComboBox1, 1);
+  Click(form1->Button11);
+  Click(form1->Button11);
+  ASSERT_EQ(Model().Runs().back().passes.back().Corrections(), 0);
+  ClickTab(window, 1);
+  Click(window->StepButton);
+  Settle();
+  EXPECT_FALSE(Model().LastStep());
+  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
+      << window->StepStatus->text().toStdString();
+  Click(form1->Button3);
+  Settle();
+  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
+      << "a recognition changes nothing of it";
+  Click(form1->Button1);
+  Settle();
+  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
 }
 
 enum class Ending { TemplateButton, TrainingRun, Preset, NewTemplateDialog, ChangeTemplateDialog };
