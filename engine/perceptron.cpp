@@ -41,7 +41,7 @@ void ForwardPass(const Perceptron& perceptron, const InputVector& aligned, Outpu
 
 // output[k] = 1 if netInput[k] >= 0, else 0
 void StepActivation(const OutputValues& netInput, OutputValues& output, int n) {
-  for (int k = 1; k <= n; ++k) output[k] = netInput[k] >= 0.0 ? 1.0 : 0.0;
+  for (int k = 1; k <= n; ++k) output[k] = Fires(netInput[k]) ? 1.0 : 0.0;
 }
 
 // delta[k] = LearningRate * (target[k] - output[k])
@@ -87,33 +87,45 @@ OutputValues Targets(int templateIndex, int n) {
   return target;
 }
 
-// Correct until the outputs are the targets: the whole of training.
-std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
-  CheckTrainable(perceptron);
-  const int n = perceptron.OutputCount;
-  const OutputValues target = Targets(templateIndex, n);
+// The first half of the loop's body: what the outputs are now.
+void Look(const Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+  ForwardPass(perceptron, x, turn.netInput);
+  StepActivation(turn.netInput, turn.output, perceptron.OutputCount);
+  turn.corrected = false;
+}
 
+void Correct(Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+  ++perceptron.IterationCount;
+  CorrectionStep(perceptron, x, turn.target, turn.output);
+  turn.corrected = true;
+}
+
+// The loop's body: one correction unless the outputs are the targets.
+bool Turn(Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+  Look(perceptron, x, turn);
+  if (OutputsMatch(turn.output, turn.target, perceptron.OutputCount)) return false;
+  Correct(perceptron, x, turn);
+  return true;
+}
+
+// Whether the outputs are the targets already; for any OutputCount.
+bool Answers(const Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+  const int n = std::clamp(perceptron.OutputCount, 0, kMaxOutputs);
   OutputValues netInput;
   OutputValues output;
   ForwardPass(perceptron, x, netInput);
   StepActivation(netInput, output, n);
-  std::int32_t steps = 0;
-  while (!OutputsMatch(output, target, n)) {
-    ++perceptron.IterationCount;
-    ++steps;
-    CorrectionStep(perceptron, x, target, output);
-    ForwardPass(perceptron, x, netInput);
-    StepActivation(netInput, output, n);
-  }
-  return steps;
+  return OutputsMatch(output, Targets(templateIndex, n), n);
 }
 
-// The template as training shows it, beside the steps it took.
-TrainingViews LearnTemplate(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  TrainingViews views = TemplateViews(raster);
-  // The rule reads the aligned vector's ink straight from the raster.
-  views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
-  return views;
+// The whole of training: the turn, until one corrects nothing.
+std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+  CheckTrainable(perceptron);
+  TrainingTurn turn;
+  turn.target = Targets(templateIndex, perceptron.OutputCount);
+  std::int32_t steps = 0;
+  while (Turn(perceptron, x, turn)) ++steps;
+  return steps;
 }
 
 }  // namespace
@@ -134,31 +146,31 @@ TrainingViews TemplateViews(const GlyphRaster& raster) {
 }
 
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  return LearnTemplate(perceptron, raster, templateIndex);
+  TrainingViews views = TemplateViews(raster);
+  // The rule reads the aligned vector's ink straight from the raster.
+  views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
+  return views;
 }
 
-TrainingTurn TrainingStep(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
+TrainingInput::TrainingInput(const GlyphRaster& picture)
+    : vector_(SampleRaster(picture)),
+      active_(std::make_shared<const ActiveInputs>(ActiveInputs::OfRaster(picture))) {
+  AlignVector(vector_);
+}
+
+bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
+                  TrainingTurn& turn) {
   CheckTrainable(perceptron);
-  const int n = perceptron.OutputCount;
-  const ActiveInputs x = ActiveInputs::Of(aligned);
-  TrainingTurn turn;
-  turn.target = Targets(templateIndex, n);
-  ForwardPass(perceptron, x, turn.netInput);
-  StepActivation(turn.netInput, turn.output, n);
-  if (OutputsMatch(turn.output, turn.target, n)) return turn;
-  ++perceptron.IterationCount;
-  CorrectionStep(perceptron, x, turn.target, turn.output);
-  turn.corrected = true;
-  return turn;
+  turn.target = Targets(templateIndex, perceptron.OutputCount);
+  return Turn(perceptron, input.Active(), turn);
 }
 
 bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
-  const int n = std::clamp(perceptron.OutputCount, 0, kMaxOutputs);
-  OutputValues netInput;
-  OutputValues output;
-  ForwardPass(perceptron, aligned, netInput);
-  StepActivation(netInput, output, n);
-  return OutputsMatch(output, Targets(templateIndex, n), n);
+  return Answers(perceptron, ActiveInputs::Of(aligned), templateIndex);
+}
+
+bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex) {
+  return Answers(perceptron, input.Active(), templateIndex);
 }
 
 }  // namespace ocr

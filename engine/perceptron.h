@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,11 @@ void SelectLearningPreset(Perceptron& perceptron, int position, Source& source) 
 // that order fixes the exact sum, and with it the step decision at 0.0.
 void ForwardPass(const Perceptron& perceptron, const InputVector& aligned, OutputValues& netInput);
 
-// Output k is 1.0 when net input k is >= 0.0 (a zero fires), else 0.0.
+// The firing threshold: an output fires at a net input of 0.0 and above.
+inline constexpr double kFiringThreshold = 0.0;
+constexpr bool Fires(double netInput) { return netInput >= kFiringThreshold; }
+
+// Output k is 1.0 when net input k fires (a zero fires), else 0.0.
 void StepActivation(const OutputValues& netInput, OutputValues& output, int n);
 
 // One step of the learning rule for every active output, from the outputs
@@ -154,14 +159,31 @@ TrainingViews TemplateViews(const GlyphRaster& raster);
 
 // Applies the perceptron learning rule to one template until every active
 // output equals its target (1.0 for templateIndex, 0.0 for the others),
-// adding 1 to IterationCount per correction step. Throws std::logic_error
-// when the learning rate is not positive, since the loop would never end, and
-// when OutputCount is outside 0..10.
+// adding 1 to IterationCount per correction step: the turn below, repeated
+// until one corrects nothing. Throws std::logic_error when the learning rate
+// is not positive, since the loop would never end, and when OutputCount is
+// outside 0..10.
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
 
 // The learning rule alone, on a vector already sampled and aligned; returns
 // the number of correction steps. Throws as Training does.
 std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+
+struct ActiveInputs;
+
+// An aligned vector made ready once for the many turns of the rule on it.
+// Copies share what was made.
+class TrainingInput {
+ public:
+  // The ink of a template's picture, sampled and aligned.
+  explicit TrainingInput(const GlyphRaster& picture);
+  const InputVector& Vector() const { return vector_; }
+  const ActiveInputs& Active() const { return *active_; }
+
+ private:
+  InputVector vector_{};
+  std::shared_ptr<const ActiveInputs> active_;
+};
 
 // What one turn of training's loop saw, and whether it corrected.
 struct TrainingTurn {
@@ -171,14 +193,14 @@ struct TrainingTurn {
   bool corrected = false;
 };
 
-// One turn of the loop that Training runs: the outputs for the aligned
-// vector, and when they are not yet the targets one correction step from them
-// (IterationCount + 1). Turns repeated until one corrects nothing leave the
-// perceptron bit for bit as TrainOnVector does. Throws as Training does.
-TrainingTurn TrainingStep(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+// One whole turn of the loop that Training runs. Turns repeated until one
+// corrects nothing leave the perceptron bit for bit as Training does.
+bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
+                  TrainingTurn& turn);
 
 // Whether every active output already gives its target for template
 // `templateIndex`: what training goes on until. Changes nothing.
 bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex);
+bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex);
 
 }  // namespace ocr

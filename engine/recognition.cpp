@@ -40,7 +40,7 @@ NetInputTerms ExplainNetInput(const Perceptron& perceptron, const InputVector& a
   OutputValues netInput;
   ForwardPass(perceptron, aligned, netInput);
   terms.netInput = netInput[k];
-  terms.fires = terms.netInput >= 0.0;
+  terms.fires = Fires(terms.netInput);
   return terms;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/recognition.h"
 #include "engine/weight_random.h"
 #include "lesson/noise_test.h"
+#include "lesson/run_cursor.h"
 #include "lesson/template_store.h"
 #include "templates/template_files.h"
 
@@ -29,7 +30,6 @@ enum class LessonChange {
   Recognised,  // LastRecognition()
   Erased,      // no recognition any more
   Loaded,      // a kept lesson replaced the network, names and recognition
-  Replaced,    // the network alone was replaced
   Runs,        // the record of the runs was cleared
   Stepping,    // stepping through a run began or ended
 };
@@ -132,7 +132,10 @@ class Lesson {
   // changed since); none when LastRecognition() is none.
   const std::optional<Perceptron>& RecognisedWith() const { return recognisedWith_; }
   // Whether a run is being stepped through.
-  bool IsStepping() const { return stepping_.has_value(); }
+  bool IsStepping() const { return run_.has_value() && run_->stepped; }
+  // Whether the last stepping command found nothing to correct: the network
+  // already answered every template of a run exactly, so no run began.
+  bool NothingToCorrect() const { return nothingToCorrect_; }
   // The last step of the run being stepped through; none before its first.
   const std::optional<StepView>& LastStep() const { return lastStep_; }
 
@@ -145,22 +148,19 @@ class Lesson {
   // their buttons, each pass followed by the user template while it takes
   // part. A template that cannot be read ends the run there, throwing.
   void TrainingRun();
-  // The templates one training run trains, in order: PassCount times the
-  // templates of a pass.
-  std::vector<int> TrainingRunOrder() const;
   // The templates of one pass: the nine in the order of their buttons, then
   // the user template while it takes part.
   std::vector<int> PassOrder() const;
   // Forgets the runs recorded so far; the next run still gets the next number.
   void ClearRuns();
 
-  // Stepping through a training run: the same templates in the same order,
-  // after the same start afresh, one correction step per Step(). Each step
-  // shows as a template button's training does; the run ends by itself
-  // after its last correction. Any other training, a preset, a template
-  // dialog or another network ends it where it stands. A template that
-  // cannot be read ends it too, throwing TemplateFileError.
-  // Returns false when there was nothing to correct: the run is over.
+  // Stepping through a training run: the same run as TrainingRun(), one
+  // correction step per Step(). Each step shows as a template button's
+  // training does; the run ends by itself after its last correction. Any
+  // other training, a preset, a template dialog or another network ends it
+  // where it stands. A template that cannot be read ends it too, throwing
+  // TemplateFileError. Returns false when there was nothing to correct: then
+  // no run begins and none is recorded (NothingToCorrect()).
   bool Step();
   // Steps until the template being trained is answered exactly, or until
   // the pass, or the run, is over.
@@ -197,7 +197,8 @@ class Lesson {
   // The change template dialog is opened.
   void BeginChangeTemplate();
   // Saves the drawing over template `index`'s file, gives it `name`, then
-  // reads the blank picture and returns it.
+  // reads the blank picture and returns it. An empty name throws
+  // std::invalid_argument and changes nothing.
   GlyphRaster ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name);
 
   // Noisy copies of every template (their pictures read from their files)
@@ -216,33 +217,42 @@ class Lesson {
   void Erase();
 
   // Takes up a kept lesson: its network, names and seed. The runs then go on
-  // from its weights; a tenth output's file is the one its name gives.
+  // from its weights; a tenth output's file is the one its name gives. A
+  // tenth name that names no file is refused (std::invalid_argument), as
+  // the new template dialog refuses it.
   void Load(const LessonState& state);
-  // Replaces the network alone; names, files and the last recognition stay.
-  void ReplaceNetwork(const Perceptron& network);
 
  private:
-  struct Stepping {
-    int run = 0;             // its number
-    std::vector<int> order;  // the run's templates
-    std::size_t position = 0;
-    std::size_t perPass = 1;
-    GlyphRaster picture;  // of the template at `position`
-    InputVector input{};
+  // The run under way: a training run or a template button's, for the
+  // length of the command, or one being stepped through, between commands.
+  struct ActiveRun {
+    RunCursor cursor;
+    int number = 0;
+    bool stepped = false;
+    GlyphRaster picture;  // of the template at the cursor
+    std::optional<TrainingInput> input;
     TrainingViews views;  // its steps so far in this pass among them
     PassRecord pass;
-    std::vector<InputVector> passInputs;
+    std::vector<TrainingInput> passInputs;
   };
 
   static void CheckUserTemplateName(const std::string& name);
   void RestartIfTemplatesSaved();
-  void BeginStepping();
+  void BeginRun(std::optional<int> templateIndex, bool stepped);
   void ArriveAtTemplate();
-  void AdvanceStepping();
+  bool Turn();
+  void CompleteTemplate();
+  void EndRun();
+  void DropRun();
+  void RunToEnd();
+  bool BeginStepping();
+  void StepOnce();
+  void SkipAnswered();
+  template <typename Mark>
+  bool StepWhile(Mark mark, bool once);
   RunRecord& NewRun(std::optional<int> templateIndex);
   void DropIfEmpty(int number);
-  void EndPass(RunRecord& run, PassRecord pass, const std::vector<InputVector>& inputs) const;
-  void TrainOne(int index, PassRecord& pass, std::vector<InputVector>& inputs);
+  void EndPass();
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);
   void Restart();
@@ -263,8 +273,9 @@ class Lesson {
   std::optional<Perceptron> recognisedWith_;
   std::vector<RunRecord> runs_;
   int runsMade_ = 0;
-  std::optional<Stepping> stepping_;
+  std::optional<ActiveRun> run_;
   std::optional<StepView> lastStep_;
+  bool nothingToCorrect_ = false;
   Observer observer_;
 };
 

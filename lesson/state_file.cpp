@@ -205,6 +205,11 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
     if (!name.is_string()) NotAState("names — не строки");
     state.names.push_back(name.get<std::string>());
   }
+  // The tenth output's file follows its name, as the lesson takes it up.
+  if (state.names.size() == kMaxOutputs &&
+      CheckNewTemplateName(state.names.back()) != TemplateNameCheck::Accepted) {
+    NotAState("names — десятое название не годится как имя файла эталона");
+  }
   const json& seed = Member(dump, "seed");
   if (seed.is_number_unsigned()) {
     state.seed = seed.get<std::uint64_t>();

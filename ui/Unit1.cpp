@@ -275,7 +275,6 @@ void TForm1::LessonChanged(LessonChange change) {
       ShowTraining();
       break;
     case LessonChange::Templates:
-    case LessonChange::Replaced:
       ShowTemplateNames();
       break;
     case LessonChange::Loaded:
@@ -304,7 +303,6 @@ void TForm1::ShowTraining() {
   Memo2->Clear();
   for (const auto& line : trained.views.vectorText) Memo2->AddLine(Text(line));
   ShowBiases();
-  emit TemplateTrained(trained.index);
 }
 
 // Another network: its names, its biases, its number of outputs, and no

@@ -153,10 +153,6 @@ class TForm1 : public QWidget {
   QAction* SaveNetworkAction;
   QAction* OpenNetworkAction;
 
- signals:
-  // After a trained template is shown, with its index.
-  void TemplateTrained(int templateIndex);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

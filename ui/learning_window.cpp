@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "engine/float_text.h"
@@ -449,16 +448,11 @@ void LearningWindow::ShowStep() {
   const Lesson& lesson = lesson_.Model();
   const auto& step = lesson.LastStep();
   if (!step) {
-    // A stepped run that ended without a step found nothing to correct.
-    const auto& runs = lesson.Runs();
-    const bool nothingToCorrect =
-        !runs.empty() && runs.back().stepped && !runs.back().interrupted &&
-        std::all_of(runs.back().passes.begin(), runs.back().passes.end(),
-                    [](const PassRecord& pass) { return pass.Corrections() == 0; });
     StepStatus->setText(
-        nothingToCorrect
-            ? QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый эталон прогона. "
-                             "Прогон без исправлений записан в кривую обучения.")
+        lesson.NothingToCorrect()
+            ? QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый эталон прогона, "
+                             "и в кривую обучения ничего не добавлено. Чтобы обучить сеть заново, "
+                             "выберите скорость обучения в списке главного окна.")
             : QStringLiteral("«Шаг» выполняет следующий шаг исправления прогона обучения — тот же, "
                              "что сделала бы кнопка «Обучение»: те же эталоны в том же порядке. "
                              "Кнопка эталона, «Обучение», выбор скорости или окно эталона "

@@ -35,7 +35,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
   for (int i = 6; i < 24; ++i) own.SetPixel(i, 30 - i, kBlack);
   if (s.rateSeven) testing_support::ChooseFromList(form1->ComboBox1, 1);
   if (s.userTemplate) {
-    WithDialog(form1->Button13, form2.get(), [&] {
+    WithDialog(form1->Button13, form2, [&] {
       DrawRaster(form2->Image1, own);
       for (const QChar c : QStringLiteral("Косая")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

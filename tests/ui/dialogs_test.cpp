@@ -36,19 +36,21 @@ class Dialogs : public ProgramTest {
  protected:
   // New template: draw, name, OK.
   void AddTemplate(const QString& name, const GlyphRaster& glyph = OwnGlyph()) {
-    WithDialog(form1->Button13, form2.get(), [&] {
+    WithDialog(form1->Button13, form2, [&] {
       DrawRaster(form2->Image1, glyph);
       TypeName(form2->Edit1, name);
       Click(form2->Button1);
     });
   }
 
+  // The templates a click on «Обучение» trains, in order, as the run's
+  // record keeps them.
   std::vector<int> TrainingsOfARun() {
-    std::vector<int> indexes;
-    const auto connection = QObject::connect(form1.get(), &TForm1::TemplateTrained,
-                                             [&](int index) { indexes.push_back(index); });
     Click(form1->Button11);
-    QObject::disconnect(connection);
+    std::vector<int> indexes;
+    for (const PassRecord& pass : lesson->Model().Runs().back().passes) {
+      for (const auto& [index, steps] : pass.corrections) indexes.push_back(index);
+    }
     return indexes;
   }
 
@@ -66,7 +68,7 @@ class Dialogs : public ProgramTest {
 TEST_F(Dialogs, NewTemplateWithoutANameAsksForOneAndChangesNothing) {
   Start();
   const auto files = Files();
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     Click(form2->Button1);
     EXPECT_EQ(boxes.messages, QStringList{"Вы забыли ввести название для нового эталона!"});
@@ -90,7 +92,7 @@ TEST_P(RefusedNames, AreRefusedWithAMessageAndChangeNothing) {
   Start();
   const auto files = Files();
   const Bytes empty = ReadBytes(File("Empty.bmp"));
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     TypeName(form2->Edit1, QString::fromUtf8(GetParam().name));
     Click(form2->Button1);
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
 
 TEST_F(Dialogs, TheNameFieldTakesTenCharacters) {
   Start();
-  WithDialog(form1->Button13, form2.get(), [&] { TypeText(form2->Edit1, "абвгдежзийк"); });
+  WithDialog(form1->Button13, form2, [&] { TypeText(form2->Edit1, "абвгдежзийк"); });
   EXPECT_EQ(form2->Edit1->text(), "абвгдежзий");
 }
 
@@ -129,7 +131,7 @@ TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {
   EXPECT_TRUE(form2->TemplateSaved());
   EXPECT_TRUE(boxes.messages.isEmpty());
 
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     EXPECT_FALSE(form2->TemplateSaved()) << "opening withdraws the result";
     EXPECT_EQ(form2->Edit1->text(), "Мой знак");
   });
@@ -141,7 +143,7 @@ TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
   Start();
   std::filesystem::create_directory(Dir() / "Папка.bmp");
   boxes.answer = true;  // replace what has the name: it cannot be replaced
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     TypeName(form2->Edit1, "Папка");
     Click(form2->Button1);
@@ -166,7 +168,7 @@ TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
   kept.SetPixel(3, 3, kBlack);
   SavePictureFile(kept, File("рисунок.bmp"));
   boxes.answer = false;
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     TypeName(form2->Edit1, "рисунок");
     Click(form2->Button1);
@@ -180,13 +182,13 @@ TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
   EXPECT_FALSE(form2->TemplateSaved());
 
   boxes.answer = true;
-  WithDialog(form1->Button13, form2.get(), [&] { Click(form2->Button1); });
+  WithDialog(form1->Button13, form2, [&] { Click(form2->Button1); });
   EXPECT_EQ(boxes.questions.size(), 2);
   EXPECT_EQ(LoadPictureFile(File("рисунок.bmp")), OwnGlyph());
   EXPECT_EQ(form1->OutputCount(), 10);
 
   // Redrawn under its own name, the template replaces its own file unasked.
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     Click(form2->Button1);
   });
@@ -197,12 +199,12 @@ TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
 TEST_F(Dialogs, ClosingWithoutOkKeepsTheDrawingAndWritesNothing) {
   Start();
   const auto files = Files();
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     TypeName(form2->Edit1, "Черновик");
   });
   EXPECT_EQ(Files(), files);
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
     EXPECT_EQ(form2->Edit1->text(), "Черновик");
   });
@@ -224,7 +226,7 @@ TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
   // the change template dialog alike.
   TrainingsOfARun();
   EXPECT_EQ(form1->Image1->Picture(), other);
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->EditedFileName, "Второй.bmp");
     EXPECT_EQ(form3->Image1->Picture(), other);
@@ -249,7 +251,7 @@ TEST_P(UserTemplateFile, IsTheOneItWasSavedUnder) {
   const Bytes o = ReadBytes(File("O.bmp"));
   const std::filesystem::path outside = Dir().parent_path() / "escape.bmp";
   const bool outsideExisted = std::filesystem::exists(outside);
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     TypeName(form2->Edit1, QString::fromUtf8(GetParam().name));
     if (GetParam().pressOk) Click(form2->Button1);
   });
@@ -258,7 +260,7 @@ TEST_P(UserTemplateFile, IsTheOneItWasSavedUnder) {
 
   GlyphRaster redrawn = OwnGlyph();
   redrawn.SetPixel(2, 2, kBlack);
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->Image1->Picture(), OwnGlyph()) << "the saved template, not a missing file";
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
@@ -289,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Names, UserTemplateFile,
 
 TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
   Start();
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, OwnGlyph());
     Click(form2->Button2);
     EXPECT_EQ(form2->Button2->text(), "Отключить ластик");
@@ -300,7 +302,7 @@ TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
   GlyphRaster erased = OwnGlyph();
   erased.SetPixel(8, 19, kWhite);
   EXPECT_EQ(form2->Image1->Picture(), erased);
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     EXPECT_EQ(form2->Button2->text(), "Отключить ластик");
     Click(form2->Button2);
     EXPECT_EQ(form2->Button2->text(), "Ластик");
@@ -314,8 +316,8 @@ TEST_F(Dialogs, TheEraserPaintsWhiteAndStaysOnAcrossOpenings) {
 TEST_F(Dialogs, TabAndShiftTabGoRoundTheNewTemplateDialog) {
   Start();
   for (int opening = 0; opening < 2; ++opening) {
-    WithDialog(form1->Button13, form2.get(), [&] {
-      ExpectTabCycle(form2.get(), {form2->SpinEdit1, form2->Edit1, form2->Button1, form2->Button2});
+    WithDialog(form1->Button13, form2, [&] {
+      ExpectTabCycle(form2, {form2->SpinEdit1, form2->Edit1, form2->Button1, form2->Button2});
     });
   }
 }
@@ -325,7 +327,7 @@ TEST_F(Dialogs, TabAndShiftTabGoRoundTheNewTemplateDialog) {
 TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
   Start();
   for (int opening = 0; opening < 2; ++opening) {
-    WithDialog(form1->Button12, form3.get(), [&] {
+    WithDialog(form1->Button12, form3, [&] {
       ASSERT_EQ(form3->ComboBox1->count(), 9);
       EXPECT_EQ(form3->ComboBox1->itemText(0), "O");
       EXPECT_EQ(form3->ComboBox1->itemText(8), "&");
@@ -334,7 +336,7 @@ TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
     });
   }
   AddTemplate("Мой");
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     ASSERT_EQ(form3->ComboBox1->count(), 10);
     EXPECT_EQ(form3->ComboBox1->itemText(9), "Мой");
   });
@@ -342,7 +344,7 @@ TEST_F(Dialogs, TheChangeListHoldsTheCurrentNamesUnderThePlaceholder) {
 
 TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
   Start();
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     const std::pair<int, const char*> choices[] = {
         {7, "Plus.bmp"}, {8, "Ampersant.bmp"}, {0, "O.bmp"}};
     for (const auto& [position, file] : choices) {
@@ -357,7 +359,7 @@ TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
 TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   Start();
   GlyphRaster redrawn;
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(2, 2));
     QTest::mouseMove(form3->Image1, FieldPoint(2, 2));
@@ -372,7 +374,7 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   EXPECT_TRUE(form3->TemplateSaved());
   EXPECT_FALSE(std::filesystem::exists(Dir() / "Круг.bmp")) << "a new name changes no file name";
 
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     EXPECT_FALSE(form3->TemplateSaved());
     EXPECT_EQ(form3->ComboBox1->itemText(0), "Круг");
     testing_support::ChooseFromList(form3->ComboBox1, 0);
@@ -386,7 +388,7 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
 TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
   Start();
   const Bytes o = ReadBytes(File("O.bmp"));
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     TypeName(form3->Edit1, "Имя");
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNoTemplateChosen)});
@@ -396,7 +398,7 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
   });
   EXPECT_TRUE(form3->TemplateSaved());
   // Reopened after a save: the blank field must not go over the last choice.
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages.size(), 2);
   });
@@ -406,7 +408,7 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
 
 TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
   Start();
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 2);
     form3->Edit1->clear();
     Click(form3->Button2);
@@ -422,7 +424,7 @@ TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
 TEST_F(Dialogs, AMissingFileIsReportedAndOkThenCreatesIt) {
   Start();
   std::filesystem::remove(Dir() / "L.bmp");
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 3);
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("L.bmp"))));
@@ -439,7 +441,7 @@ TEST_F(Dialogs, TheUserTemplateIsSavedToTheFileOfTheNewTemplateDialog) {
   AddTemplate("Мой");
   GlyphRaster redrawn = OwnGlyph();
   redrawn.SetPixel(1, 1, kBlack);
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 9);
     EXPECT_EQ(form3->Image1->Picture(), OwnGlyph());
     QTest::mousePress(form3->Image1, Qt::LeftButton, Qt::NoModifier, FieldPoint(1, 1));
@@ -456,9 +458,9 @@ TEST_F(Dialogs, TheUserTemplateIsSavedToTheFileOfTheNewTemplateDialog) {
 
 TEST_F(Dialogs, TabAndShiftTabGoRoundTheChangeTemplateDialog) {
   Start();
-  WithDialog(form1->Button12, form3.get(), [&] {
-    ExpectTabCycle(form3.get(), {form3->SpinEdit1, form3->Button1, form3->Edit1, form3->Button2,
-                                 form3->ComboBox1});
+  WithDialog(form1->Button12, form3, [&] {
+    ExpectTabCycle(
+        form3, {form3->SpinEdit1, form3->Button1, form3->Edit1, form3->Button2, form3->ComboBox1});
   });
 }
 
@@ -513,17 +515,18 @@ TEST_F(Dialogs, WithThePresetOfSixPassesARunTrains54Times) {
 
 TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
   Start();
-  AddTemplate("Мой");
   ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
+  AddTemplate("Мой");
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 10));
   EXPECT_LT(form1->State().IterationCount, 100000) << "the counter went back to 1";
   EXPECT_EQ(form1->Image1->Picture(), OwnGlyph());
   for (int column = 0; column < 10; ++column)
     EXPECT_FALSE(form1->StringGrid4->Cell(column, 1).isEmpty());
 
-  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
+  const Perceptron drawnBefore = lesson->Model().State().afterStartUp;
   TrainingsOfARun();
-  EXPECT_LT(form1->State().IterationCount, 100000) << "every run after an edit starts afresh";
+  EXPECT_NE(lesson->Model().State().afterStartUp, drawnBefore)
+      << "every run after an edit starts afresh";
 
   testing_support::ChooseFromList(form1->ComboBox1, 1);
   EXPECT_EQ(TrainingsOfARun().size(), 60u);
@@ -531,21 +534,21 @@ TEST_F(Dialogs, AfterANewTemplateARunStartsAfreshAndTrainsTenTemplates) {
 
 TEST_F(Dialogs, ReopeningTheNewTemplateDialogWithdrawsTheUserTemplate) {
   Start();
-  AddTemplate("Мой");
-  WithDialog(form1->Button13, form2.get(), [] {});
   ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
+  AddTemplate("Мой");
+  WithDialog(form1->Button13, form2, [] {});
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
   EXPECT_GT(form1->State().IterationCount, 99999) << "no re-randomisation";
 }
 
 TEST_F(Dialogs, AfterAChangedTemplateARunStartsAfreshWithNineTemplates) {
   Start();
-  WithDialog(form1->Button12, form3.get(), [&] {
+  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 1);
     TypeName(form3->Edit1, "Кью");
     Click(form3->Button2);
   });
-  ChangeNetwork([](Perceptron& p) { p.IterationCount = 100000; });
   EXPECT_EQ(TrainingsOfARun(), Passes(3, 9));
   EXPECT_LT(form1->State().IterationCount, 100000);
 }
@@ -553,7 +556,13 @@ TEST_F(Dialogs, AfterAChangedTemplateARunStartsAfreshWithNineTemplates) {
 TEST_F(Dialogs, AMissingTemplateEndsTheRunAtThatTemplate) {
   Start();
   std::filesystem::remove(Dir() / "Plus.bmp");
-  EXPECT_EQ(TrainingsOfARun(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  std::vector<int> shown;  // the templates the main window showed trained
+  QObject::connect(lesson, &SharedLesson::Changed, form1, [&](LessonChange change) {
+    if (change == LessonChange::Trained) shown.push_back(lesson->Model().LastTraining()->index);
+  });
+  Click(form1->Button11);
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(lesson->Model().Runs().empty()) << "no pass of it was completed";
   ASSERT_EQ(boxes.errors.size(), 1);
   EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("Plus.bmp"))));
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("3.bmp"));

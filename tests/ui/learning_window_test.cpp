@@ -44,7 +44,7 @@ class Learning : public ProgramTest {
   LearningWindow* Open() {
     form1->activateWindow();
     QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
+    while (QApplication::activeWindow() != form1 && !deadline.hasExpired()) QTest::qWait(5);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
     Settle();
     LearningWindow* window = form1->Learning();
@@ -363,10 +363,10 @@ class CommandsEndStepping : public Learning, public testing::WithParamInterface<
         ChooseFromList(form1->ComboBox1, 1);
         break;
       case Ending::NewTemplateDialog:
-        WithDialog(form1->Button13, form2.get(), [] {});
+        WithDialog(form1->Button13, form2, [] {});
         break;
       case Ending::ChangeTemplateDialog:
-        WithDialog(form1->Button12, form3.get(), [] {});
+        WithDialog(form1->Button12, form3, [] {});
         break;
     }
   }
@@ -392,13 +392,20 @@ TEST_P(CommandsEndStepping, Cleanly) {
       << "nothing to tell where nothing is shown";
   EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
   EXPECT_TRUE(boxes.errors.isEmpty());
-  // The next «Шаг» steps through a new run from what the command left (or
-  // finds nothing to correct, and records a run without corrections).
-  const int runs = Model().Runs().empty() ? 0 : Model().Runs().back().number;
+  // The next «Шаг» steps through a new run from what the command left, or
+  // finds nothing to correct and records nothing.
+  const std::size_t runs = Model().Runs().size();
+  const int number = Model().Runs().empty() ? 0 : Model().Runs().back().number;
   Click(window->StepButton);
-  ASSERT_FALSE(Model().Runs().empty());
-  EXPECT_EQ(Model().Runs().back().number, runs + 1);
-  EXPECT_TRUE(Model().Runs().back().stepped);
+  Settle();
+  if (Model().NothingToCorrect()) {
+    EXPECT_EQ(Model().Runs().size(), runs);
+    EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")));
+  } else {
+    ASSERT_FALSE(Model().Runs().empty());
+    EXPECT_EQ(Model().Runs().back().number, number + 1);
+    EXPECT_TRUE(Model().Runs().back().stepped);
+  }
 }
 
 std::string EndingName(const testing::TestParamInfo<Ending>& info) {

@@ -171,7 +171,7 @@ TEST_F(MainWindow, PipesNamedLikeItsFilesAreReportedNotWaitedFor) {
   EXPECT_TRUE(boxes.errors[1].contains(QString::fromStdString(File("O.bmp"))));
   Click(form1->Button2);
   EXPECT_EQ(boxes.errors.size(), 2) << "the other templates still train";
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     EXPECT_EQ(boxes.errors.size(), 3);
   });
@@ -280,7 +280,7 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
 
   // The name shown is the template's name as it is now, given in the change
   // template dialog (the picture saved unchanged).
-  WithDialog(form1->Button12, form3.get(), [&] {
+  WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 3);
     testing_support::TypeName(form3->Edit1, "Уголок");
     Click(form3->Button2);
@@ -293,7 +293,6 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
 
 TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
   Start();
-  form1->Memo1->AddLine("earlier result");
   ChangeNetwork([](Perceptron& p) {
     for (int k = 1; k <= 9; ++k) p.Biases[k] = -1.0;
   });
@@ -303,6 +302,7 @@ TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
       for (int j = 1; j <= kInputCount; ++j) p.Weights[k][j] = 0.0;
     }
   });
+  form1->Memo1->AddLine("earlier result");
   Click(form1->Button3);
   EXPECT_EQ(boxes.messages, QStringList{"Ошибка распознавания!\rПопробуйте нарисовать точнее!"});
   EXPECT_EQ(form1->Memo1->Lines(), QStringList{"earlier result"});
@@ -415,7 +415,7 @@ TEST_P(TypingIntoTheRateList, RunsNothing) {
       form1->Memo1->setFocus(Qt::MouseFocusReason);
       break;
     case EditEnd::OtherWindow:
-      WithDialog(form1->Button13, form2.get(), [] {});
+      WithDialog(form1->Button13, form2, [] {});
       form1->activateWindow();
       QTest::qWait(20);
       break;
@@ -562,8 +562,7 @@ TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
 // whole pixels, so it keeps a handful of colours and no blurred edges.
 TEST_F(MainWindow, EveryWindowCarriesTheProgramsIcon) {
   Start();
-  for (const QWidget* window :
-       std::initializer_list<const QWidget*>{form1.get(), form2.get(), form3.get()}) {
+  for (const QWidget* window : std::initializer_list<const QWidget*>{form1, form2, form3}) {
     const QIcon icon = window->windowIcon();
     ASSERT_FALSE(icon.isNull()) << window->windowTitle().toStdString();
     EXPECT_EQ(icon.availableSizes().size(), 6);
@@ -624,13 +623,12 @@ TEST_F(MainWindow, QtsOwnTextsAreRussian) {
 
 TEST_F(MainWindow, TabAndShiftTabGoRoundEveryControlInTheLaidOutOrder) {
   Start();
-  ExpectTabCycle(
-      form1.get(),
-      {form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,  form1->Button4,
-       form1->Button5,     form1->Button6,     form1->Button7,  form1->Button8,  form1->Button9,
-       form1->Button10,    form1->Button3,     form1->Button28, form1->Button11, form1->Memo1,
-       form1->SpinEdit1,   form1->Button12,    form1->Button13, form1->Button14, form1->Memo2,
-       form1->Memo3,       form1->ComboBox1});
+  ExpectTabCycle(form1, {form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,
+                         form1->Button4,     form1->Button5,     form1->Button6,  form1->Button7,
+                         form1->Button8,     form1->Button9,     form1->Button10, form1->Button3,
+                         form1->Button28,    form1->Button11,    form1->Memo1,    form1->SpinEdit1,
+                         form1->Button12,    form1->Button13,    form1->Button14, form1->Memo2,
+                         form1->Memo3,       form1->ComboBox1});
 }
 
 TEST_F(MainWindow, ArrowKeysStillMoveWithinAGrid) {

@@ -30,25 +30,11 @@ QStringList Row(const StringGrid* grid, int row) {
 
 class Networks : public ProgramTest {
  protected:
-  // Back in the main window, as a user clicks into it after a dialog.
-  void ActivateMain() {
-    form1->activateWindow();
-    QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-  }
-  // Ctrl+Shift+key (or other modifiers) to whatever has the focus in the
-  // main window.
-  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::ShiftModifier) {
-    ActivateMain();
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
-    Settle();
-  }
   std::string Kept() const { return StateText(lesson->Model().State()); }
   // A trained lesson with a user template, at the rate 0.7.
   void Teach() {
     testing_support::ChooseFromList(form1->ComboBox1, 1);
-    WithDialog(form1->Button13, form2.get(), [&] {
+    WithDialog(form1->Button13, form2, [&] {
       GlyphRaster own;
       for (int i = 6; i < 24; ++i) own.SetPixel(i, 30 - i, kBlack);
       DrawRaster(form2->Image1, own);

@@ -21,12 +21,11 @@
 #include <vector>
 
 #include "../support/scratch_files.h"
+#include "lesson/state_file.h"
 #include "templates/bmp_file.h"
 #include "typing.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
 #include "ui/message_boxes.h"
+#include "ui/program_windows.h"
 
 namespace ocr::ui::testing_support {
 
@@ -130,26 +129,38 @@ class ProgramTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    form3.reset();
-    form2.reset();
-    form1.reset();
-    lesson.reset();
+    program_.reset();
     SetBoxes(nullptr);
     std::filesystem::current_path(previousDirectory_);
   }
 
   // Program start: the main window first, then the two dialogs, hidden.
   void Start(std::uint64_t seed = 1) {
-    lesson = std::make_unique<SharedLesson>(seed);
-    form1 = std::make_unique<TForm1>(*lesson);
-    form2 = std::make_unique<TForm2>(*lesson, form1.get());
-    form3 = std::make_unique<TForm3>(*lesson, form1.get());
-    form1->SetDialogs(form2.get(), form3.get());
+    program_ = std::make_unique<ProgramWindows>(seed);
+    lesson = &program_->lesson;
+    form1 = &program_->form1;
+    form2 = &program_->form2;
+    form3 = &program_->form3;
     form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1));
+    ActivateMain();
+    Settle();
+  }
+
+  // Back in the main window, as a user clicks into it after a dialog.
+  void ActivateMain() {
     form1->activateWindow();
     QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
+    while (QApplication::activeWindow() != form1 && !deadline.hasExpired()) QTest::qWait(5);
+    ASSERT_EQ(QApplication::activeWindow(), form1);
+  }
+
+  // Ctrl+Shift+key (or other modifiers) to whatever has the focus in the
+  // main window.
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::ShiftModifier) {
+    ActivateMain();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form1, static_cast<Qt::Key>(key), modifiers);
     Settle();
   }
 
@@ -201,20 +212,30 @@ class ProgramTest : public ::testing::Test {
     QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, FieldPoint(0, 0));
   }
 
-  // Changes the network as a loaded one would, through the lesson.
+  // Another network, as a user takes one up: the lesson's own, changed,
+  // kept in a file and opened with «Открыть сеть…» (Ctrl+Shift+O). A tenth
+  // output is named «Десятый».
   void ChangeNetwork(const std::function<void(Perceptron&)>& change) {
-    Perceptron network = lesson->Model().Network();
-    change(network);
-    lesson->Model().ReplaceNetwork(network);
+    LessonState state = lesson->Model().State();
+    change(state.afterTraining);
+    state.names.resize(static_cast<std::size_t>(state.afterTraining.OutputCount), "Десятый");
+    const std::string file = File("planted-network.json");
+    WriteStateFile(state, file);
+    boxes.fileName = QString::fromStdString(file);
+    Press(Qt::Key_O);
+    boxes.fileName.clear();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+    ASSERT_EQ(lesson->Model().Network(), state.afterTraining);
   }
 
   RecordingBoxes boxes;
-  std::unique_ptr<SharedLesson> lesson;
-  std::unique_ptr<TForm1> form1;
-  std::unique_ptr<TForm2> form2;
-  std::unique_ptr<TForm3> form3;
+  SharedLesson* lesson = nullptr;
+  TForm1* form1 = nullptr;
+  TForm2* form2 = nullptr;
+  TForm3* form3 = nullptr;
 
  private:
+  std::unique_ptr<ProgramWindows> program_;
   ocr::testing_support::TempDir dir_;
   std::filesystem::path previousDirectory_;
 };

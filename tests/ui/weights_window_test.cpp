@@ -100,7 +100,7 @@ class Weights : public ProgramTest {
     QWidget* viewport = qobject_cast<QAbstractScrollArea*>(grid)->viewport();
     const QPoint at = viewport->rect().center();
     QTest::mouseClick(form1->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      viewport->mapTo(form1.get(), at));
+                      viewport->mapTo(form1, at));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "no context menu opened";
     ASSERT_EQ(menu, form1->GridMenu);
@@ -257,7 +257,7 @@ TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
   Settle();
   EXPECT_TRUE(window->Bars->Rows().empty());
 
-  WithDialog(form1->Button13, form2.get(), [&] {
+  WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, LoadPictureFile("Plus.bmp"));
     TypeName(form2->Edit1, QStringLiteral("Крест"));
     Click(form2->Button1);
@@ -326,10 +326,9 @@ TEST_F(Weights, TheWindowsControlsAreNamed) {
 
 class Drawings : public ProgramTest {
  protected:
-  void Press(int key) {
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
-    Settle();
+  // Ctrl+key in the main window: the drawing commands.
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    ProgramTest::Press(key, modifiers);
   }
   GlyphRaster Drawn() {
     form1->SpinEdit1->setValue(2);
@@ -557,11 +556,7 @@ class RealBoxes : public Drawings {
   // A closed modal window hands the activation back to the main window, as
   // a window manager does; keys then go to its focused control.
   void PressInMainWindow(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-    form1->activateWindow();
-    QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1.get() && !deadline.hasExpired()) QTest::qWait(5);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    Press(key, modifiers);
   }
 
  private:

@@ -1,0 +1,290 @@
+// The lesson's runs: a training run, a template button's training and a run
+// stepped through are one run, walked by one cursor, one turn of the rule at
+// a time. A run is a stepped run taken to its end without stopping.
+
+#include "lesson/lesson.h"
+
+namespace ocr {
+
+std::int32_t PassRecord::Corrections() const {
+  std::int32_t sum = 0;
+  for (const auto& [index, steps] : corrections) sum += steps;
+  return sum;
+}
+
+RunRecord& Lesson::NewRun(std::optional<int> templateIndex) {
+  RunRecord run;
+  run.number = ++runsMade_;
+  run.rate = network_.LearningRate;
+  run.templateIndex = templateIndex;
+  return runs_.emplace_back(std::move(run));
+}
+
+// A run that ends before any pass is complete leaves no trace, not even its
+// number.
+void Lesson::DropIfEmpty(int number) {
+  if (runs_.empty() || runs_.back().number != number) return;
+  runs_.back().interrupted = true;
+  if (!runs_.back().passes.empty()) return;
+  runs_.pop_back();
+  if (runsMade_ == number) --runsMade_;
+}
+
+std::vector<int> Lesson::PassOrder() const {
+  std::vector<int> order;
+  for (int index = 1; index <= kBuiltInTemplateCount; ++index) order.push_back(index);
+  if (newTemplateSaved_) order.push_back(kUserTemplateIndex);
+  return order;
+}
+
+// A saved template changed what the weights were trained on: they start
+// afresh, before every run until a dialog is opened again.
+void Lesson::RestartIfTemplatesSaved() {
+  if (newTemplateSaved_ || changedTemplateSaved_) Restart();
+}
+
+// ---- The run and its cursor -----------------------------------------------------
+
+// A template button's run is one pass of its template; a training run
+// starts afresh when the dialogs saved a template, then makes PassCount
+// passes.
+void Lesson::BeginRun(std::optional<int> templateIndex, bool stepped) {
+  if (!templateIndex) RestartIfTemplatesSaved();
+  RunCursor cursor =
+      templateIndex ? RunCursor({*templateIndex}, 1) : RunCursor(PassOrder(), network_.PassCount);
+  run_.emplace(ActiveRun{.cursor = std::move(cursor),
+                         .number = NewRun(templateIndex).number,
+                         .stepped = stepped,
+                         .picture = {},
+                         .input = std::nullopt,
+                         .views = {},
+                         .pass = {},
+                         .passInputs = {}});
+  runs_.back().stepped = stepped;
+  if (run_->cursor.AtEnd()) {
+    EndRun();
+    return;
+  }
+  try {
+    ArriveAtTemplate();
+  } catch (...) {
+    DropRun();
+    throw;
+  }
+}
+
+// The template at the cursor, read as its button reads it.
+void Lesson::ArriveAtTemplate() {
+  ActiveRun& run = *run_;
+  run.picture = store_.Load(TemplateFile(run.cursor.Template()));
+  run.input.emplace(run.picture);
+  run.views = TemplateViews(run.picture);
+}
+
+// One turn of the rule at the cursor: a correction, or, when the template
+// is answered exactly, on to the next.
+bool Lesson::Turn() {
+  ActiveRun& run = *run_;
+  TrainingTurn turn;
+  if (TrainingStep(network_, *run.input, run.cursor.Template(), turn)) {
+    ++run.views.correctionSteps;
+    return true;
+  }
+  CompleteTemplate();
+  return false;
+}
+
+// The template at the cursor needs no more correction: its steps join the
+// pass, a run (not one stepped through) shows it as its button does, and
+// the cursor moves on, closing the pass and the run where they end.
+void Lesson::CompleteTemplate() {
+  ActiveRun& run = *run_;
+  const int index = run.cursor.Template();
+  run.pass.corrections.emplace_back(index, run.views.correctionSteps);
+  run.passInputs.push_back(*run.input);
+  if (!run.stepped) {
+    lastTraining_ = TrainedTemplate{index, run.picture, run.views};
+    hasTrained_ = true;
+    Tell(LessonChange::Trained);
+  }
+  if (run.cursor.Next()) EndPass();
+  if (run.cursor.AtEnd()) {
+    EndRun();
+  } else {
+    ArriveAtTemplate();
+  }
+}
+
+// How many of the pass's templates the network answers wrongly now: forward
+// passes only.
+void Lesson::EndPass() {
+  ActiveRun& run = *run_;
+  PassRecord pass = std::move(run.pass);
+  pass.checked = static_cast<int>(pass.corrections.size());
+  pass.stillWrong = 0;
+  for (std::size_t i = 0; i < run.passInputs.size(); ++i) {
+    if (!AnswersTemplate(network_, run.passInputs[i], pass.corrections[i].first)) {
+      ++pass.stillWrong;
+    }
+  }
+  runs_.back().passes.push_back(std::move(pass));
+  run.pass = PassRecord{};
+  run.passInputs.clear();
+}
+
+// The run is over. One stepped through leaves the main window on the run's
+// last template, as a training run does.
+void Lesson::EndRun() {
+  ActiveRun run = std::move(*run_);
+  run_.reset();
+  runs_.back().interrupted = false;
+  if (!run.stepped) return;
+  // A stepped run that corrected nothing is not shown (nor kept).
+  if (lastStep_ && run.input) {
+    lastTraining_ =
+        TrainedTemplate{run.cursor.Template(), std::move(run.picture), std::move(run.views)};
+    hasTrained_ = true;
+    Tell(LessonChange::Trained);
+  }
+  Tell(LessonChange::Stepping);
+}
+
+// Ended where it stands: the passes completed stay recorded.
+void Lesson::DropRun() {
+  if (run_) DropIfEmpty(run_->number);
+  run_.reset();
+}
+
+void Lesson::RunToEnd() {
+  try {
+    while (run_) Turn();
+  } catch (...) {
+    DropRun();
+    throw;
+  }
+}
+
+void Lesson::TrainTemplate(int index) {
+  EndStepping();
+  BeginRun(index, false);
+  RunToEnd();
+}
+
+void Lesson::TrainingRun() {
+  EndStepping();
+  BeginRun(std::nullopt, false);
+  RunToEnd();
+}
+
+void Lesson::ClearRuns() {
+  // The run being stepped through goes on being recorded.
+  if (run_ && !runs_.empty() && runs_.back().number == run_->number) {
+    runs_.erase(runs_.begin(), runs_.end() - 1);
+  } else {
+    runs_.clear();
+  }
+  Tell(LessonChange::Runs);
+}
+
+// ---- Stepping through a run -------------------------------------------------------
+
+// A stepped run that would correct nothing is not begun: it is forgotten,
+// number and all, and the lesson says there is nothing to correct.
+bool Lesson::BeginStepping() {
+  if (run_) return true;
+  lastStep_.reset();
+  nothingToCorrect_ = false;
+  BeginRun(std::nullopt, true);
+  Tell(LessonChange::Stepping);
+  const int number = runs_.back().number;
+  try {
+    SkipAnswered();
+  } catch (...) {
+    DropRun();
+    throw;
+  }
+  if (run_) return true;
+  runs_.pop_back();
+  if (runsMade_ == number) --runsMade_;
+  nothingToCorrect_ = true;
+  Tell(LessonChange::Stepping);
+  return false;
+}
+
+// The templates the network already answers, from the cursor on, are done:
+// the run ends by itself after its last correction.
+void Lesson::SkipAnswered() {
+  while (run_ && AnswersTemplate(network_, *run_->input, run_->cursor.Template())) {
+    CompleteTemplate();
+  }
+}
+
+// One correction at the cursor, seen as the step view keeps it. The cursor
+// stands at a template that needs one.
+void Lesson::StepOnce() {
+  ActiveRun& run = *run_;
+  StepView view;
+  view.run = run.number;
+  view.pass = run.cursor.Pass();
+  view.passCount = run.cursor.Passes();
+  view.templateIndex = run.cursor.Template();
+  view.positionInPass = run.cursor.PositionInPass();
+  view.templatesInPass = run.cursor.TemplatesInPass();
+  view.input = run.input->Vector();
+  view.before = network_;
+  TrainingStep(network_, *run.input, view.templateIndex, view.turn);
+  view.after = network_;
+  view.stepOfTemplate = ++run.views.correctionSteps;
+  lastStep_ = std::move(view);
+  lastTraining_ = TrainedTemplate{lastStep_->templateIndex, run.picture, run.views};
+  hasTrained_ = true;
+  SkipAnswered();
+}
+
+// Steps (once, or while the mark of where the cursor stands is the mark it
+// had when stepping began), then shows the last step once. False when there
+// was nothing to correct.
+template <typename Mark>
+bool Lesson::StepWhile(Mark mark, bool once) {
+  if (!BeginStepping()) return false;
+  const auto start = mark(run_->cursor);
+  try {
+    do {
+      StepOnce();
+    } while (!once && run_ && mark(run_->cursor) == start);
+  } catch (...) {
+    EndStepping();
+    throw;
+  }
+  // The end of the run told of it already.
+  if (run_) Tell(LessonChange::Trained);
+  return true;
+}
+
+bool Lesson::Step() {
+  return StepWhile([](const RunCursor& cursor) { return cursor.Position(); }, true);
+}
+
+void Lesson::FinishTemplate() {
+  StepWhile([](const RunCursor& cursor) { return cursor.Position(); }, false);
+}
+
+void Lesson::FinishPass() {
+  StepWhile([](const RunCursor& cursor) { return cursor.Pass(); }, false);
+}
+
+void Lesson::FinishRun() {
+  StepWhile([](const RunCursor&) { return 0; }, false);
+}
+
+// Whatever else trains, restarts or replaces the network ends the stepping
+// where it stands, and what the last step showed no longer holds.
+void Lesson::EndStepping() {
+  const bool told = run_ || lastStep_ || nothingToCorrect_;
+  DropRun();
+  lastStep_.reset();
+  nothingToCorrect_ = false;
+  if (told) Tell(LessonChange::Stepping);
+}
+
+}  // namespace ocr

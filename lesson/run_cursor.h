@@ -1,0 +1,43 @@
+#pragma once
+
+// Where a training run stands in its order: the same templates in the same
+// order in every pass, walked one template at a time. No files, no network:
+// the lesson reads and trains what the cursor points at.
+
+#include <cstddef>
+#include <vector>
+
+namespace ocr {
+
+class RunCursor {
+ public:
+  // `passOrder`: the templates of one pass, in order; `passes` of them.
+  RunCursor(std::vector<int> passOrder, int passes)
+      : passOrder_(std::move(passOrder)), passes_(passes < 0 ? 0 : passes) {}
+
+  bool AtEnd() const { return position_ >= Length(); }
+  // The template at the cursor; the run's last one once at the end.
+  int Template() const { return passOrder_[AtEnd() ? passOrder_.size() - 1 : InPass()]; }
+  // 1..Passes(), and the place 1..TemplatesInPass() within the pass.
+  int Pass() const { return static_cast<int>(position_ / PerPass()) + 1; }
+  int Passes() const { return passes_; }
+  int PositionInPass() const { return static_cast<int>(InPass()) + 1; }
+  int TemplatesInPass() const { return static_cast<int>(passOrder_.size()); }
+  std::size_t Position() const { return position_; }
+  // Moves on to the next template; true when that ended a pass.
+  bool Next() {
+    ++position_;
+    return position_ % PerPass() == 0;
+  }
+
+ private:
+  std::size_t PerPass() const { return passOrder_.empty() ? 1 : passOrder_.size(); }
+  std::size_t InPass() const { return position_ % PerPass(); }
+  std::size_t Length() const { return passOrder_.size() * static_cast<std::size_t>(passes_); }
+
+  std::vector<int> passOrder_;
+  int passes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace ocr
