@@ -12,10 +12,6 @@ std::string TemplateFileName(int index, std::string_view userTemplateName) {
   throw std::out_of_range("template index outside 1..10");
 }
 
-std::string ChoiceFileName(int position, std::string_view userTemplateName) {
-  return TemplateFileName(position + 1, userTemplateName);
-}
-
 }  // namespace ocr
 
 namespace ocr {

@@ -22,11 +22,6 @@ inline constexpr std::array<std::string_view, 9> kBuiltInTemplateFiles = {
 // typed, followed by ".bmp". Throws std::out_of_range for other indexes.
 std::string TemplateFileName(int index, std::string_view userTemplateName);
 
-// The file of the entry at a 0-based position of the change-template list.
-// The file follows the template, not the name it shows: a renamed template
-// is still saved to the file its button and the training run load.
-std::string ChoiceFileName(int position, std::string_view userTemplateName);
-
 }  // namespace ocr
 
 namespace ocr {

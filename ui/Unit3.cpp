@@ -39,7 +39,6 @@ void TForm3::FormActivate() {
 
 void TForm3::ComboBox1Select(int position) {
   EditedIndex = position;
-  EditedFileName = lesson_.Model().TemplateFile(position + 1);
   chosenSinceOpening_ = true;
   Image1->SetPicture(lesson_.Model().TemplatePicture(position + 1));
 }

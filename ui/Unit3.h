@@ -23,9 +23,8 @@ class TForm3 : public TemplateDialog {
   void Button2Click();  // "Ок!"
 
   bool TemplateSaved() const override { return lesson_.Model().ChangedTemplateSaved(); }
-  // The template chosen last: its file and its list position, which is also
-  // its column in the output grid. Kept across openings.
-  std::string EditedFileName;
+  // The template chosen last: its list position, which is also its column
+  // in the output grid. Kept across openings.
   int EditedIndex = 0;
 
   QLabel* Label1;

@@ -36,8 +36,6 @@ class DrawingField : public PictureView {
   // it turns it off.
   void ToggleEraser(QPushButton* button);
 
-  const Pen& PenState() const { return pen_; }
-
   // Runs a window's handlers of the field's mouse events, as commands.
   template <class Window>
   void ConnectHandlers(Window* window, void (Window::*onDown)(), void (Window::*onMove)(int, int),

@@ -42,9 +42,6 @@ class NetInputBars : public QWidget {
   // The whole row i, name, bar and value.
   QRect RowRect(int i) const;
   int ThresholdX() const;
-  // Each row is also a child that only screen readers see, named with its
-  // output, its net input and whether it fired.
-  QWidget* RowAccessible(int i) const { return rowWidgets_[static_cast<std::size_t>(i)]; }
   // The output whose row is marked as chosen (1-based); none to mark none.
   void SetChosen(std::optional<int> k);
 

@@ -20,30 +20,23 @@ TEST(TemplateFileName, GivesTheUserTemplatesNameAsTyped) {
   EXPECT_THROW(TemplateFileName(11, "x"), std::out_of_range);
 }
 
-struct ChoiceCase {
-  int position;
+struct FileCase {
+  int index;
   const char* userTemplateName;
   const char* file;
 };
 
-class ChoiceFileNameTable : public testing::TestWithParam<ChoiceCase> {};
+class TemplateFileNameTable : public testing::TestWithParam<FileCase> {};
 
-TEST_P(ChoiceFileNameTable, GivesTheFileOfTheTemplateAtThatPosition) {
-  EXPECT_EQ(ChoiceFileName(GetParam().position, GetParam().userTemplateName), GetParam().file);
+TEST_P(TemplateFileNameTable, GivesTheFileOfTheTemplate) {
+  EXPECT_EQ(TemplateFileName(GetParam().index, GetParam().userTemplateName), GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, ChoiceFileNameTable,
-                         testing::Values(ChoiceCase{0, "", "O.bmp"}, ChoiceCase{1, "x", "Q.bmp"},
-                                         ChoiceCase{6, "", "3.bmp"}, ChoiceCase{7, "", "Plus.bmp"},
-                                         ChoiceCase{8, "", "Ampersant.bmp"},
-                                         ChoiceCase{9, "мой", "мой.bmp"}));
-
-TEST(ChoiceFileName, AgreesWithTheButtonsFileForEveryTemplate) {
-  for (int position = 0; position < 10; ++position) {
-    EXPECT_EQ(ChoiceFileName(position, "user"), TemplateFileName(position + 1, "user"));
-  }
-  EXPECT_THROW(ChoiceFileName(10, "user"), std::out_of_range);
-}
+INSTANTIATE_TEST_SUITE_P(Templates, TemplateFileNameTable,
+                         testing::Values(FileCase{1, "", "O.bmp"}, FileCase{2, "x", "Q.bmp"},
+                                         FileCase{7, "", "3.bmp"}, FileCase{8, "", "Plus.bmp"},
+                                         FileCase{9, "", "Ampersant.bmp"},
+                                         FileCase{10, "мой", "мой.bmp"}));
 
 }  // namespace
 }  // namespace ocr

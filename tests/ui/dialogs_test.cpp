@@ -228,7 +228,6 @@ TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
   EXPECT_EQ(form1->Image1->Picture(), other);
   WithDialog(form1->Button12, form3, [&] {
     testing_support::ChooseFromList(form3->ComboBox1, 9);
-    EXPECT_EQ(form3->EditedFileName, "Второй.bmp");
     EXPECT_EQ(form3->Image1->Picture(), other);
   });
   EXPECT_TRUE(boxes.errors.isEmpty());
@@ -350,7 +349,6 @@ TEST_F(Dialogs, ChoosingATemplateLoadsItsFile) {
     for (const auto& [position, file] : choices) {
       testing_support::ChooseFromList(form3->ComboBox1, position);
       EXPECT_EQ(form3->Image1->Picture(), LoadPictureFile(file)) << file;
-      EXPECT_EQ(form3->EditedFileName, file);
       EXPECT_EQ(form3->EditedIndex, position);
     }
   });

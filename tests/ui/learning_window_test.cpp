@@ -512,7 +512,7 @@ TEST_F(Learning, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
   Click(form1->Button11);
   DrawRaster(form1->Image2, Tee());
   Click(form1->Button3);
-  form1->ShowWeights();
+  Press(Qt::Key_G, Qt::ControlModifier);
   WeightsWindow* window = form1->Weights();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   Settle();

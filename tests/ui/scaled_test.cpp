@@ -103,7 +103,7 @@ TEST_F(Scaled, WeightMapCellsAndLinesAreSolidColours) {
   Start();
   Click(form1->Button11);
   Settle();
-  form1->ShowWeights();
+  Press(Qt::Key_G, Qt::ControlModifier);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form1->Weights()));
   Settle();
   for (const auto& output : form1->Weights()->Outputs) {
