@@ -62,7 +62,7 @@ void PrintGrades(const Lesson& lesson, const Grades& grades, std::ostream& out) 
 }  // namespace
 
 void PrintText(const Grading& grading, std::ostream& out) {
-  out << "Весовые коэффициенты персептрона:\n"
+  out << kWeightGridCaption << '\n'
       << Tabbed(BiasHeaders()) << '\n'
       << Tabbed(BiasTexts(grading.lesson)) << '\n';
   for (const auto& r : grading.drawings) {
@@ -71,7 +71,7 @@ void PrintText(const Grading& grading, std::ostream& out) {
       out << "не прочитан: " << PrintableText(r.failure->reason) << '\n';
       continue;
     }
-    out << "Выход персептрона:\n"
+    out << kOutputGridCaption << '\n'
         << Tabbed(grading.lesson.TemplateNames()) << '\n'
         << Tabbed(r.recognition.OutputTexts()) << '\n';
     for (const auto& line : r.lines) out << Shown(line) << '\n';

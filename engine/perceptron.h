@@ -191,6 +191,8 @@ struct TrainingTurn {
   OutputValues netInput{};
   OutputValues output{};
   bool corrected = false;
+  // Output k's error t − y, which the correction multiplies by the rate.
+  double Error(int k) const { return target[k] - output[k]; }
 };
 
 // One whole turn of the loop that Training runs. Turns repeated until one

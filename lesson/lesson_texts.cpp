@@ -45,4 +45,45 @@ std::string RateText(double rate) {
   return FloatText(rate, ".");
 }
 
+namespace {
+
+// "3 прохода", "6 проходов", "1 проход".
+std::string PassesText(int passes) {
+  const int lastTwo = passes % 100;
+  const int last = passes % 10;
+  const char* word = "проходов";
+  if (last == 1 && lastTwo != 11) {
+    word = "проход";
+  } else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
+    word = "прохода";
+  }
+  return std::to_string(passes) + " " + word;
+}
+
+}  // namespace
+
+std::string PresetPairsText() {
+  std::string text;
+  for (int i = 0; i < kLearningPresetCount; ++i) {
+    if (i > 0) text += " или ";
+    text += std::string(kLearningRateTexts[i]) + " и " + PassesText(kLearningPresets[i].passes);
+  }
+  return text;
+}
+
+std::string_view FiringWords(double netInput) {
+  return Fires(netInput) ? "срабатывает" : "не срабатывает";
+}
+
+std::string FiringRuleText() {
+  return "выход срабатывает при сетевом входе от " + FloatText(kFiringThreshold) + " и выше";
+}
+
+std::string NoiseTestText() {
+  const int top = (kNoiseLevelCount - 1) * kNoiseLevelStep;
+  return "по " + std::to_string(kNoiseSamples) + " копий каждого эталона, в которых от 0 % до " +
+         std::to_string(top) + " % из " + std::to_string(kInputCount) + " пикселей (шагом " +
+         std::to_string(kNoiseLevelStep) + " %) заменены на противоположные (чёрный ↔ белый)";
+}
+
 }  // namespace ocr

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "lesson/noise_test.h"
 
 namespace ocr {
 
@@ -31,5 +32,22 @@ std::string WithLineFeeds(std::string_view text);
 inline constexpr std::string_view kLearningRateTexts[kLearningPresetCount] = {"0.2", "0.7"};
 // A rate as the list writes it, whatever the user's decimal separator.
 std::string RateText(double rate);
+// The list's pairs of rate and passes: "0.2 и 3 прохода или 0.7 и 6 проходов".
+std::string PresetPairsText();
+
+// The captions of the main window's output and weight grids, which the
+// companion's text report follows.
+inline constexpr std::string_view kOutputGridCaption = "Выход персептрона:";
+inline constexpr std::string_view kWeightGridCaption = "Весовые коэффициенты персептрона:";
+
+// Whether an output fires at a net input: "срабатывает" or "не срабатывает".
+std::string_view FiringWords(double netInput);
+// The firing rule: "выход срабатывает при сетевом входе от 0 и выше".
+std::string FiringRuleText();
+
+// What the noise test makes and counts, from its constants: "по 20 копий
+// каждого эталона, в которых от 0 % до 50 % из 900 пикселей (шагом 5 %)
+// заменены на противоположные (чёрный ↔ белый)".
+std::string NoiseTestText();
 
 }  // namespace ocr

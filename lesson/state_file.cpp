@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "lesson/lesson_texts.h"
 #include "lesson/valid_utf8.h"
 #include "templates/file_io.h"
 
@@ -148,7 +149,7 @@ Perceptron NetworkOf(const json& network, const char* part) {
   for (const auto& known : kLearningPresets) {
     preset = preset || (known.rate == p.LearningRate && known.passes == p.PassCount);
   }
-  if (!preset) NotAState("скорость и число проходов не из списка (0.2 и 3 или 0.7 и 6)");
+  if (!preset) NotAState("скорость и число проходов не из списка (" + PresetPairsText() + ")");
   ReadNumbers(Member(network, "biases"), p.Biases.Storage(), "biases");
   const json& weights = Member(network, "weights");
   if (!weights.is_array() || weights.size() != kMaxOutputs) {

@@ -153,10 +153,10 @@ int main(int argc, char** argv) {
     // the next.
     form1.ComboBox1->activated(0);
     learning->Tabs->setCurrentIndex(1);
-    QTest::mouseClick(learning->FinishTemplateButton, Qt::LeftButton);
-    QTest::mouseClick(learning->StepButton, Qt::LeftButton);
+    QTest::mouseClick(learning->Stepping->FinishTemplateButton, Qt::LeftButton);
+    QTest::mouseClick(learning->Stepping->StepButton, Qt::LeftButton);
     if (!grab(argv[6])) return 1;
-    QTest::mouseClick(learning->FinishRunButton, Qt::LeftButton);
+    QTest::mouseClick(learning->Stepping->FinishRunButton, Qt::LeftButton);
     // The drawn L recognised with the network the run left, and why.
     QTest::mouseClick(form1.Button3, Qt::LeftButton);
     learning->Tabs->setCurrentIndex(2);

@@ -14,17 +14,10 @@
 #include "ui/message_boxes.h"
 #include "ui/network_files.h"
 #include "ui/noise_window.h"
+#include "ui/qt_text.h"
 #include "ui/weights_window.h"
 
 namespace ocr::ui {
-namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 TForm1::TForm1(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
   setWindowTitle(QStringLiteral(
       "Распознавание оптических образов (символов) с помощью однослойного персептрона"));
@@ -85,11 +78,11 @@ void TForm1::BuildInputRow() {
 
 // The output and bias grids and the learning-rate list.
 void TForm1::BuildGrids() {
-  Label1 = MakeLabel(this, QStringLiteral("Выход персептрона:"), {16, 424});
+  Label1 = MakeLabel(this, Text(kOutputGridCaption), {16, 424});
   StringGrid3 = new StringGrid(10, 2, true, 35, 20, this);
   StringGrid3->setGeometry(16, 440, 369, 49);
   StringGrid3->setFont(GridFont(12));
-  Label2 = MakeLabel(this, QStringLiteral("Весовые коэффициенты персептрона:"), {16, 496});
+  Label2 = MakeLabel(this, Text(kWeightGridCaption), {16, 496});
   StringGrid4 = new StringGrid(10, 2, false, 30, 20, this);
   StringGrid4->setGeometry(16, 512, 313, 49);
   StringGrid4->setFont(GridFont(11));
@@ -239,10 +232,11 @@ void TForm1::FormCreate() {
 
 void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
 
-// The weights window belongs to this one: it closes with it.
+// The lesson's windows belong to this one: they close with it.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (weights_ != nullptr) weights_->close();
-  if (learning_ != nullptr) learning_->close();
+  for (LessonWindow* window : findChildren<LessonWindow*>(Qt::FindDirectChildrenOnly)) {
+    window->close();
+  }
   QWidget::closeEvent(event);
 }
 
@@ -374,15 +368,11 @@ void TForm1::ComboBox1Select(int position) { lesson_.Model().SelectPreset(positi
 namespace {
 
 // A window of the main window's own, made on first use, then shown and
-// raised; true when it was made now. The program ends with its main window,
-// whether this one is open or not.
+// raised; true when it was made now.
 template <class Window>
 bool ShowOwnWindow(Window*& window, SharedLesson& lesson, QWidget* owner) {
   const bool made = window == nullptr;
-  if (made) {
-    window = new Window(lesson, owner);
-    window->setAttribute(Qt::WA_QuitOnClose, false);
-  }
+  if (made) window = new Window(lesson, owner);
   window->show();
   window->raise();
   window->activateWindow();
@@ -405,12 +395,6 @@ void TForm1::Explain(int k) {
 }
 
 void TForm1::ShowNoise() { ShowOwnWindow(noise_, lesson_, this); }
-
-namespace {
-
-std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
-
-}  // namespace
 
 void TForm1::SaveDrawing() {
   const QString fileName = FileToReplace(this, QStringLiteral("Сохранить рисунок"),

@@ -5,14 +5,9 @@
 #include "lesson/state_file.h"
 #include "templates/file_io.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_text.h"
 
 namespace ocr::ui {
-namespace {
-
-std::string PathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
-
-}  // namespace
-
 void SaveNetwork(QWidget* window, SharedLesson& lesson) {
   const QString fileName = FileToReplace(window, QStringLiteral("Сохранить сеть"),
                                          FileKind::Network, QStringLiteral(".json"));

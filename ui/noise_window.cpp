@@ -10,50 +10,29 @@
 
 #include "lesson/lesson_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_text.h"
 #include "ui/window_style.h"
 
 namespace ocr::ui {
-namespace {
-
-constexpr int kPointRadius = 4;
-
-QImage ImageOf(const GlyphRaster& picture) {
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      const Colour c = picture.Pixel(x, y);
-      image.setPixel(x, y,
-                     qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                          static_cast<int>((c >> 16) & 0xFF)));
-    }
-  }
-  return image;
-}
-
-}  // namespace
-
-NoiseChart::NoiseChart(QWidget* parent) : QWidget(parent) {
-  setMouseTracking(true);
+NoiseChart::NoiseChart(QWidget* parent)
+    : Chart(QStringLiteral("Доля узнанных копий при шуме"), parent) {
   setMinimumSize(sizeHint());
-  setAccessibleName(QStringLiteral("Доля узнанных копий при шуме"));
 }
 
 void NoiseChart::SetResult(std::optional<NoiseTestResult> result, std::vector<QString> names) {
   result_ = std::move(result);
   names_ = std::move(names);
-  QString description;
-  if (result_) {
-    for (std::size_t level = 0; level < result_->percents.size(); ++level) {
-      description +=
-          QStringLiteral("Шум %1 %: всего %2").arg(result_->percents[level]).arg(Percent(level, 0));
-      for (int k = 1; k <= static_cast<int>(names_.size()); ++k) {
-        description += QStringLiteral(", %1 %2").arg(names_[static_cast<std::size_t>(k - 1)],
-                                                     Percent(level, k));
-      }
-      description += QStringLiteral(". ");
+  QStringList description;
+  for (std::size_t level = 0; result_ && level < result_->percents.size(); ++level) {
+    QString line =
+        QStringLiteral("Шум %1 %: всего %2").arg(result_->percents[level]).arg(Percent(level, 0));
+    for (int k = 1; k <= static_cast<int>(names_.size()); ++k) {
+      line +=
+          QStringLiteral(", %1 %2").arg(names_[static_cast<std::size_t>(k - 1)], Percent(level, k));
     }
+    description << line + QChar('.');
   }
-  setAccessibleDescription(description.trimmed());
+  Describe(description, QString(), QStringLiteral(" "));
   update();
 }
 
@@ -87,31 +66,25 @@ QPoint NoiseChart::PointOf(std::size_t level, int templateIndex) const {
       plot.bottom() - static_cast<int>(std::lround(Share(level, templateIndex) * plot.height()))};
 }
 
-QString NoiseChart::TextAt(const QPoint& at) const {
-  if (!result_) return {};
+auto NoiseChart::Points() const -> std::vector<Point> {
+  std::vector<Point> points;
+  if (!result_) return points;
   // Lines often meet: every point under the pointer is told, one a line,
   // the overall line first.
-  QStringList lines;
   for (int k = 0; k <= static_cast<int>(names_.size()); ++k) {
+    const QString who = k == 0 ? QStringLiteral("всего") : names_[static_cast<std::size_t>(k - 1)];
     for (std::size_t level = 0; level < result_->percents.size(); ++level) {
-      if ((PointOf(level, k) - at).manhattanLength() > kPointRadius + 2) continue;
-      const QString who =
-          k == 0 ? QStringLiteral("всего") : names_[static_cast<std::size_t>(k - 1)];
-      lines << QStringLiteral("Шум %1 % (%2 пикселей), %3: узнано %4 из %5 (%6)")
-                   .arg(result_->percents[level])
-                   .arg(FlippedPixels(result_->percents[level]))
-                   .arg(who)
-                   .arg(Recognised(level, k))
-                   .arg(Copies(k))
-                   .arg(Percent(level, k));
+      points.push_back(
+          {PointOf(level, k), QStringLiteral("Шум %1 % (%2 пикселей), %3: узнано %4 из %5 (%6)")
+                                  .arg(result_->percents[level])
+                                  .arg(FlippedPixels(result_->percents[level]))
+                                  .arg(who)
+                                  .arg(Recognised(level, k))
+                                  .arg(Copies(k))
+                                  .arg(Percent(level, k))});
     }
   }
-  return lines.join(QChar('\n'));
-}
-
-bool NoiseChart::event(QEvent* event) {
-  return AnswerToolTip(this, event, [this](QPoint at) { return TextAt(at); }) ||
-         QWidget::event(event);
+  return points;
 }
 
 void NoiseChart::paintEvent(QPaintEvent*) {
@@ -127,31 +100,22 @@ void NoiseChart::paintEvent(QPaintEvent*) {
                      QString::number(percent));
     painter.setPen(QColor(200, 200, 200));
   }
-  for (int share = 0; share <= 100; share += 25) {
-    const int y = plot.bottom() - plot.height() * share / 100;
-    painter.drawLine(plot.left(), y, plot.right(), y);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(share) + " %");
-    painter.setPen(QColor(200, 200, 200));
-  }
+  DrawRules(painter, plot, 4, [](int i) { return QStringLiteral("%1 %").arg(i * 25); });
   painter.setPen(Qt::black);
   painter.drawRect(plot);
   painter.drawText(QRect(plot.left(), plot.bottom() + 18, plot.width(), 16), Qt::AlignCenter,
                    QStringLiteral("шум, % пикселей"));
   if (!result_) return;
-  painter.setRenderHint(QPainter::Antialiasing);
   for (int k = static_cast<int>(names_.size()); k >= 0; --k) {
     const QColor colour = k == 0 ? QColor(Qt::black) : SeriesColour(k - 1);
-    painter.setPen(QPen(colour, k == 0 ? 3 : 1.5));
-    painter.setBrush(colour);
+    std::vector<QPoint> points;
     for (std::size_t level = 0; level < result_->percents.size(); ++level) {
-      if (level > 0) painter.drawLine(PointOf(level - 1, k), PointOf(level, k));
-      painter.drawEllipse(PointOf(level, k), k == 0 ? kPointRadius : kPointRadius - 1,
-                          k == 0 ? kPointRadius : kPointRadius - 1);
+      points.push_back(PointOf(level, k));
     }
+    DrawSeries(painter, points, colour, k == 0 ? 3 : 1.5, k == 0 ? kPointRadius : kPointRadius - 1);
     // The legend, at the right.
     const int y = plot.top() + 16 * k;
+    painter.setPen(QPen(colour, k == 0 ? 3 : 1.5));
     painter.drawLine(plot.right() + 10, y + 8, plot.right() + 26, y + 8);
     painter.setPen(Qt::black);
     painter.drawText(QRect(plot.right() + 30, y, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
@@ -160,17 +124,26 @@ void NoiseChart::paintEvent(QPaintEvent*) {
 }
 
 NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
-    : QWidget(parent, Qt::Window), lesson_(lesson) {
-  setWindowTitle(QStringLiteral("Проверка шумом"));
+    : LessonWindow(lesson, QStringLiteral("Проверка шумом"), parent) {
   auto* layout = new QVBoxLayout(this);
-  auto* about = new QLabel(
-      QStringLiteral("По %1 копий каждого эталона, в которых переставлено от 0 % до 50 % "
-                     "пикселей; сколько из них сеть узнаёт как их эталон. Сеть не меняется.")
-          .arg(kNoiseSamples),
+  QString about = Text(NoiseTestText());
+  about[0] = about[0].toUpper();
+  auto* aboutLabel = new QLabel(
+      QStringLiteral("%1; сколько из них сеть узнаёт как их эталон. Сеть не меняется.").arg(about),
       this);
-  about->setWordWrap(true);
-  layout->addWidget(about);
+  aboutLabel->setWordWrap(true);
+  layout->addWidget(aboutLabel);
+  Status = new QLabel(this);
+  Status->setWordWrap(true);
+  layout->addWidget(Status);
+  BuildControls(layout);
+  Chart = new NoiseChart(this);
+  layout->addWidget(Chart, 1);
+  BuildFailed(layout);
+  resize(640, 620);
+}
 
+void NoiseWindow::BuildControls(QBoxLayout* layout) {
   auto* controls = new QHBoxLayout;
   auto* seedLabel = new QLabel(QStringLiteral("Начальное значение:"), this);
   Seed = new QSpinBox(this);
@@ -183,10 +156,10 @@ NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
   controls->addWidget(RunButton);
   controls->addStretch();
   layout->addLayout(controls);
+  ConnectCommand(this, RunButton, &QPushButton::clicked, [this] { RunTest(); });
+}
 
-  Chart = new NoiseChart(this);
-  layout->addWidget(Chart, 1);
-
+void NoiseWindow::BuildFailed(QBoxLayout* layout) {
   auto* failedRow = new QHBoxLayout;
   auto* levelLabel = new QLabel(QStringLiteral("Уровень шума:"), this);
   Level = new QComboBox(this);
@@ -206,23 +179,27 @@ NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
   Failed->setAccessibleName(QStringLiteral("Неузнанные копии"));
   layout->addWidget(Failed, 1);
 
-  auto* close = new QAction(this);
-  close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
-  connect(close, &QAction::triggered, this, &QWidget::close);
-  addAction(close);
-
-  ConnectCommand(this, RunButton, &QPushButton::clicked, [this] { RunTest(); });
   ConnectCommand(this, FailedButton, &QPushButton::clicked, [this] { ShowFailed(); });
-  // Another network or other templates make the chart stale.
-  connect(&lesson_, &SharedLesson::Changed, this, [this](LessonChange change) {
-    if (change == LessonChange::Recognised || change == LessonChange::Erased ||
-        change == LessonChange::Runs || change == LessonChange::Stepping) {
-      return;
-    }
-    Chart->SetResult(std::nullopt, {});
-    Failed->clear();
-  });
-  resize(640, 620);
+}
+
+// Another network or other templates make the chart stale, shown or not.
+void NoiseWindow::Changed(LessonChange change) {
+  if (change == LessonChange::Recognised || change == LessonChange::Erased ||
+      change == LessonChange::Runs || change == LessonChange::Stepping) {
+    return;
+  }
+  Chart->SetResult(std::nullopt, {});
+  Failed->clear();
+}
+
+// The test runs on the network as it stands, also in the middle of a run
+// stepped through: the window says so.
+void NoiseWindow::Refresh() {
+  Status->setText(lesson_.Model().IsStepping()
+                      ? QStringLiteral("Сеть сейчас в середине пошагового прогона обучения: "
+                                       "проверяются веса, какие есть на этом шаге.")
+                      : QString());
+  Status->setVisible(!Status->text().isEmpty());
 }
 
 void NoiseWindow::RunTest() {

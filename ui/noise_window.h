@@ -6,6 +6,7 @@
 // The copies come from the seed given, so a class sees the same ones; the
 // network does not change.
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "lesson/noise_test.h"
+#include "ui/chart.h"
+#include "ui/lesson_window.h"
 #include "ui/shared_lesson.h"
 
 namespace ocr::ui {
@@ -23,7 +26,7 @@ namespace ocr::ui {
 // Recognised share (0 to 100 %) against noise (0 to 50 %): a line per
 // template in its own colour and a thick black one over all. Every point
 // tells its values on hover, and the chart's description reads them all.
-class NoiseChart : public QWidget {
+class NoiseChart : public Chart {
   Q_OBJECT
  public:
   explicit NoiseChart(QWidget* parent = nullptr);
@@ -31,14 +34,11 @@ class NoiseChart : public QWidget {
   const std::optional<NoiseTestResult>& Result() const { return result_; }
   // The plot's point for a level and a template (0: over all).
   QPoint PointOf(std::size_t level, int templateIndex) const;
-  // What hovering over a point says, a line for each point there; empty
-  // away from every point.
-  QString TextAt(const QPoint& at) const;
   QSize sizeHint() const override { return {520, 300}; }
 
  protected:
+  std::vector<Point> Points() const override;
   void paintEvent(QPaintEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   QRect Plot() const;
@@ -53,10 +53,14 @@ class NoiseChart : public QWidget {
   std::vector<QString> names_;
 };
 
-class NoiseWindow : public QWidget {
+class NoiseWindow : public LessonWindow {
   Q_OBJECT
  public:
   explicit NoiseWindow(SharedLesson& lesson, QWidget* parent = nullptr);
+  void Refresh() override;
+
+  // Said when the network is in the middle of a run stepped through.
+  QLabel* Status;
 
   QSpinBox* Seed;
   QPushButton* RunButton;
@@ -65,11 +69,14 @@ class NoiseWindow : public QWidget {
   QPushButton* FailedButton;
   QListWidget* Failed;
 
+ protected:
+  void Changed(LessonChange change) override;
+
  private:
+  void BuildControls(QBoxLayout* layout);
+  void BuildFailed(QBoxLayout* layout);
   void RunTest();
   void ShowFailed();
-
-  SharedLesson& lesson_;
 };
 
 }  // namespace ocr::ui

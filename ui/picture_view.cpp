@@ -4,20 +4,10 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ui/qt_text.h"
+
 namespace ocr::ui {
 namespace {
-
-QImage ImageOf(const GlyphRaster& picture) {
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < picture.Height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x) {
-      const Colour c = picture.Pixel(x, y);
-      line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-    }
-  }
-  return image;
-}
 
 // The pixel the pointer is in, in the view's own pixels.
 int PixelOf(double coordinate) { return static_cast<int>(std::floor(coordinate)); }

@@ -6,6 +6,7 @@
 
 #include "engine/float_text.h"
 #include "ui/controls.h"
+#include "ui/qt_text.h"
 
 namespace ocr::ui {
 namespace {
@@ -19,8 +20,6 @@ struct Tint {
 constexpr Tint kPositive{{252, 187, 161}, {165, 15, 21}};
 constexpr Tint kNegative{{198, 219, 239}, {8, 48, 107}};
 constexpr Colour kNotANumber = MakeColour(160, 160, 160);
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

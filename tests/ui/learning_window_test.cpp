@@ -86,7 +86,7 @@ TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   const auto second = plain.Run(store);
   ASSERT_TRUE(BitIdentical(Model().Network(), plain.network));
 
-  const LearningCurve* curve = window->Curve;
+  const LearningCurve* curve = window->CurveView->Curve;
   ASSERT_EQ(curve->Runs().size(), 2u);
   ExpectSamePasses(curve->Runs()[0].passes, first);
   ExpectSamePasses(curve->Runs()[1].passes, second);
@@ -107,9 +107,11 @@ TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
                                .arg(pass.Corrections())
                                .arg(each.join(QStringLiteral(", ")))
                                .arg(pass.stillWrong);
-  EXPECT_TRUE(Hover(window->Curve, curve->CorrectionsPoint(1, 2)).split('\n').contains(expected))
-      << Hover(window->Curve, curve->CorrectionsPoint(1, 2)).toStdString();
-  EXPECT_TRUE(Hover(window->Curve, curve->StillWrongPoint(1, 2)).split('\n').contains(expected));
+  EXPECT_TRUE(
+      Hover(window->CurveView->Curve, curve->CorrectionsPoint(1, 2)).split('\n').contains(expected))
+      << Hover(window->CurveView->Curve, curve->CorrectionsPoint(1, 2)).toStdString();
+  EXPECT_TRUE(
+      Hover(window->CurveView->Curve, curve->StillWrongPoint(1, 2)).split('\n').contains(expected));
   EXPECT_TRUE(curve->TextAt(QPoint(2, 2)).isEmpty());
   // The points stand where their counts put them: more corrections higher.
   for (int p = 1; p < 6; ++p) {
@@ -122,8 +124,8 @@ TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   EXPECT_EQ(curve->CorrectionsPoint(0, 1).x(), curve->CorrectionsPoint(1, 1).x());
   EXPECT_LT(curve->CorrectionsPoint(1, 1).x(), curve->CorrectionsPoint(1, 2).x());
   // A screen reader gets every pass.
-  EXPECT_TRUE(window->Curve->accessibleDescription().contains(expected));
-  EXPECT_TRUE(window->Curve->accessibleDescription().startsWith(
+  EXPECT_TRUE(window->CurveView->Curve->accessibleDescription().contains(expected));
+  EXPECT_TRUE(window->CurveView->Curve->accessibleDescription().startsWith(
       QStringLiteral("Прогон 1, скорость 0.2 — проход 1: исправлений %1")
           .arg(first[0].Corrections())));
 
@@ -134,10 +136,11 @@ TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   EXPECT_EQ(RunLabel(curve->Runs()[2], {QStringLiteral("O"), QStringLiteral("Q")}),
             QStringLiteral("Прогон 3 (эталон Q), скорость 0.7"));
 
-  Click(window->ClearButton);
+  Click(window->CurveView->ClearButton);
   Settle();
   EXPECT_TRUE(curve->Runs().empty());
-  EXPECT_EQ(window->Curve->accessibleDescription(), QStringLiteral("прогонов ещё не было"));
+  EXPECT_EQ(window->CurveView->Curve->accessibleDescription(),
+            QStringLiteral("прогонов ещё не было"));
   Click(form1->Button11);
   Settle();
   ASSERT_EQ(curve->Runs().size(), 1u);
@@ -172,9 +175,9 @@ TEST_F(Learning, AClosedWindowReadsNothing) {
   window->close();
   Click(form1->Button11);
   Settle();
-  EXPECT_TRUE(window->Curve->Runs().empty()) << "not read while closed";
+  EXPECT_TRUE(window->CurveView->Curve->Runs().empty()) << "not read while closed";
   ASSERT_EQ(Open(), window);
-  EXPECT_EQ(window->Curve->Runs().size(), 1u) << "read when shown again";
+  EXPECT_EQ(window->CurveView->Curve->Runs().size(), 1u) << "read when shown again";
 }
 
 // ---- One correction at a time -------------------------------------------------------------
@@ -184,12 +187,12 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
   ClickTab(window, 1);
-  Click(window->StepButton);
+  Click(window->Stepping->StepButton);
   Settle();
 
   ASSERT_TRUE(Model().LastStep());
   const StepView& step = *Model().LastStep();
-  ASSERT_EQ(window->StepOutputs->rowCount(), 9);
+  ASSERT_EQ(window->Stepping->StepOutputs->rowCount(), 9);
   int corrected = 0;
   for (int k = 1; k <= 9; ++k) {
     const double t = k == step.templateIndex ? 1.0 : 0.0;
@@ -197,17 +200,17 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
     reference::ForwardPass(step.before, step.input, net);
     const double y = net[k] >= 0.0 ? 1.0 : 0.0;
     corrected += t != y;
-    EXPECT_EQ(window->StepOutputs->item(k - 1, 0)->text(), form1->TemplateName(k));
-    EXPECT_EQ(window->StepOutputs->item(k - 1, 1)->text(), Number(t)) << k;
-    EXPECT_EQ(window->StepOutputs->item(k - 1, 2)->text(), Number(y)) << k;
-    EXPECT_EQ(window->StepOutputs->item(k - 1, 3)->text(), Number(t - y)) << k;
-    EXPECT_EQ(window->StepOutputs->item(k - 1, 4)->text(), Number(net[k])) << k;
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 0)->text(), form1->TemplateName(k));
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 1)->text(), Number(t)) << k;
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 2)->text(), Number(y)) << k;
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 3)->text(), Number(t - y)) << k;
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 4)->text(), Number(net[k])) << k;
   }
   EXPECT_GT(corrected, 0);
-  EXPECT_TRUE(
-      window->StepStatus->text().startsWith(QStringLiteral("Прогон 1, проход 1 из 3, эталон «%1»")
-                                                .arg(form1->TemplateName(step.templateIndex))))
-      << window->StepStatus->text().toStdString();
+  EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(
+      QStringLiteral("Прогон 1, проход 1 из 3, эталон «%1»")
+          .arg(form1->TemplateName(step.templateIndex))))
+      << window->Stepping->StepStatus->text().toStdString();
 
   // The main window shows the template and the biases, as after its button.
   EXPECT_EQ(form1->Image1->Picture(), GlyphRaster(Model().LastTraining()->picture));
@@ -222,10 +225,12 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   // gives it; keys then go to whatever has the focus.
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::mouseClick(window->StepOutputs->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    window->StepOutputs->visualItemRect(window->StepOutputs->item(0, 0)).center());
-  ASSERT_EQ(QApplication::focusWidget(), window->StepOutputs);
-  ASSERT_EQ(window->StepOutputs->currentRow(), 0);
+  QTest::mouseClick(
+      window->Stepping->StepOutputs->viewport(), Qt::LeftButton, Qt::NoModifier,
+      window->Stepping->StepOutputs->visualItemRect(window->Stepping->StepOutputs->item(0, 0))
+          .center());
+  ASSERT_EQ(QApplication::focusWidget(), window->Stepping->StepOutputs);
+  ASSERT_EQ(window->Stepping->StepOutputs->currentRow(), 0);
   int wrongRow = -1;
   int rightRow = -1;
   for (int k = 1; k <= 9; ++k) {
@@ -235,18 +240,19 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   for (const int row : {wrongRow, rightRow}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
     for (int i = 0; i < row; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    ASSERT_EQ(window->StepOutputs->currentRow(), row);
+    ASSERT_EQ(window->Stepping->StepOutputs->currentRow(), row);
     const int k = row + 1;
     const bool changes = row == wrongRow;
     for (int j = 1; j <= kInputCount; ++j) {
       const bool ink = step.input[j] != 0;
-      ASSERT_EQ(window->After->MarksShown()[static_cast<std::size_t>(j - 1)], changes && ink)
+      ASSERT_EQ(window->Stepping->After->MarksShown()[static_cast<std::size_t>(j - 1)],
+                changes && ink)
           << j << " row " << row << " wrong " << wrongRow << " right " << rightRow << " t "
           << step.turn.target[k] << " y " << step.turn.output[k];
-      ASSERT_EQ(window->Before->ValuesShown()[j], step.before.Weights[k][j]);
-      ASSERT_EQ(window->After->ValuesShown()[j], step.after.Weights[k][j]);
+      ASSERT_EQ(window->Stepping->Before->ValuesShown()[j], step.before.Weights[k][j]);
+      ASSERT_EQ(window->Stepping->After->ValuesShown()[j], step.after.Weights[k][j]);
     }
-    EXPECT_EQ(window->Before->MarksShown(), window->After->MarksShown());
+    EXPECT_EQ(window->Stepping->Before->MarksShown(), window->Stepping->After->MarksShown());
   }
   // Hovering a marked cell: its row, column, value after the step, marked.
   int first = 1;
@@ -256,26 +262,28 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
   for (int i = 0; i < wrongRow; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   const QPoint cell = DrawGrid::CellRect(column, row).center();
-  EXPECT_EQ(Hover(window->After, cell),
+  EXPECT_EQ(Hover(window->Stepping->After, cell),
             QStringLiteral("Строка %1, столбец %2: вес после шага %3 (изменён шагом)")
                 .arg(row + 1)
                 .arg(column + 1)
                 .arg(Number(step.after.Weights[wrongRow + 1][first])));
-  EXPECT_EQ(Hover(window->Before, cell),
+  EXPECT_EQ(Hover(window->Stepping->Before, cell),
             QStringLiteral("Строка %1, столбец %2: вес до шага %3 (изменён шагом)")
                 .arg(row + 1)
                 .arg(column + 1)
                 .arg(Number(step.before.Weights[wrongRow + 1][first])));
-  EXPECT_TRUE(window->StepChange->text().contains(
-      QStringLiteral("%1 клеток").arg(window->After->MarksShown().count())));
+  EXPECT_TRUE(window->Stepping->StepChange->text().contains(
+      QStringLiteral("%1 клеток").arg(window->Stepping->After->MarksShown().count())));
 
   // A screen reader reads t, y and t − y from the table's cells.
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->StepOutputs);
+  QAccessibleInterface* table =
+      QAccessible::queryAccessibleInterface(window->Stepping->StepOutputs);
   ASSERT_NE(table, nullptr);
   ASSERT_NE(table->tableInterface(), nullptr);
   QAccessibleInterface* error = table->tableInterface()->cellAt(wrongRow, 3);
   ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->text(QAccessible::Name), window->StepOutputs->item(wrongRow, 3)->text());
+  EXPECT_EQ(error->text(QAccessible::Name),
+            window->Stepping->StepOutputs->item(wrongRow, 3)->text());
   EXPECT_EQ(table->tableInterface()->columnDescription(3), QStringLiteral("t − y"));
 }
 
@@ -294,18 +302,18 @@ TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
   other.Model().TrainTemplate(1);
   other.Model().TrainingRun();
 
-  Click(window->FinishTemplateButton);
+  Click(window->Stepping->FinishTemplateButton);
   ASSERT_TRUE(Model().IsStepping());
-  Click(window->FinishPassButton);
+  Click(window->Stepping->FinishPassButton);
   ASSERT_TRUE(Model().IsStepping());
   EXPECT_EQ(Model().Runs().back().passes.size(), 1u);
-  Click(window->StepButton);
-  Click(window->FinishRunButton);
+  Click(window->Stepping->StepButton);
+  Click(window->Stepping->FinishRunButton);
   Settle();
   EXPECT_FALSE(Model().IsStepping());
   EXPECT_TRUE(BitIdentical(Model().Network(), other.Model().Network()));
   ExpectSamePasses(Model().Runs().back().passes, other.Model().Runs().back().passes);
-  EXPECT_TRUE(window->StepStatus->text().endsWith(
+  EXPECT_TRUE(window->Stepping->StepStatus->text().endsWith(
       QStringLiteral("Прогон окончен: сеть отвечает точно на каждый эталон.")));
   // The template field ends on the run's last template, as after «Обучение».
   EXPECT_EQ(form1->Image1->Picture(), other.Model().LastTraining()->picture);
@@ -333,18 +341,18 @@ TEST_F(Learning, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
   Click(form1->Button11);
   ASSERT_EQ(Model().Runs().back().passes.back().Corrections(), 0);
   ClickTab(window, 1);
-  Click(window->StepButton);
+  Click(window->Stepping->StepButton);
   Settle();
   EXPECT_FALSE(Model().LastStep());
-  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
-      << window->StepStatus->text().toStdString();
+  EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
+      << window->Stepping->StepStatus->text().toStdString();
   Click(form1->Button3);
   Settle();
-  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
+  EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")))
       << "a recognition changes nothing of it";
   Click(form1->Button1);
   Settle();
-  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
+  EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
 }
 
 enum class Ending { TemplateButton, TrainingRun, Preset, NewTemplateDialog, ChangeTemplateDialog };
@@ -377,30 +385,31 @@ TEST_P(CommandsEndStepping, Cleanly) {
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
   ClickTab(window, 1);
-  Click(window->StepButton);
+  Click(window->Stepping->StepButton);
   Settle();
   ASSERT_TRUE(Model().IsStepping());
-  ASSERT_GT(window->StepOutputs->rowCount(), 0);
+  ASSERT_GT(window->Stepping->StepOutputs->rowCount(), 0);
   Command(GetParam());
   Settle();
   EXPECT_FALSE(Model().IsStepping());
   EXPECT_FALSE(Model().LastStep());
-  EXPECT_EQ(window->StepOutputs->rowCount(), 0);
-  EXPECT_FALSE(window->After->MarksShown().any());
-  EXPECT_FALSE(window->After->HasValues());
-  EXPECT_TRUE(window->Before->TextAt(DrawGrid::CellRect(3, 3).center()).isEmpty())
+  EXPECT_EQ(window->Stepping->StepOutputs->rowCount(), 0);
+  EXPECT_FALSE(window->Stepping->After->MarksShown().any());
+  EXPECT_FALSE(window->Stepping->After->HasValues());
+  EXPECT_TRUE(window->Stepping->Before->TextAt(DrawGrid::CellRect(3, 3).center()).isEmpty())
       << "nothing to tell where nothing is shown";
-  EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
+  EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
   EXPECT_TRUE(boxes.errors.isEmpty());
   // The next «Шаг» steps through a new run from what the command left, or
   // finds nothing to correct and records nothing.
   const std::size_t runs = Model().Runs().size();
   const int number = Model().Runs().empty() ? 0 : Model().Runs().back().number;
-  Click(window->StepButton);
+  Click(window->Stepping->StepButton);
   Settle();
   if (Model().NothingToCorrect()) {
     EXPECT_EQ(Model().Runs().size(), runs);
-    EXPECT_TRUE(window->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")));
+    EXPECT_TRUE(
+        window->Stepping->StepStatus->text().startsWith(QStringLiteral("Исправлять нечего")));
   } else {
     ASSERT_FALSE(Model().Runs().empty());
     EXPECT_EQ(Model().Runs().back().number, number + 1);
@@ -450,16 +459,16 @@ TEST_F(Learning, WhyShowsEachPixelsContributionAndTheSum) {
   LearningWindow* window = form1->Learning();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Tabs->currentIndex(), 2);
-  EXPECT_EQ(window->WhyOutput->currentIndex(), 2);
+  EXPECT_EQ(window->Why->WhyOutput->currentIndex(), 2);
 
   const auto expectOutput = [&](int k) {
     const NetInputTerms terms = ExplainNetInput(network, recognition.DrawnVector, k);
     for (int j = 1; j <= kInputCount; ++j) {
-      ASSERT_EQ(window->Contributions->ValuesShown()[j],
+      ASSERT_EQ(window->Why->Contributions->ValuesShown()[j],
                 recognition.DrawnVector[j] != 0 ? network.Weights[k][j] : 0.0)
           << j;
     }
-    const QString sum = window->WhySum->text();
+    const QString sum = window->Why->WhySum->text();
     EXPECT_TRUE(sum.contains(QStringLiteral("Нарисовано пикселей: 41"))) << sum.toStdString();
     EXPECT_TRUE(sum.contains(QStringLiteral("Пиксели с положительным весом (%1): %2")
                                  .arg(terms.positiveCount)
@@ -479,29 +488,31 @@ TEST_F(Learning, WhyShowsEachPixelsContributionAndTheSum) {
 
   // Another output from the list, by a click as a user chooses it; then a
   // bar clicked in the window's own bars.
-  ChooseFromList(window->WhyOutput, 5);
+  ChooseFromList(window->Why->WhyOutput, 5);
   expectOutput(6);
-  QTest::mouseClick(window->WhyBars, Qt::LeftButton, Qt::NoModifier,
-                    window->WhyBars->RowRect(0).center());
-  EXPECT_EQ(window->WhyOutput->currentIndex(), 0);
+  QTest::mouseClick(window->Why->WhyBars, Qt::LeftButton, Qt::NoModifier,
+                    window->Why->WhyBars->RowRect(0).center());
+  EXPECT_EQ(window->Why->WhyOutput->currentIndex(), 0);
   expectOutput(1);
 
   // A drawn cell tells its contribution, a blank one its zero.
   int first = 1;
   while (recognition.DrawnVector[first] == 0) ++first;
   const QPoint ink = DrawGrid::CellRect((first - 1) % 30, (first - 1) / 30).center();
-  EXPECT_EQ(Hover(window->Contributions, ink), QStringLiteral("Строка %1, столбец %2: вклад %3")
-                                                   .arg((first - 1) / 30 + 1)
-                                                   .arg((first - 1) % 30 + 1)
-                                                   .arg(Number(network.Weights[1][first])));
-  EXPECT_EQ(Hover(window->Contributions, DrawGrid::CellRect(29, 29).center()),
+  EXPECT_EQ(Hover(window->Why->Contributions, ink),
+            QStringLiteral("Строка %1, столбец %2: вклад %3")
+                .arg((first - 1) / 30 + 1)
+                .arg((first - 1) % 30 + 1)
+                .arg(Number(network.Weights[1][first])));
+  EXPECT_EQ(Hover(window->Why->Contributions, DrawGrid::CellRect(29, 29).center()),
             QStringLiteral("Строка 30, столбец 30: вклад 0"));
 
   // Training after the recognition: the view keeps the weights it was made
   // with, and says so.
   ChooseFromList(form1->ComboBox1, 1);
   Settle();
-  EXPECT_TRUE(window->WhyStatus->text().contains(QStringLiteral("Веса изменились после него")));
+  EXPECT_TRUE(
+      window->Why->WhyStatus->text().contains(QStringLiteral("Веса изменились после него")));
   expectOutput(1);
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// The frame of the windows that show the lesson beside the main window (the
+// weights, the noise test, the learning): their title, the program's font
+// and silver palette, Close and Escape, and reading the lesson only while
+// they show, once after a command. The main window owns them and closes
+// them with itself; none of them keeps the program running.
+
+#include <QString>
+#include <QWidget>
+
+#include "lesson/lesson.h"
+#include "ui/shared_lesson.h"
+
+namespace ocr::ui {
+
+class LessonWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Shows the lesson's current state now (the window does this by itself
+  // after every command, at the next turn of the event loop, while shown).
+  virtual void Refresh() = 0;
+
+ protected:
+  LessonWindow(SharedLesson& lesson, const QString& title, QWidget* parent);
+
+  // Every change as it comes, shown or not: for what must not outlive it.
+  virtual void Changed(LessonChange change);
+  void showEvent(QShowEvent* event) override;
+
+  SharedLesson& lesson_;
+
+ private:
+  bool refreshPending_ = false;
+};
+
+}  // namespace ocr::ui
