@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -136,10 +137,20 @@ void TakeOption(int code, const char* argument, Options& options) {
   if (optopt != 0) {
     throw std::invalid_argument(std::string("неверный ключ — «") + static_cast<char>(optopt) + "»");
   }
-  throw std::invalid_argument("нераспознанный ключ «" + PrintableText(word) + "»");
+  std::string known;
+  for (const std::string& name : OptionNames()) known += (known.empty() ? "" : ", ") + name;
+  throw std::invalid_argument("нераспознанный ключ «" + PrintableText(word) + "»; ключи: " + known);
 }
 
 }  // namespace
+
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const auto& o : kLongOptions) {
+    if (o.name != nullptr) names.push_back(std::string("--") + o.name);
+  }
+  return names;
+}
 
 std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
                                   const std::string& installed) {
@@ -153,7 +164,56 @@ std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
   return installed;
 }
 
+namespace {
+
+std::size_t CodePoints(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Puts `text` where `key` stands in the help, its words going on at the
+// options' indent up to the help's width.
+void Fill(std::string& help, std::string_view key, const std::string& text) {
+  constexpr std::size_t kIndent = 21;
+  constexpr std::size_t kWidth = 79;
+  const std::size_t at = help.find(key);
+  std::string filled;
+  std::size_t column = kIndent;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (!filled.empty() && column + 1 + CodePoints(word) > kWidth) {
+      filled += "\n" + std::string(kIndent, ' ');
+      column = kIndent;
+    } else if (!filled.empty()) {
+      filled += ' ';
+      ++column;
+    }
+    filled += word;
+    column += CodePoints(word);
+  }
+  help.replace(at, key.size(), filled);
+}
+
+std::string HelpTemplate();
+
+}  // namespace
+
 std::string HelpText() {
+  std::string help = HelpTemplate();
+  Fill(help, "{rate}",
+       "скорость обучения, как в списке окна (по умолчанию первая): " + PresetPairsText());
+  Fill(help, "{noise}",
+       "проверка шумом: " + NoiseTestText() +
+           ", и сколько из них сеть ещё узнаёт; копии задаёт --seed (с --load-state тоже), сеть "
+           "не меняется");
+  return help;
+}
+
+namespace {
+
+std::string HelpTemplate() {
   return R"(Использование: glyph-perceptron-cli [ПАРАМЕТРЫ] [РИСУНОК.bmp ...]
 
 Запускает персептрон так же, как программа glyph-perceptron, выполняет одно
@@ -166,8 +226,7 @@ std::string HelpText() {
   --seed=N           начальное значение для случайных весов: с ним обучение
                      повторяется бит в бит (без него — от часов, как в
                      программе; использованное значение выводит --json)
-  --rate=0.2|0.7     скорость обучения, как в списке окна: 0.2 и 3 прохода
-                     (по умолчанию) или 0.7 и 6 проходов
+  --rate=0.2|0.7     {rate}
   --dir=ПАПКА        папка с эталонами (по умолчанию папка эталонов
                      пользователя, если она есть, иначе установленные
                      эталоны; какая взята, выводится в поток ошибок)
@@ -187,10 +246,7 @@ std::string HelpText() {
   --json             вывести всё одним объектом JSON
   --csv              вывести оценки таблицей CSV для электронной таблицы: по
                      строке на рисунок, затем таблицу ошибок
-  --noise            проверка шумом: по 20 копий каждого эталона, в которых
-                     переставлено от 0 % до 50 % из 900 пикселей (шагом 5 %),
-                     и сколько из них сеть ещё узнаёт; копии задаёт --seed
-                     (с --load-state тоже), сеть не меняется
+  --noise            {noise}
   -h, --help         показать эту справку и выйти
   --version          показать версию и выйти
 
@@ -200,8 +256,9 @@ std::string HelpText() {
 JSON — числами JSON. Для рисунков с задуманным символом выводится, распознан
 ли он верно, доля верных по каждому символу и всего, и таблица ошибок
 (задуман × распознан, со столбцом «нет»); рисунки без задуманного символа в
-итоги не входят, а папка, названная не как эталон, не угадывается. Файл, который не удалось прочитать, называется в потоке
-ошибок с полным путём и причиной; остальные рисунки всё равно распознаются.
+итоги не входят, а папка, названная не как эталон, не угадывается. Файл,
+который не удалось прочитать, называется в потоке ошибок с полным путём и
+причиной; остальные рисунки всё равно распознаются.
 
 Коды завершения:
   0  всё прочитано и записано
@@ -211,6 +268,8 @@ JSON — числами JSON. Для рисунков с задуманным с
      отвергнуто: ни один рисунок не оценён
 )";
 }
+
+}  // namespace
 
 std::string VersionText() { return "glyph-perceptron-cli " GLYPH_VERSION "\n"; }
 

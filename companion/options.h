@@ -45,6 +45,8 @@ std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
 // Throws std::invalid_argument with a message for the user.
 Options ParseArguments(const std::vector<std::string>& arguments);
 
+// Every long option the parser takes, as typed: "--seed", ...
+std::vector<std::string> OptionNames();
 std::string HelpText();
 std::string VersionText();
 

@@ -81,9 +81,11 @@ std::string FiringRuleText() {
 
 std::string NoiseTestText() {
   const int top = (kNoiseLevelCount - 1) * kNoiseLevelStep;
-  return "по " + std::to_string(kNoiseSamples) + " копий каждого эталона, в которых от 0 % до " +
-         std::to_string(top) + " % из " + std::to_string(kInputCount) + " пикселей (шагом " +
-         std::to_string(kNoiseLevelStep) + " %) заменены на противоположные (чёрный ↔ белый)";
+  // No line break inside "5 %": the spaces before % are no-break ones.
+  return "по " + std::to_string(kNoiseSamples) +
+         " копий каждого эталона, в которых от 0\u00A0% до " + std::to_string(top) + "\u00A0% из " +
+         std::to_string(kInputCount) + " пикселей (шагом " + std::to_string(kNoiseLevelStep) +
+         "\u00A0%) заменены на противоположные (чёрный ↔ белый)";
 }
 
 }  // namespace ocr

@@ -136,12 +136,38 @@ TEST(CompanionArguments, RefuseWhatTheyDoNotKnow) {
   }
 }
 
+// Every option the parser takes is explained, at the start of a line of
+// the option table, and no line is wider than a terminal.
 TEST(Companion, HelpExplainsEveryOption) {
   const auto help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--seed", "--rate", "--dir", "--user-template", "--dump-state",
-                             "--load-state", "--json", "--help", "--version"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const std::vector<std::string> options = OptionNames();
+  ASSERT_GE(options.size(), 12u);
+  for (const std::string& option : options) {
+    EXPECT_TRUE(help.out.find("\n  " + option) != std::string::npos ||
+                help.out.find(", " + option + " ") != std::string::npos)
+        << option;
+  }
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 79u) << line;
+  }
+  // The noise test and the presets are told from the lesson's own numbers.
+  EXPECT_NE(help.out.find("0.7 и 6 проходов"), std::string::npos);
+  EXPECT_NE(help.out.find("по " + std::to_string(kNoiseSamples) + " копий"), std::string::npos);
+  EXPECT_NE(help.out.find("противоположные (чёрный ↔ белый)"), std::string::npos);
+}
+
+TEST(Companion, AnUnknownOptionIsRefusedWithTheKnownOnes) {
+  try {
+    ParseArguments({"--frobnicate"});
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("«--frobnicate»; ключи: --seed, --rate"),
+              std::string::npos)
+        << error.what();
   }
 }
 

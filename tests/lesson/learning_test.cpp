@@ -286,10 +286,22 @@ TEST_F(Learning, ANetworkWithNothingToCorrectEndsTheStepsAtOnce) {
   lesson.TrainingRun();  // at 0.7 two runs answer every template
   const Perceptron before = lesson.Network();
   ASSERT_EQ(lesson.Runs().back().passes.back().Corrections(), 0);
-  EXPECT_FALSE(lesson.Step());
-  EXPECT_FALSE(lesson.IsStepping());
+  const std::size_t runs = lesson.Runs().size();
+  const int number = lesson.Runs().back().number;
+  // Pressed again and again, «Шаг» says so each time and records nothing.
+  for (int press = 0; press < 3; ++press) {
+    EXPECT_FALSE(lesson.Step());
+    EXPECT_TRUE(lesson.NothingToCorrect());
+    EXPECT_FALSE(lesson.IsStepping());
+    EXPECT_FALSE(lesson.LastStep());
+  }
+  lesson.FinishRun();
   EXPECT_TRUE(BitIdentical(lesson.Network(), before));
-  EXPECT_EQ(lesson.Runs().back().passes.size(), 6u) << "a run of passes with no correction";
+  EXPECT_EQ(lesson.Runs().size(), runs) << "no empty run on the chart";
+  // The next run still gets the next number: none was used up.
+  lesson.TrainTemplate(1);
+  EXPECT_FALSE(lesson.NothingToCorrect());
+  EXPECT_EQ(lesson.Runs().back().number, number + 1);
 }
 
 // ---- Why this answer ---------------------------------------------------------------------

@@ -201,6 +201,33 @@ TEST_F(LessonReplay, RefusesANameThatCannotBeAFileName) {
   EXPECT_EQ(store.files.size(), 10u) << "nothing written";
 }
 
+// A kept lesson's tenth name is its file's name: one that names no file of
+// the folder is refused, and the user template keeps the file it had.
+TEST_F(LessonReplay, ATenthNameThatNamesNoFileIsRefusedOnLoading) {
+  lesson.AddTemplate(House(), "Домик");
+  LessonState state = lesson.State();
+  ASSERT_EQ(state.names.size(), 10u);
+  for (const char* name : {"", "..", "a/b", "Plus", "Empty"}) {
+    state.names.back() = name;
+    EXPECT_THROW(lesson.Load(state), std::invalid_argument) << name;
+    EXPECT_EQ(lesson.TemplateFile(10), "Домик.bmp") << name;
+    EXPECT_EQ(lesson.TemplateName(10), "Домик") << name;
+  }
+  state.names.back() = "Дом";
+  lesson.Load(state);
+  EXPECT_EQ(lesson.TemplateFile(10), "Дом.bmp");
+}
+
+TEST_F(LessonReplay, AChangedTemplateKeepsItsNameUnlessGivenOne) {
+  const auto file = store.files.at("Q.bmp");
+  EXPECT_THROW(lesson.ChangeTemplate(2, House(), ""), std::invalid_argument);
+  EXPECT_EQ(store.files.at("Q.bmp"), file) << "nothing written";
+  EXPECT_EQ(lesson.TemplateName(2), "Q");
+  lesson.ChangeTemplate(2, House(), "Домик");
+  EXPECT_EQ(lesson.TemplateName(2), "Домик");
+  EXPECT_EQ(lesson.TemplateFile(2), "Q.bmp") << "the file stays the button's";
+}
+
 // The companion's --user-template: the file is there already.
 TEST_F(LessonReplay, AnExistingUserTemplateIsTrainedFromItsFile) {
   store.files["Домик.bmp"] = House();

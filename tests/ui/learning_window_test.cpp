@@ -42,11 +42,7 @@ class Learning : public ProgramTest {
  protected:
   // Ctrl+L in the main window, as from the grids' context menu.
   LearningWindow* Open() {
-    form1->activateWindow();
-    QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1 && !deadline.hasExpired()) QTest::qWait(5);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
-    Settle();
+    Press(Qt::Key_L, Qt::ControlModifier);
     LearningWindow* window = form1->Learning();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
@@ -430,6 +426,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandsEndStepping,
                          EndingName);
 
 // ---- Why this answer -------------------------------------------------------------------------
+
+// Before any recognition the tab says what to press, by the button's own
+// caption.
+TEST_F(Learning, WhyNamesTheButtonThatRecognises) {
+  Start(3);
+  LearningWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ClickTab(window, 2);
+  const QString status = window->Why->WhyStatus->text();
+  EXPECT_TRUE(status.contains(QStringLiteral("«%1»").arg(form1->Button3->text())))
+      << status.toStdString();
+}
 
 GlyphRaster Tee() {
   GlyphRaster glyph;

@@ -4,9 +4,11 @@
 #include "ui/noise_window.h"
 
 #include <QHelpEvent>
+#include <QTabBar>
 #include <QToolTip>
 
 #include "../engine/reference_rule.h"
+#include "ui/learning_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -17,8 +19,7 @@ using testing_support::ProgramTest;
 class Noise : public ProgramTest {
  protected:
   NoiseWindow* Open() {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    Settle();
+    Press(Qt::Key_N, Qt::ControlModifier);
     NoiseWindow* window = form1->Noise();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
@@ -84,6 +85,40 @@ TEST_F(Noise, TheChartShowsTheSeededTestAndTheFailedCopiesOfALevel) {
   Click(form1->Button1);
   EXPECT_FALSE(window->Chart->Result().has_value());
   EXPECT_EQ(window->Failed->count(), 0);
+}
+
+// The window says what the test does (pixels flipped, black for white),
+// says when the network stands in the middle of a run stepped through, and
+// closes with the main window.
+TEST_F(Noise, SaysWhatItTestsOnWhichNetworkAndClosesWithTheMainWindow) {
+  Start(6);
+  NoiseWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  QStringList texts;
+  for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+  const QString all = texts.join(QChar('\n'));
+  EXPECT_TRUE(all.contains(QStringLiteral("заменены на противоположные (чёрный ↔ белый)")))
+      << all.toStdString();
+  EXPECT_FALSE(all.contains(QStringLiteral("переставлен")));
+  EXPECT_FALSE(window->Status->isVisible());
+
+  // «Шаг» in the learning window leaves the network mid-run.
+  Press(Qt::Key_L, Qt::ControlModifier);
+  LearningWindow* learning = form1->Learning();
+  ASSERT_NE(learning, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
+  QTabBar* bar = learning->Tabs->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+  Click(learning->Stepping->StepButton);
+  ASSERT_TRUE(lesson->Model().IsStepping());
+  QTRY_VERIFY(window->Status->isVisible());
+  EXPECT_TRUE(window->Status->text().contains(QStringLiteral("пошагового прогона")));
+  Click(form1->Button11);
+  QTRY_VERIFY(!window->Status->isVisible());
+
+  form1->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(learning->isVisible());
 }
 
 }  // namespace
