@@ -426,6 +426,38 @@ TEST_F(LabelledDrawings, MeantForAWholeListAndNeverGuessed) {
   EXPECT_TRUE(json::parse(plain.out)["grades"].is_null());
 }
 
+// Known answers: what a seeded run keeps, byte for byte, at both presets
+// (FNV-1a of the state file, with its counter for a readable failure). The
+// README and --help promise that a seed repeats a run bit for bit.
+std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  return hash;
+}
+
+struct KnownRun {
+  const char* rate;
+  std::int32_t iterations;
+  std::uint64_t stateHash;
+};
+
+class KnownRuns : public testing::TestWithParam<KnownRun> {};
+
+TEST_P(KnownRuns, ASeededRunKeepsTheKnownState) {
+  TempDir dir;
+  const auto run = RunWith({"--seed", "1", "--rate", GetParam().rate, "--dir", kTemplates,
+                            "--dump-state", dir.File("s.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string state = ReadText(dir.File("s.json"));
+  EXPECT_EQ(json::parse(state)["afterTraining"]["iterationCount"], GetParam().iterations);
+  EXPECT_EQ(Fnv1a(state), GetParam().stateHash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, KnownRuns,
+                         testing::Values(KnownRun{"0.2", 15, 0xe3c6408f3c66188b},
+                                         KnownRun{"0.7", 12, 0xd038b1c50143f7bf}),
+                         [](const auto& param) { return param.index == 0 ? "Slow" : "Fast"; });
+
 // The noise test of a loaded network: the same table in all three formats,
 // the counts the lesson's own noise test gives for the seed, and a network
 // left as it was (it dumps to the same state).

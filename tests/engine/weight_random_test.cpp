@@ -3,9 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace ocr {
 namespace {
+
+// Known answers: the seed's state comes from splitmix64, whose published
+// test vector for 1234567 starts 6457827717110365317, 3203168211198807973,
+// and the draws are xoshiro256** on it (values from an independent script of
+// both published algorithms). A seed named in a lesson repeats the same
+// weights on every machine and in every later version.
+struct KnownDraws {
+  std::uint64_t seed;
+  std::uint64_t first[4];
+};
+
+class WeightRandomKnown : public testing::TestWithParam<KnownDraws> {};
+
+TEST_P(WeightRandomKnown, GivesThePublishedAlgorithmsDraws) {
+  WeightRandom random(GetParam().seed);
+  for (const std::uint64_t expected : GetParam().first) EXPECT_EQ(random.Next(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WeightRandomKnown,
+                         testing::Values(KnownDraws{0,
+                                                    {0x99ec5f36cb75f2b4, 0xbf6e1f784956452a,
+                                                     0x1a5f849d4933e6e0, 0x6aa594f1262d2d2c}},
+                                         KnownDraws{1234567,
+                                                    {0x30a3a1c363600467, 0x19405f0f579929ca,
+                                                     0x115beaac046ddbd9, 0xeb17caf48f27d7f6}}));
+
+TEST(WeightRandom, UniformDrawsAreKnownForASeed) {
+  WeightRandom tens(7);
+  std::vector<std::uint32_t> drawn;
+  for (int i = 0; i < 12; ++i) drawn.push_back(tens.Uniform(10));
+  EXPECT_EQ(drawn, (std::vector<std::uint32_t>{7, 2, 8, 9, 9, 8, 0, 1, 4, 1, 5, 7}));
+  WeightRandom thousands(2026);
+  drawn.clear();
+  for (int i = 0; i < 8; ++i) drawn.push_back(thousands.Uniform(1000));
+  EXPECT_EQ(drawn, (std::vector<std::uint32_t>{573, 283, 812, 893, 812, 788, 833, 828}));
+}
 
 TEST(WeightRandom, TheSameSeedRepeatsTheDraws) {
   WeightRandom a(123), b(123), c(124);

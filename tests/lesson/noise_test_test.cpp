@@ -81,6 +81,16 @@ TEST_F(NoiseTest, ACopyFlipsExactlyItsShareOfDistinctPixelsAsTheRecipeSays) {
   EXPECT_NE(NoisyCopy(pictures[0], 11, 1, 10, 0), NoisyCopy(pictures[0], 12, 1, 10, 0));
 }
 
+// A known answer: the cells that copy 0 of L at 5 % with seed 11 flips,
+// pinned, so that a class's seed gives the same copies in every version.
+TEST_F(NoiseTest, ACopysFlippedCellsAreKnownForItsSeed) {
+  const std::set<int> flipped = FlippedCells(pictures[3], NoisyCopy(pictures[3], 11, 4, 5, 0));
+  EXPECT_EQ(flipped, (std::set<int>{14,  16,  40,  41,  70,  96,  113, 130, 132, 152, 164, 205,
+                                    213, 251, 254, 264, 288, 312, 318, 323, 395, 424, 425, 430,
+                                    511, 520, 539, 547, 613, 640, 649, 653, 654, 657, 692, 713,
+                                    726, 738, 782, 786, 789, 816, 839, 851, 869}));
+}
+
 // Every count is what a plain replay of the copies through the window's
 // recognition gives, and the network is left as it was.
 TEST_F(NoiseTest, CountsAreAPlainReplayAndChangeNothing) {

@@ -38,7 +38,7 @@ QString Hover(QWidget* widget, const QPoint& at) {
   return QToolTip::text();
 }
 
-class Learning : public ProgramTest {
+class LearningView : public ProgramTest {
  protected:
   // Ctrl+L in the main window, as from the grids' context menu.
   LearningWindow* Open() {
@@ -62,7 +62,7 @@ class Learning : public ProgramTest {
 
 // ---- The learning curve -----------------------------------------------------------------
 
-TEST_F(Learning, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
+TEST_F(LearningView, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   Start(12);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -164,7 +164,7 @@ TEST(LearningCurveRuns, TheChartShowsTheLastTenRunsOneColourEach) {
   EXPECT_EQ(colours.size(), 10);
 }
 
-TEST_F(Learning, AClosedWindowReadsNothing) {
+TEST_F(LearningView, AClosedWindowReadsNothing) {
   Start(3);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -178,7 +178,7 @@ TEST_F(Learning, AClosedWindowReadsNothing) {
 
 // ---- One correction at a time -------------------------------------------------------------
 
-TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
+TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   Start(5);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -283,7 +283,7 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   EXPECT_EQ(table->tableInterface()->columnDescription(3), QStringLiteral("t − y"));
 }
 
-TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
+TEST_F(LearningView, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
   Start(8);
   // At 0.7, with a redrawn template: the run restarts first, as «Обучение»
   // would.
@@ -326,7 +326,7 @@ TEST_F(Learning, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
             QStringLiteral("Количество итераций: %1").arg(other.Model().Network().IterationCount));
 }
 
-TEST_F(Learning, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
+TEST_F(LearningView, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
   Start(2026);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -353,7 +353,7 @@ TEST_F(Learning, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
 
 enum class Ending { TemplateButton, TrainingRun, Preset, NewTemplateDialog, ChangeTemplateDialog };
 
-class CommandsEndStepping : public Learning, public testing::WithParamInterface<Ending> {
+class ButtonsEndStepping : public LearningView, public testing::WithParamInterface<Ending> {
  protected:
   void Command(Ending ending) {
     switch (ending) {
@@ -376,7 +376,7 @@ class CommandsEndStepping : public Learning, public testing::WithParamInterface<
   }
 };
 
-TEST_P(CommandsEndStepping, Cleanly) {
+TEST_P(ButtonsEndStepping, Cleanly) {
   Start(4);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -419,7 +419,7 @@ std::string EndingName(const testing::TestParamInfo<Ending>& info) {
   return kNames[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandsEndStepping,
+INSTANTIATE_TEST_SUITE_P(Commands, ButtonsEndStepping,
                          testing::Values(Ending::TemplateButton, Ending::TrainingRun,
                                          Ending::Preset, Ending::NewTemplateDialog,
                                          Ending::ChangeTemplateDialog),
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandsEndStepping,
 
 // Before any recognition the tab says what to press, by the button's own
 // caption.
-TEST_F(Learning, WhyNamesTheButtonThatRecognises) {
+TEST_F(LearningView, WhyNamesTheButtonThatRecognises) {
   Start(3);
   LearningWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -446,7 +446,7 @@ GlyphRaster Tee() {
   return glyph;
 }
 
-TEST_F(Learning, WhyShowsEachPixelsContributionAndTheSum) {
+TEST_F(LearningView, WhyShowsEachPixelsContributionAndTheSum) {
   Start(9);
   Click(form1->Button11);
   DrawRaster(form1->Image2, Tee());
@@ -526,7 +526,7 @@ TEST_F(Learning, WhyShowsEachPixelsContributionAndTheSum) {
 
 // ---- What the pointer and a screen reader are told in the weights window ----------------------
 
-TEST_F(Learning, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
+TEST_F(LearningView, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
   Start(10);
   Click(form1->Button11);
   DrawRaster(form1->Image2, Tee());
