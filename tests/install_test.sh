@@ -48,23 +48,42 @@ check "--help and --version work without a display" \
   'env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" --help | grep -q "Показать" &&
    [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" --version)" = "glyph-perceptron 0.1.1" ]'
 
-# Starts the installed program in Xvfb from the current folder; waits for a
-# window whose name contains $1 and prints the window's properties named in
-# the rest; fails when no such window comes up.
+# Starts the installed program from the current folder in an X server of
+# its own (Xvfb picks a free display itself, so tests run side by side never
+# share or race for one); waits for a window whose name contains $1, up to a
+# minute on a loaded machine, and prints the window's properties named in the
+# rest; fails when no such window comes up.
 start_and_look() {
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-    program=$1; name=$2; shift 2
-    QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>"$HOME/stderr" &
-    pid=$!
-    for i in $(seq 1 100); do
-      id=$(xwininfo -root -tree 2>/dev/null | grep -F "$name" | awk "{print \$1}" | head -n 1)
-      if [ -n "$id" ]; then
-        [ $# -gt 0 ] && xprop -id "$id" "$@"
-        kill $pid; exit 0
-      fi
+  local name=$1
+  shift
+  local displayfile
+  displayfile=$(mktemp "$root/display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  local server=$! status=1 id="" i
+  for ((i = 0; i < 600; i++)); do
+    [ -s "$displayfile" ] && break
+    sleep 0.1
+  done
+  if [ -s "$displayfile" ]; then
+    local display=":$(head -n 1 "$displayfile")"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" >/dev/null 2>"$HOME/stderr" &
+    local program=$!
+    for ((i = 0; i < 600; i++)); do
+      id=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "$name" | awk '{print $1}' | head -n 1)
+      [ -n "$id" ] && break
+      kill -0 "$program" 2>/dev/null || break
       sleep 0.1
     done
-    kill $pid 2>/dev/null; exit 1' sh "$prefix/bin/glyph-perceptron" "$@"
+    if [ -n "$id" ]; then
+      if [ $# -gt 0 ]; then DISPLAY=$display xprop -id "$id" "$@"; fi
+      status=0
+    fi
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  fi
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  return $status
 }
 
 props=$(start_and_look "$title" _NET_WM_NAME WM_NAME WM_CLASS || echo "no window")

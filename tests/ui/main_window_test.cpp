@@ -416,8 +416,7 @@ TEST_P(TypingIntoTheRateList, RunsNothing) {
       break;
     case EditEnd::OtherWindow:
       WithDialog(form1->Button13, form2, [] {});
-      form1->activateWindow();
-      QTest::qWait(20);
+      ActivateMain();
       break;
   }
   Settle();

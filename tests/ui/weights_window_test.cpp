@@ -189,8 +189,7 @@ TEST_F(Weights, OpensFromBothGridsMenusAndTheShortcutTheMenuNames) {
     form1->Weights()->close();
     EXPECT_FALSE(form1->Weights()->isVisible());
   }
-  form1->activateWindow();
-  QTest::qWait(10);
+  ActivateMain();
   WeightsWindow* window = OpenWeights();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
@@ -229,8 +228,7 @@ TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
   WeightsWindow* window = OpenWeights();
   ASSERT_NE(window, nullptr);
   ExpectMapsShowTheState(*window);
-  form1->activateWindow();
-  QTest::qWait(10);
+  ActivateMain();
 
   Click(form1->Button11);  // a training run
   Settle();
@@ -285,8 +283,7 @@ TEST_F(Weights, ClosingChangesNothingAndAClosedWindowReadsNothing) {
   EXPECT_EQ(form1->StringGrid3->Cell(0, 1), output);
   // Hidden, it keeps what it showed: nothing is read for it.
   const Colour shown = window->Outputs[0].map->CellColour(10, 10);
-  form1->activateWindow();
-  QTest::qWait(10);
+  ActivateMain();
   Click(form1->Button11);
   Settle();
   EXPECT_EQ(window->Outputs[0].map->CellColour(10, 10), shown);
@@ -301,8 +298,7 @@ TEST_F(Weights, GoWithTheMainWindowsExit) {
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose))
       << "the main window alone ends the program";
-  form1->activateWindow();
-  QTest::qWait(10);
+  ActivateMain();
   Click(form1->Button14);
   Settle();
   EXPECT_FALSE(form1->isVisible());
