@@ -118,24 +118,16 @@ bool Answers(const Perceptron& perceptron, const ActiveInputs& x, int templateIn
   return OutputsMatch(output, Targets(templateIndex, n), n);
 }
 
+}  // namespace
+
 // The whole of training: the turn, until one corrects nothing.
-std::int32_t Learn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
   CheckTrainable(perceptron);
   TrainingTurn turn;
   turn.target = Targets(templateIndex, perceptron.OutputCount);
   std::int32_t steps = 0;
   while (Turn(perceptron, x, turn)) ++steps;
   return steps;
-}
-
-}  // namespace
-
-std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
-  return Learn(perceptron, x, templateIndex);
-}
-
-std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
-  return Learn(perceptron, ActiveInputs::Of(aligned), templateIndex);
 }
 
 TrainingViews TemplateViews(const GlyphRaster& raster) {
@@ -148,7 +140,7 @@ TrainingViews TemplateViews(const GlyphRaster& raster) {
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
   TrainingViews views = TemplateViews(raster);
   // The rule reads the aligned vector's ink straight from the raster.
-  views.correctionSteps = Learn(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
+  views.correctionSteps = TrainOnVector(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
   return views;
 }
 

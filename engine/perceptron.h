@@ -165,10 +165,6 @@ TrainingViews TemplateViews(const GlyphRaster& raster);
 // outside 0..10.
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
 
-// The learning rule alone, on a vector already sampled and aligned; returns
-// the number of correction steps. Throws as Training does.
-std::int32_t TrainOnVector(Perceptron& perceptron, const InputVector& aligned, int templateIndex);
-
 struct ActiveInputs;
 
 // An aligned vector made ready once for the many turns of the rule on it.

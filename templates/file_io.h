@@ -22,7 +22,6 @@ enum class FileAction { Read, Write };
 class TemplateFileError : public std::runtime_error {
  public:
   TemplateFileError(FileAction action, std::string fullPath, std::string reason);
-  FileAction Action() const { return action_; }
   const std::string& FullPath() const { return fullPath_; }
   const std::string& Reason() const { return reason_; }
   // What the error box says, in Russian.

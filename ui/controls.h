@@ -30,7 +30,6 @@ class StringGrid : public QTableWidget {
 
   QString Cell(int column, int row) const;
   void SetCell(int column, int row, const QString& text);
-  bool HasFixedHeaderRow() const { return fixedHeaderRow_; }
 
  private:
   bool fixedHeaderRow_;
@@ -66,8 +65,6 @@ class SpinEdit : public QSpinBox {
  public:
   SpinEdit(int minimum, int maximum, QWidget* parent = nullptr);
   int Value() const;
-  // The text field, where the user types.
-  QLineEdit* TextField() const { return lineEdit(); }
 };
 
 // A panel with a raised outer and a lowered inner bevel.

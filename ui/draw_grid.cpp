@@ -23,13 +23,6 @@ Colour DrawGrid::CellColour(int column, int row) const {
   return cells_[static_cast<std::size_t>(row * kRasterSize + column)];
 }
 
-void DrawGrid::FillCell(int column, int row, Colour colour) {
-  auto& cell = cells_[static_cast<std::size_t>(row * kRasterSize + column)];
-  if (cell == colour) return;
-  cell = colour;
-  update(CellRect(column, row));
-}
-
 // A whole map asks for one repaint of the cells that changed: 900 separate
 // rectangles would make the pending region a slow list of rectangles.
 void DrawGrid::SetCells(const std::function<Colour(int column, int row)>& colourOf) {

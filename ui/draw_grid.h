@@ -20,7 +20,6 @@ class DrawGrid : public QWidget {
   explicit DrawGrid(QWidget* parent = nullptr);
 
   Colour CellColour(int column, int row) const;
-  void FillCell(int column, int row, Colour colour);
   void FillAll(Colour colour);
   void ShowPixelMap(const PixelMapCells& cells);
   // The cell's rectangle in the grid's own pixels.

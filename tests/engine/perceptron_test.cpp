@@ -392,9 +392,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TrainingWay{"CopiedBetweenTemplates", Meddling::CopiedBetween}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// The public forms of the rule's steps, on a whole input vector, are the
-// fast forms on its nonzero elements.
-TEST(PublicRule, ForwardPassAndTrainOnVectorAreTheFastForms) {
+// The public forms of the rule's steps, on a whole input vector or a
+// template's picture, are the fast forms on its nonzero elements.
+TEST(PublicRule, ForwardPassAndTrainingAreTheFastForms) {
   Perceptron a = StartedPerceptron(7);
   Perceptron b = a;
   InputVector x = SampleRaster(Diagonal(12));
@@ -403,7 +403,7 @@ TEST(PublicRule, ForwardPassAndTrainOnVectorAreTheFastForms) {
   ForwardPass(a, x, viaVector);
   ForwardPass(b, ActiveInputs::Of(x), viaActive);
   EXPECT_EQ(viaVector, viaActive);
-  EXPECT_EQ(TrainOnVector(a, x, 3), TrainOnVector(b, ActiveInputs::Of(x), 3));
+  EXPECT_EQ(Training(a, Diagonal(12), 3).correctionSteps, TrainOnVector(b, ActiveInputs::Of(x), 3));
   EXPECT_TRUE(BitIdentical(a, b));
 }
 

@@ -158,7 +158,7 @@ TEST(LoadPictureFile, NamesTheFullPathAndTheSystemsReasonForAMissingFile) {
   } catch (const TemplateFileError& error) {
     EXPECT_EQ(error.FullPath(), (std::filesystem::canonical(dir.Path()) / "Q.bmp").string());
     EXPECT_EQ(error.Reason(), std::strerror(ENOENT));
-    EXPECT_EQ(error.Action(), FileAction::Read);
+    EXPECT_TRUE(error.UserText().starts_with("Не удалось прочитать файл\n")) << error.UserText();
     EXPECT_EQ(error.UserText(), "Не удалось прочитать файл\n" + error.FullPath() + "\n\n" +
                                     std::strerror(ENOENT) + ".");
   }
@@ -208,7 +208,7 @@ TEST(SavePictureFile, FailsForAMissingDirectoryAndWritesNothing) {
   } catch (const TemplateFileError& error) {
     EXPECT_EQ(error.FullPath(), dir.File("no/such/dir/x.bmp"));
     EXPECT_EQ(error.Reason(), std::strerror(ENOENT));
-    EXPECT_EQ(error.Action(), FileAction::Write);
+    EXPECT_TRUE(error.UserText().starts_with("Не удалось записать файл\n")) << error.UserText();
     EXPECT_EQ(error.UserText().rfind("Не удалось записать файл\n", 0), 0u);
   }
   EXPECT_TRUE(FilesIn(dir.Path()).empty());

@@ -43,7 +43,7 @@ void ExpectRefusedUnread(const std::string& path, const std::string& reason) {
   } catch (const TemplateFileError& error) {
     EXPECT_EQ(error.FullPath(), path);
     EXPECT_EQ(error.Reason(), reason);
-    EXPECT_EQ(error.Action(), FileAction::Read);
+    EXPECT_TRUE(error.UserText().starts_with("Не удалось прочитать файл\n")) << error.UserText();
   }
 }
 

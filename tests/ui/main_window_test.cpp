@@ -235,10 +235,11 @@ TEST_F(MainWindow, AnOutputColumnResizesByDraggingItsHeaderEdge) {
 TEST_F(MainWindow, GridsSelectRangesAndEditNothing) {
   Start();
   Click(form1->Button1);  // biases into row 1 of the bias grid
-  for (StringGrid* grid : {form1->StringGrid3, form1->StringGrid4}) {
+  // Row 1 of the grid's cells: the output grid's header row is fixed.
+  const std::pair<StringGrid*, int> grids[] = {{form1->StringGrid3, 0}, {form1->StringGrid4, 1}};
+  for (const auto& [grid, row] : grids) {
     SCOPED_TRACE(grid->accessibleName().toStdString());
     grid->SetCell(1, 1, "0");
-    const int row = grid->HasFixedHeaderRow() ? 0 : 1;  // row 1 of the grid's cells
     const QRect first = grid->visualRect(grid->model()->index(row, 0));
     const QRect third = grid->visualRect(grid->model()->index(row, 2));
     QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
@@ -356,7 +357,7 @@ TEST_F(MainWindow, EraseWithoutTheBlankRasterErasesNothing) {
 TEST_F(MainWindow, ARepaintBringsThePixelMapsBackInLine) {
   Start();
   form1->DrawGrid1->FillAll(kBlack);
-  form1->DrawGrid2->FillCell(4, 4, kBlack);
+  form1->DrawGrid2->FillAll(kBlack);
   form1->repaint();
   EXPECT_TRUE(AllCells(form1->DrawGrid1, kAqua));
   EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua));
@@ -450,7 +451,11 @@ TEST_F(MainWindow, ThePenDrawsWithTheChosenThickness) {
   for (int i = 11; i <= 14; ++i) expected.SetPixel(i, i, kBlack);
   EXPECT_EQ(form1->Image2->Picture(), expected) << "the right button draws too";
 
-  form1->SpinEdit1->TextField()->clear();  // an empty box counts as its minimum
+  // An empty box counts as its minimum: the user empties it with the keys.
+  QTest::mouseClick(form1->SpinEdit1, Qt::LeftButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  ASSERT_TRUE(form1->SpinEdit1->text().isEmpty());
   // (QTest reads a point of 0, 0 as the widget's centre; 1, 1 is in pixel 0, 0.)
   QTest::mousePress(form1->Image2, Qt::MiddleButton, Qt::NoModifier, {1, 1});
   QTest::mouseMove(form1->Image2, {1, 1});
