@@ -170,6 +170,31 @@ int OpenTemporary(const std::filesystem::path& directory, std::string_view targe
   return fd;
 }
 
+// The content, complete and synced, in a temporary file beside the target
+// (see OpenTemporary), before the target's name is touched.
+class TemporaryFile {
+ public:
+  // Throws as a write of `fileName` does when no temporary file can be made.
+  TemporaryFile(const std::string& fileName, const std::filesystem::path& directory,
+                std::string_view targetName, std::span<const std::uint8_t> bytes)
+      : file_(OpenTemporary(directory, targetName, name_, unnamed_)) {
+    if (file_.Get() < 0) ThrowSystem(FileAction::Write, fileName, errno);
+    if (!WriteAll(file_.Get(), bytes) || ::fsync(file_.Get()) != 0) error_ = errno;
+  }
+  FileDescriptor& File() { return file_; }
+  // Its name, empty while it has none.
+  std::string& Name() { return name_; }
+  bool Unnamed() const { return unnamed_; }
+  // The write's errno, or 0.
+  int Error() const { return error_; }
+
+ private:
+  std::string name_;
+  bool unnamed_ = false;
+  FileDescriptor file_;
+  int error_ = 0;
+};
+
 // Makes a new name in the directory durable; a failure loses nothing named.
 void SyncDirectory(const std::filesystem::path& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -274,16 +299,14 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
 
   RemoveDebris(directory, targetName);
 
-  std::string temporary;
-  bool unnamed = false;
-  const int fd = OpenTemporary(directory, targetName, temporary, unnamed);
-  if (fd < 0) fail(errno);
-
-  FileDescriptor file(fd);
-  int error = 0;
-  if (exists) (void)::fchmod(file.Get(), existing.st_mode & 07777);
-  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) error = errno;
-  if (error == 0 && unnamed) error = NameUnnamed(file.Get(), directory, targetName, temporary);
+  TemporaryFile content(fileName, directory, targetName, bytes);
+  FileDescriptor& file = content.File();
+  std::string& temporary = content.Name();
+  int error = content.Error();
+  if (error == 0 && exists) (void)::fchmod(file.Get(), existing.st_mode & 07777);
+  if (error == 0 && content.Unnamed()) {
+    error = NameUnnamed(file.Get(), directory, targetName, temporary);
+  }
   if (file.Close() != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -308,18 +331,13 @@ bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8
 
   // Complete and synced before it gets its name; the name is then taken
   // with link(), which never replaces anything that took it meanwhile.
-  std::string temporary;
-  bool unnamed = false;
-  const int fd = OpenTemporary(directory, targetName, temporary, unnamed);
-  if (fd < 0) fail(errno);
-  FileDescriptor file(fd);
-  int error = 0;
+  TemporaryFile content(fileName, directory, targetName, bytes);
+  const std::string& temporary = content.Name();
+  int error = content.Error();
   bool created = false;
-  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) {
-    error = errno;
-  } else {
-    const int linked =
-        unnamed ? LinkOpenFile(file.Get(), fileName) : ::link(temporary.c_str(), fileName.c_str());
+  if (error == 0) {
+    const int linked = content.Unnamed() ? LinkOpenFile(content.File().Get(), fileName)
+                                         : ::link(temporary.c_str(), fileName.c_str());
     if (linked == 0) {
       created = true;
     } else if (errno != EEXIST) {
