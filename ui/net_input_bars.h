@@ -25,8 +25,6 @@ class NetInputBars : public QWidget {
   };
   // None: no recognition since start or the last erase.
   void Show(const std::vector<Row>& rows, std::optional<int> winner);
-  const std::vector<Row>& Rows() const { return rows_; }
-  std::optional<int> Winner() const { return winner_; }
   // The bar of row i (0-based) in the widget's own pixels; empty for a zero.
   QRect BarRect(int i) const;
   // The whole row i, name, bar and value.

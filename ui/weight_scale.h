@@ -27,7 +27,6 @@ class WeightLegend : public QWidget {
   static constexpr int kSwatches = 21;
   explicit WeightLegend(QWidget* parent = nullptr);
   void SetScale(double scale);
-  double Scale() const { return scale_; }
   // Swatch i's rectangle in the legend's own pixels; swatch 10 is zero.
   static QRect SwatchRect(int i);
   // The weight that swatch i stands for.

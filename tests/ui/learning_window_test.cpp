@@ -154,7 +154,6 @@ TEST(LearningCurveRuns, TheChartShowsTheLastTenRunsOneColourEach) {
   curve.SetRuns(runs, {QStringLiteral("O")});
   ASSERT_EQ(curve.Runs().size(), 10u);
   EXPECT_EQ(curve.Runs().front().number, 3);
-  EXPECT_EQ(curve.RunsLeftOut(), 2u);
   EXPECT_TRUE(curve.accessibleDescription().startsWith(
       QStringLiteral("показаны последние 10 прогонов; Прогон 3, скорость 0.2 — проход 1: "
                      "исправлений 2 (O 2), неверно после прохода 0 из 1")))

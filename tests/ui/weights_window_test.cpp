@@ -17,6 +17,7 @@
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
+#include "ui/qt_text.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -130,7 +131,8 @@ class Weights : public ProgramTest {
   void ExpectMapsShowTheState(const WeightsWindow& window) {
     const Perceptron& p = form1->State();
     const double scale = WeightScale(p);
-    EXPECT_DOUBLE_EQ(window.Legend->Scale(), scale);
+    EXPECT_EQ(window.Legend->accessibleDescription(),
+              QStringLiteral("от %1 до %2").arg(Text(FloatText(-scale)), Text(FloatText(scale))));
     for (int k = 1; k <= kMaxOutputs; ++k) {
       const auto& column = window.Outputs[static_cast<std::size_t>(k - 1)];
       ASSERT_EQ(column.box->isVisible(), k <= p.OutputCount) << k;
@@ -151,11 +153,17 @@ class Weights : public ProgramTest {
   void ExpectBarsShowTheLastRecognition(const WeightsWindow& window) {
     const auto& last = form1->LastRecognition();
     ASSERT_TRUE(last.has_value());
-    const auto& rows = window.Bars->Rows();
-    ASSERT_EQ(static_cast<int>(rows.size()), last->OutputCount);
+    // What a screen reader is told: every output's net input, then the winner.
+    QStringList told;
     for (int k = 1; k <= last->OutputCount; ++k) {
-      EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)].name, form1->TemplateName(k));
-      EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)].netInput, last->DrawnNetInput[k]);
+      told << QStringLiteral("%1: %2").arg(form1->TemplateName(k),
+                                           Text(FloatText(last->DrawnNetInput[k])));
+    }
+    if (last->winner) {
+      told << QStringLiteral("победитель: %1").arg(form1->TemplateName(*last->winner));
+    }
+    EXPECT_EQ(window.Bars->accessibleDescription(), told.join(QStringLiteral("; ")));
+    for (int k = 1; k <= last->OutputCount; ++k) {
       const QRect bar = window.Bars->BarRect(k - 1);
       // Fired outputs reach right of the threshold, the others left of it.
       if (last->DrawnNetInput[k] >= 0.0) {
@@ -164,7 +172,6 @@ class Weights : public ProgramTest {
         EXPECT_EQ(bar.right() + 1, window.Bars->ThresholdX()) << k;
       }
     }
-    EXPECT_EQ(window.Bars->Winner(), last->winner);
   }
 
   void DrawAndRecognise(const char* file) {
@@ -210,7 +217,8 @@ TEST_F(Weights, ShowExactColoursForKnownWeights) {
   });
   WeightsWindow* window = OpenWeights();
   ASSERT_NE(window, nullptr);
-  EXPECT_DOUBLE_EQ(window->Legend->Scale(), 0.5);
+  EXPECT_EQ(window->Legend->accessibleDescription(),
+            QStringLiteral("от %1 до %2").arg(Text(FloatText(-0.5)), Text(FloatText(0.5))));
   EXPECT_EQ(window->Outputs[0].map->CellColour(0, 0), MakeColour(165, 15, 21));
   EXPECT_EQ(window->Outputs[0].map->CellColour(1, 0), MakeColour(8, 48, 107));
   EXPECT_EQ(window->Outputs[0].map->CellColour(2, 0), kWhite);
@@ -220,7 +228,8 @@ TEST_F(Weights, ShowExactColoursForKnownWeights) {
   EXPECT_EQ(window->Legend->SwatchWeight(WeightLegend::kSwatches / 2), 0.0);
   EXPECT_EQ(window->Legend->SwatchWeight(WeightLegend::kSwatches - 1), 0.5);
   ExpectMapsShowTheState(*window);
-  EXPECT_TRUE(window->Bars->Rows().empty()) << "no recognition yet";
+  EXPECT_EQ(window->Bars->accessibleDescription(), QStringLiteral("распознавания ещё не было"))
+      << "no recognition yet";
 }
 
 TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
@@ -249,11 +258,11 @@ TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
   DrawAndRecognise("L.bmp");
   ExpectBarsShowTheLastRecognition(*window);
   ASSERT_TRUE(form1->LastRecognition()->winner.has_value());
-  EXPECT_EQ(form1->TemplateName(*window->Bars->Winner()), QStringLiteral("L"));
+  EXPECT_TRUE(window->Bars->accessibleDescription().endsWith(QStringLiteral("победитель: L")));
 
   Click(form1->Button28);  // erase
   Settle();
-  EXPECT_TRUE(window->Bars->Rows().empty());
+  EXPECT_EQ(window->Bars->accessibleDescription(), QStringLiteral("распознавания ещё не было"));
 
   WithDialog(form1->Button13, form2, [&] {
     DrawRaster(form2->Image1, LoadPictureFile("Plus.bmp"));
