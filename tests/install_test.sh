@@ -59,13 +59,18 @@ start_and_look() {
   local displayfile
   displayfile=$(mktemp "$root/display.XXXXXX")
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
-  local server=$! status=1 id="" i
+  local server=$! status=1 id="" display="" i
+  # The server has picked its display, and answers, before the program is
+  # started on it.
   for ((i = 0; i < 600; i++)); do
-    [ -s "$displayfile" ] && break
+    if [ -s "$displayfile" ]; then
+      display=":$(head -n 1 "$displayfile")"
+      DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break
+    fi
+    display=""
     sleep 0.1
   done
-  if [ -s "$displayfile" ]; then
-    local display=":$(head -n 1 "$displayfile")"
+  if [ -n "$display" ]; then
     DISPLAY=$display QT_QPA_PLATFORM=xcb "$prefix/bin/glyph-perceptron" >/dev/null 2>"$HOME/stderr" &
     local program=$!
     for ((i = 0; i < 600; i++)); do
@@ -77,6 +82,14 @@ start_and_look() {
     if [ -n "$id" ]; then
       if [ $# -gt 0 ]; then DISPLAY=$display xprop -id "$id" "$@"; fi
       status=0
+    else
+      # Why not, for whoever reads the test's log.
+      {
+        echo "no window named $name on $display after $i tries"
+        kill -0 "$program" 2>/dev/null && echo "the program still runs" || echo "the program ended"
+        kill -0 "$server" 2>/dev/null && echo "the X server still runs" || echo "the X server ended"
+        sed 's/^/  stderr: /' "$HOME/stderr"
+      } >&2
     fi
     kill "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
