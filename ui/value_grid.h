@@ -24,9 +24,6 @@ class ValueGrid : public DrawGrid {
   void SetValues(const Values& values, double scale, Marks marks = {});
   // Nothing to show: white cells that tell nothing on hover.
   void Clear();
-  const Values& ValuesShown() const { return values_; }
-  const Marks& MarksShown() const { return marks_; }
-  bool HasValues() const { return shown_; }
   // The cell under a point of the grid, as (column, row) from 0; none off
   // the cells.
   static std::optional<QPoint> CellAt(const QPoint& at);

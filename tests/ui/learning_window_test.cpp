@@ -38,6 +38,22 @@ QString Hover(QWidget* widget, const QPoint& at) {
   return QToolTip::text();
 }
 
+// What hovering over element j's cell of a map tells.
+QString CellTold(const ValueGrid* grid, int j) {
+  return grid->TextAt(DrawGrid::CellRect((j - 1) % kRasterSize, (j - 1) / kRasterSize).center());
+}
+
+// What it should tell: the cell's row and column, what its values are, the
+// value, and whether the step changed it.
+QString CellText(int j, const QString& what, double value, bool marked) {
+  QString text = QStringLiteral("Строка %1, столбец %2: %3 %4")
+                     .arg((j - 1) / kRasterSize + 1)
+                     .arg((j - 1) % kRasterSize + 1)
+                     .arg(what, Number(value));
+  if (marked) text += QStringLiteral(" (изменён шагом)");
+  return text;
+}
+
 class LearningView : public ProgramTest {
  protected:
   // Ctrl+L in the main window, as from the grids' context menu.
@@ -238,16 +254,16 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
     ASSERT_EQ(window->Stepping->StepOutputs->currentRow(), row);
     const int k = row + 1;
     const bool changes = row == wrongRow;
+    // Every cell of both maps tells its weight, marked where the step
+    // changed it: the template's ink, in the output it corrected.
     for (int j = 1; j <= kInputCount; ++j) {
-      const bool ink = step.input[j] != 0;
-      ASSERT_EQ(window->Stepping->After->MarksShown()[static_cast<std::size_t>(j - 1)],
-                changes && ink)
-          << j << " row " << row << " wrong " << wrongRow << " right " << rightRow << " t "
-          << step.turn.target[k] << " y " << step.turn.output[k];
-      ASSERT_EQ(window->Stepping->Before->ValuesShown()[j], step.before.Weights[k][j]);
-      ASSERT_EQ(window->Stepping->After->ValuesShown()[j], step.after.Weights[k][j]);
+      const bool marked = changes && step.input[j] != 0;
+      ASSERT_EQ(CellTold(window->Stepping->Before, j),
+                CellText(j, QStringLiteral("вес до шага"), step.before.Weights[k][j], marked))
+          << " row " << row << " wrong " << wrongRow << " right " << rightRow;
+      ASSERT_EQ(CellTold(window->Stepping->After, j),
+                CellText(j, QStringLiteral("вес после шага"), step.after.Weights[k][j], marked));
     }
-    EXPECT_EQ(window->Stepping->Before->MarksShown(), window->Stepping->After->MarksShown());
   }
   // Hovering a marked cell: its row, column, value after the step, marked.
   int first = 1;
@@ -267,8 +283,10 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
                 .arg(row + 1)
                 .arg(column + 1)
                 .arg(Number(step.before.Weights[wrongRow + 1][first])));
-  EXPECT_TRUE(window->Stepping->StepChange->text().contains(
-      QStringLiteral("%1 клеток").arg(window->Stepping->After->MarksShown().count())));
+  int inkCells = 0;
+  for (int j = 1; j <= kInputCount; ++j) inkCells += step.input[j] != 0;
+  EXPECT_TRUE(
+      window->Stepping->StepChange->text().contains(QStringLiteral("%1 клеток").arg(inkCells)));
 
   // A screen reader reads t, y and t − y from the table's cells.
   QAccessibleInterface* table =
@@ -389,8 +407,7 @@ TEST_P(ButtonsEndStepping, Cleanly) {
   EXPECT_FALSE(Model().IsStepping());
   EXPECT_FALSE(Model().LastStep());
   EXPECT_EQ(window->Stepping->StepOutputs->rowCount(), 0);
-  EXPECT_FALSE(window->Stepping->After->MarksShown().any());
-  EXPECT_FALSE(window->Stepping->After->HasValues());
+  EXPECT_TRUE(window->Stepping->After->TextAt(DrawGrid::CellRect(3, 3).center()).isEmpty());
   EXPECT_TRUE(window->Stepping->Before->TextAt(DrawGrid::CellRect(3, 3).center()).isEmpty())
       << "nothing to tell where nothing is shown";
   EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(QStringLiteral("«Шаг» выполняет")));
@@ -471,9 +488,9 @@ TEST_F(LearningView, WhyShowsEachPixelsContributionAndTheSum) {
   const auto expectOutput = [&](int k) {
     const NetInputTerms terms = ExplainNetInput(network, recognition.DrawnVector, k);
     for (int j = 1; j <= kInputCount; ++j) {
-      ASSERT_EQ(window->Why->Contributions->ValuesShown()[j],
-                recognition.DrawnVector[j] != 0 ? network.Weights[k][j] : 0.0)
-          << j;
+      ASSERT_EQ(CellTold(window->Why->Contributions, j),
+                CellText(j, QStringLiteral("вклад"),
+                         recognition.DrawnVector[j] != 0 ? network.Weights[k][j] : 0.0, false));
     }
     const QString sum = window->Why->WhySum->text();
     EXPECT_TRUE(sum.contains(QStringLiteral("Нарисовано пикселей: 41"))) << sum.toStdString();
