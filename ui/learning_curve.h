@@ -26,8 +26,6 @@ class LearningCurve : public Chart {
   explicit LearningCurve(QWidget* parent = nullptr);
   // `names`: the templates' names, index - 1.
   void SetRuns(const std::vector<RunRecord>& runs, std::vector<QString> names);
-  // The runs shown, oldest first.
-  const std::vector<RunRecord>& Runs() const { return runs_; }
   // The point of pass `pass` (from 1) of run i in the upper plot
   // (corrections) and in the lower one (still wrong).
   QPoint CorrectionsPoint(std::size_t run, int pass) const;
