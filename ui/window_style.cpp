@@ -94,15 +94,6 @@ bool AnswerToolTip(QWidget* widget, QEvent* event, const std::function<QString(Q
   return true;
 }
 
-void RefreshWhileShown(QWidget* window, bool& pending, const std::function<void()>& refresh) {
-  if (!window->isVisible() || pending) return;
-  pending = true;
-  QTimer::singleShot(0, window, [window, &pending, refresh] {
-    pending = false;
-    if (window->isVisible()) refresh();
-  });
-}
-
 QColor SeriesColour(int i) {
   // ColorBrewer Paired, dark first.
   static const QColor colours[] = {

@@ -26,9 +26,6 @@ QPalette WindowPalette(QPalette base);
 // Answers a tooltip event with what `textAt` tells of its position, or
 // hides the tip where there is nothing to tell. False for any other event.
 bool AnswerToolTip(QWidget* widget, QEvent* event, const std::function<QString(QPoint)>& textAt);
-// Asks for `refresh` once, at the next turn of the event loop, and only while
-// `window` shows: one command often changes the lesson many times.
-void RefreshWhileShown(QWidget* window, bool& pending, const std::function<void()>& refresh);
 // The colour of series i of a chart: ten that stay apart, then again.
 QColor SeriesColour(int i);
 // A push button with the hand-pointer cursor.
