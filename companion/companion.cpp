@@ -54,7 +54,8 @@ void LoadLesson(Lesson& lesson, const std::string& file, Grading& grading, Repor
 }
 
 void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, int& status) {
-  // What killed writers left in the folder goes first, whatever they wrote.
+  // What killed writers of this program left in the folder goes first,
+  // whatever file they wrote; nothing of any other program.
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   RemoveDeadWritersFiles(folder.empty() ? "." : folder.string());
   try {

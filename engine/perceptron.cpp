@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/active_inputs.h"
@@ -94,17 +95,26 @@ void Look(const Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& tur
   turn.corrected = false;
 }
 
-void Correct(Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+// A correction the loop could not count or would never end with is not made.
+void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
+             std::int32_t correctionsMade, TrainingTurn& turn) {
+  if (correctionsMade >= kMaxCorrectionsPerTemplate) {
+    throw TrainingStopped(TrainingStopped::Reason::CorrectionLimit, templateIndex);
+  }
+  if (perceptron.IterationCount == std::numeric_limits<std::int32_t>::max()) {
+    throw TrainingStopped(TrainingStopped::Reason::CounterFull, templateIndex);
+  }
   ++perceptron.IterationCount;
   CorrectionStep(perceptron, x, turn.target, turn.output);
   turn.corrected = true;
 }
 
 // The loop's body: one correction unless the outputs are the targets.
-bool Turn(Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+bool Turn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
+          std::int32_t correctionsMade, TrainingTurn& turn) {
   Look(perceptron, x, turn);
   if (OutputsMatch(turn.output, turn.target, perceptron.OutputCount)) return false;
-  Correct(perceptron, x, turn);
+  Correct(perceptron, x, templateIndex, correctionsMade, turn);
   return true;
 }
 
@@ -126,9 +136,18 @@ std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int te
   TrainingTurn turn;
   turn.target = Targets(templateIndex, perceptron.OutputCount);
   std::int32_t steps = 0;
-  while (Turn(perceptron, x, turn)) ++steps;
+  while (Turn(perceptron, x, templateIndex, steps, turn)) ++steps;
   return steps;
 }
+
+TrainingStopped::TrainingStopped(Reason reason, int templateIndex)
+    : std::runtime_error(reason == Reason::CorrectionLimit
+                             ? "template " + std::to_string(templateIndex) +
+                                   " not answered after " +
+                                   std::to_string(kMaxCorrectionsPerTemplate) + " corrections"
+                             : "the correction counter is full"),
+      reason_(reason),
+      templateIndex_(templateIndex) {}
 
 TrainingViews TemplateViews(const GlyphRaster& raster) {
   TrainingViews views;
@@ -151,10 +170,10 @@ TrainingInput::TrainingInput(const GlyphRaster& picture)
 }
 
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
-                  TrainingTurn& turn) {
+                  std::int32_t correctionsMade, TrainingTurn& turn) {
   CheckTrainable(perceptron);
   turn.target = Targets(templateIndex, perceptron.OutputCount);
-  return Turn(perceptron, input.Active(), turn);
+  return Turn(perceptron, input.Active(), templateIndex, correctionsMade, turn);
 }
 
 bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,12 +158,37 @@ inline constexpr int kTrainingLastTextRow = 22;
 // What training shows of the template before its first correction step.
 TrainingViews TemplateViews(const GlyphRaster& raster);
 
+// How many corrections one template's training may make. From any kept
+// network the program opens (no weight or bias beyond 1000 in magnitude, a
+// rate of at least 0.2) a template is answered within 1000 / 0.2 + 2: each
+// correction moves every wrong output's net input towards its target by the
+// rate for the bias and for each drawn input, and it starts at most 1000
+// for each of them away. The limit leaves thirteen times that.
+inline constexpr std::int32_t kMaxCorrectionsPerTemplate = 65536;
+
+// Training stopped before a correction it could not make, the network left
+// as the last correction made it: the template's corrections reached
+// kMaxCorrectionsPerTemplate (a rate so small, or values so large, that the
+// rule cannot move them), or the counter of correction steps is at its
+// largest value and could not count one more.
+class TrainingStopped : public std::runtime_error {
+ public:
+  enum class Reason { CorrectionLimit, CounterFull };
+  TrainingStopped(Reason reason, int templateIndex);
+  Reason Why() const { return reason_; }
+  int TemplateIndex() const { return templateIndex_; }
+
+ private:
+  Reason reason_;
+  int templateIndex_;
+};
+
 // Applies the perceptron learning rule to one template until every active
 // output equals its target (1.0 for templateIndex, 0.0 for the others),
 // adding 1 to IterationCount per correction step: the turn below, repeated
 // until one corrects nothing. Throws std::logic_error when the learning rate
 // is not positive, since the loop would never end, and when OutputCount is
-// outside 0..10.
+// outside 0..10; throws TrainingStopped as TrainingStep does.
 TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
 
 struct ActiveInputs;
@@ -191,10 +217,13 @@ struct TrainingTurn {
   double Error(int k) const { return target[k] - output[k]; }
 };
 
-// One whole turn of the loop that Training runs. Turns repeated until one
-// corrects nothing leave the perceptron bit for bit as Training does.
+// One whole turn of the loop that Training runs, after `correctionsMade`
+// corrections of the same template. Turns repeated until one corrects
+// nothing leave the perceptron bit for bit as Training does. A correction
+// that would pass kMaxCorrectionsPerTemplate or the counter's largest value
+// throws TrainingStopped instead, changing nothing.
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
-                  TrainingTurn& turn);
+                  std::int32_t correctionsMade, TrainingTurn& turn);
 
 // Whether every active output already gives its target for template
 // `templateIndex`: what training goes on until. Changes nothing.

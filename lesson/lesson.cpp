@@ -103,7 +103,7 @@ void Lesson::BeginChangeTemplate() {
 
 GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name) {
   if (index < 1 || index > TemplateCount()) throw std::out_of_range("no such template");
-  if (name.empty()) throw std::invalid_argument("a template needs a name");
+  if (!IsTemplateCaption(name)) throw std::invalid_argument("no name for a template: " + name);
   EndStepping();
   store_.Save(drawing, TemplateFile(index));
   changedTemplateSaved_ = true;

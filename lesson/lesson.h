@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ struct LessonState {
   Perceptron afterTraining;
 };
 
+// Training that stopped short (the engine's TrainingStopped): what() tells
+// the user why and how to go on, in Russian. The network stays as the last
+// correction left it; the passes completed stay recorded.
+class TrainingStoppedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Lesson {
  public:
   using Observer = std::function<void(LessonChange)>;
@@ -147,6 +156,8 @@ class Lesson {
   // then trains PassCount passes over the nine templates in the order of
   // their buttons, each pass followed by the user template while it takes
   // part. A template that cannot be read ends the run there, throwing.
+  // Every training command throws TrainingStoppedError where the rule could
+  // not go on.
   void TrainingRun();
   // The templates of one pass: the nine in the order of their buttons, then
   // the user template while it takes part.

@@ -3,8 +3,22 @@
 // a time. A run is a stepped run taken to its end without stopping.
 
 #include "lesson/lesson.h"
+#include "lesson/lesson_texts.h"
 
 namespace ocr {
+namespace {
+
+// Called in a handler, after the lesson is consistent again: training that
+// stopped short leaves the lesson in its words.
+[[noreturn]] void RethrowInLessonsWords(const Lesson& lesson) {
+  try {
+    throw;
+  } catch (const TrainingStopped& stopped) {
+    throw TrainingStoppedError(TrainingStoppedText(lesson, stopped));
+  }
+}
+
+}  // namespace
 
 std::int32_t PassRecord::Corrections() const {
   std::int32_t sum = 0;
@@ -86,7 +100,7 @@ void Lesson::ArriveAtTemplate() {
 bool Lesson::Turn() {
   ActiveRun& run = *run_;
   TrainingTurn turn;
-  if (TrainingStep(network_, *run.input, run.cursor.Template(), turn)) {
+  if (TrainingStep(network_, *run.input, run.cursor.Template(), run.views.correctionSteps, turn)) {
     ++run.views.correctionSteps;
     return true;
   }
@@ -160,7 +174,7 @@ void Lesson::RunToEnd() {
     while (run_) Turn();
   } catch (...) {
     DropRun();
-    throw;
+    RethrowInLessonsWords(*this);
   }
 }
 
@@ -232,7 +246,7 @@ void Lesson::StepOnce() {
   view.templatesInPass = run.cursor.TemplatesInPass();
   view.input = run.input->Vector();
   view.before = network_;
-  TrainingStep(network_, *run.input, view.templateIndex, view.turn);
+  TrainingStep(network_, *run.input, view.templateIndex, run.views.correctionSteps, view.turn);
   view.after = network_;
   view.stepOfTemplate = ++run.views.correctionSteps;
   lastStep_ = std::move(view);
@@ -254,7 +268,7 @@ bool Lesson::StepWhile(Mark mark, bool once) {
     } while (!once && run_ && mark(run_->cursor) == start);
   } catch (...) {
     EndStepping();
-    throw;
+    RethrowInLessonsWords(*this);
   }
   // The end of the run told of it already.
   if (run_) Tell(LessonChange::Trained);

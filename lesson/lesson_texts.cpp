@@ -1,6 +1,7 @@
 #include "lesson/lesson_texts.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/float_text.h"
 
@@ -86,6 +87,24 @@ std::string NoiseTestText() {
          " копий каждого эталона, в которых от 0\u00A0% до " + std::to_string(top) + "\u00A0% из " +
          std::to_string(kInputCount) + " пикселей (шагом " + std::to_string(kNoiseLevelStep) +
          "\u00A0%) заменены на противоположные (чёрный ↔ белый)";
+}
+
+std::string TrainingStoppedText(const Lesson& lesson, const TrainingStopped& stopped) {
+  std::string text = "Обучение остановлено: ";
+  const int index = stopped.TemplateIndex();
+  const std::string name = index >= 1 && index <= lesson.TemplateCount()
+                               ? "«" + lesson.TemplateName(index) + "»"
+                               : std::to_string(index);
+  if (stopped.Why() == TrainingStopped::Reason::CounterFull) {
+    text += "счётчик шагов коррекции достиг наибольшего значения (" +
+            std::to_string(std::numeric_limits<std::int32_t>::max()) + ")";
+  } else {
+    text += "эталон " + name + " не усвоен за " + std::to_string(kMaxCorrectionsPerTemplate) +
+            " шагов коррекции";
+  }
+  return text +
+         ". Сеть осталась такой, какой её сделал последний шаг; чтобы начать заново, "
+         "выберите скорость обучения.";
 }
 
 }  // namespace ocr

@@ -50,4 +50,8 @@ std::string FiringRuleText();
 // заменены на противоположные (чёрный ↔ белый)".
 std::string NoiseTestText();
 
+// Why training stopped short, and how to go on: for the error box and the
+// companion.
+std::string TrainingStoppedText(const Lesson& lesson, const TrainingStopped& stopped);
+
 }  // namespace ocr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,9 +15,6 @@ namespace ocr {
 namespace {
 
 using nlohmann::json;
-
-// Far larger than any kept lesson (about 200 KB).
-constexpr off_t kMaxStateFileSize = 16 * 1024 * 1024;
 
 json NetworkJson(const Perceptron& p) {
   json weights = json::array();
@@ -39,27 +37,36 @@ json NetworkJson(const Perceptron& p) {
 
 // Root, network, weights, row: nothing in a kept lesson lies deeper.
 constexpr std::size_t kMaxDepth = 4;
+// Two networks of ten rows of weights and ten biases, the names and a few
+// numbers: no kept lesson holds more values, nor an object more members.
+constexpr std::size_t kMaxValues = 2 * (kMaxOutputs * kInputCount + kMaxOutputs) + 64;
+constexpr std::size_t kMaxMembers = 16;
 
 // A first pass over the bytes that builds nothing: it refuses nesting deeper
 // than the format has before anything deeper exists (the parser itself keeps
-// its own stack, so nothing here recurses), and a key given twice in one
-// object, which the tree would silently keep once.
+// its own stack, so nothing here recurses), more values or members than a
+// kept lesson has before a tree of them is built, and a key given twice in
+// one object, which the tree would silently keep once.
 class Shape final : public nlohmann::json_sax<json> {
  public:
   std::string refusal;
 
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override {
     keys_.emplace_back();
-    return Deeper();
+    return Value() && Deeper();
   }
   bool key(string_t& key) override {
+    if (keys_.back().size() == kMaxMembers) {
+      refusal = "в объекте больше " + std::to_string(kMaxMembers) + " полей";
+      return false;
+    }
     if (keys_.back().insert(key).second) return true;
     refusal = "поле " + PrintableText(key) + " дважды в одном объекте";
     return false;
@@ -71,7 +78,7 @@ class Shape final : public nlohmann::json_sax<json> {
   }
   bool start_array(std::size_t) override {
     keys_.emplace_back();
-    return Deeper();
+    return Value() && Deeper();
   }
   bool end_array() override {
     keys_.pop_back();
@@ -85,6 +92,11 @@ class Shape final : public nlohmann::json_sax<json> {
   }
 
  private:
+  bool Value() {
+    if (++values_ <= kMaxValues) return true;
+    refusal = "больше " + std::to_string(kMaxValues) + " значений";
+    return false;
+  }
   bool Deeper() {
     if (++depth_ <= kMaxDepth) return true;
     refusal = "вложенность глубже " + std::to_string(kMaxDepth) + " уровней";
@@ -92,6 +104,7 @@ class Shape final : public nlohmann::json_sax<json> {
   }
 
   std::size_t depth_ = 0;
+  std::size_t values_ = 0;
   std::vector<std::set<std::string>> keys_;
 };
 
@@ -106,28 +119,57 @@ void OnlyKnownMembers(const json& object, std::initializer_list<const char*> kno
   }
 }
 
-// Fills storage from an array of exactly its size of finite numbers.
+// Fills storage from an array of exactly its size of bounded numbers.
 void ReadNumbers(const json& array, std::span<double> storage, const char* name) {
   if (!array.is_array() || array.size() != storage.size()) {
     NotAState(std::string(name) + " — не массив из " + std::to_string(storage.size()) + " чисел");
   }
+  static const std::string bound = std::to_string(static_cast<int>(kMaxStateMagnitude));
   for (std::size_t i = 0; i < storage.size(); ++i) {
     if (!array[i].is_number() || !(std::fabs(array[i].get<double>()) <= kMaxStateMagnitude)) {
-      NotAState(std::string(name) + " — не все элементы числа от -1e300 до 1e300");
+      NotAState(std::string(name) + " — не все элементы числа от -" + bound + " до " + bound);
     }
     storage[i] = array[i].get<double>();
   }
 }
 
+// A whole number however it is written: 9, 9.0 and 9e0 are one number to
+// JSON and to the schema.
+std::optional<std::int64_t> WholeNumber(const json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  const double x = value.get<double>();
+  if (std::trunc(x) != x || !(std::fabs(x) < 0x1p62)) return std::nullopt;
+  return static_cast<std::int64_t>(x);
+}
+
 std::int32_t ReadCount(const json& network, const char* name, std::int32_t least,
                        std::int32_t most) {
   const auto it = network.find(name);
-  if (it == network.end() || !it->is_number_integer() || it->get<std::int64_t>() < least ||
-      it->get<std::int64_t>() > most) {
+  const auto n = it == network.end() ? std::nullopt : WholeNumber(*it);
+  if (!n || *n < least || *n > most) {
     NotAState(std::string(name) + " — нет целого числа от " + std::to_string(least) + " до " +
               std::to_string(most));
   }
-  return static_cast<std::int32_t>(it->get<std::int64_t>());
+  return static_cast<std::int32_t>(*n);
+}
+
+// The seed: a whole number from 0 to 2^64 - 1, however it is written.
+std::optional<std::uint64_t> SeedNumber(const json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer()) {
+    const auto n = value.get<std::int64_t>();
+    return n < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(n));
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  const double x = value.get<double>();
+  if (std::trunc(x) != x || !(x >= 0.0) || !(x < 0x1p64)) return std::nullopt;
+  return static_cast<std::uint64_t>(x);
 }
 
 const json& Member(const json& object, const char* name) {
@@ -140,7 +182,7 @@ Perceptron NetworkOf(const json& network, const char* part) {
   if (!network.is_object()) NotAState(std::string(part) + " — не объект");
   Perceptron p;
   p.OutputCount = ReadCount(network, "outputCount", kBuiltInTemplateCount, kMaxOutputs);
-  p.IterationCount = ReadCount(network, "iterationCount", 1, INT32_MAX);
+  p.IterationCount = ReadCount(network, "iterationCount", 1, kMaxStateIterationCount);
   p.PassCount = ReadCount(network, "passCount", 1, INT32_MAX);
   const json& rate = Member(network, "learningRate");
   if (!rate.is_number()) NotAState("learningRate — не число");
@@ -191,7 +233,7 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
   }
   const json dump = json::parse(bytes.begin(), bytes.end());
   const json& format = Member(dump, "format");
-  if (!dump.is_object() || !format.is_number_unsigned() || format.get<std::uint64_t>() != 1) {
+  if (!dump.is_object() || WholeNumber(format) != std::optional<std::int64_t>(kStateFormat)) {
     NotAState("нет поля format со значением " + std::to_string(kStateFormat));
   }
   LessonState state;
@@ -205,6 +247,10 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
   for (const auto& name : names) {
     if (!name.is_string()) NotAState("names — не строки");
     state.names.push_back(name.get<std::string>());
+    if (!IsTemplateCaption(state.names.back())) {
+      NotAState("names — название пустое или длиннее " + std::to_string(kMaxTemplateNameLength) +
+                " знаков");
+    }
   }
   // The tenth output's file follows its name, as the lesson takes it up.
   if (state.names.size() == kMaxOutputs &&
@@ -212,8 +258,8 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
     NotAState("names — десятое название не годится как имя файла эталона");
   }
   const json& seed = Member(dump, "seed");
-  if (seed.is_number_unsigned()) {
-    state.seed = seed.get<std::uint64_t>();
+  if (const auto number = SeedNumber(seed)) {
+    state.seed = *number;
   } else if (!seed.is_null() || !dump.contains("seed")) {
     NotAState("seed — не целое число от 0 до 18446744073709551615 и не null");
   }

@@ -3,6 +3,8 @@
 // A lesson kept in a file: JSON, as docs/companion-state.schema.json
 // describes it. The window and the companion read and write it here alone.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -16,10 +18,22 @@ namespace ocr {
 // The version of the format, its member "format".
 inline constexpr int kStateFormat = 1;
 
-// No weight or bias of a kept lesson is larger in magnitude: a net input,
-// the bias and at most 900 weights, then stays finite whatever is drawn.
-inline constexpr double kMaxStateMagnitude = 1e300;
+// No weight or bias of a kept lesson is larger in magnitude. Lessons stay
+// far below it (the rule's values cycle within a few units however long it
+// trains on ten templates); at it, the rule still moves a value by the rate,
+// and training from it ends within kMaxCorrectionsPerTemplate corrections.
+inline constexpr double kMaxStateMagnitude = 1000.0;
 static_assert(kMaxStateMagnitude * (kInputCount + 1) < std::numeric_limits<double>::max());
+static_assert(kMaxStateMagnitude / 0.2 + 2 < kMaxCorrectionsPerTemplate);
+
+// No kept lesson has counted more correction steps: what is left to the
+// counter is room for a billion more before training stops at its largest
+// value.
+inline constexpr std::int32_t kMaxStateIterationCount = 1 << 30;
+
+// No file of a kept lesson is larger: one this program writes is about
+// 200 KB, one printed with indents and a line per number under a megabyte.
+inline constexpr off_t kMaxStateFileSize = 2 * 1024 * 1024;
 
 // Bytes that are no kept lesson; what() says why, in Russian.
 class StateFormatError : public std::runtime_error {
@@ -30,7 +44,8 @@ class StateFormatError : public std::runtime_error {
 // The file's text, numbers exact (every double reads back bit for bit).
 std::string StateText(const LessonState& state);
 
-// Throws StateFormatError.
+// Throws StateFormatError. Names follow the rule of the names the dialogs
+// take (IsTemplateCaption; the tenth also CheckNewTemplateName).
 LessonState ParseState(std::span<const std::uint8_t> bytes);
 
 // Both throw TemplateFileError with the file's full path and the reason.

@@ -101,18 +101,22 @@ std::optional<pid_t> WriterOf(std::string_view name, std::string_view prefix) {
   return pid;
 }
 
+constexpr std::string_view kTemporaryMarker = ".glyph-perceptron-tmp-";
+
 // The target a temporary name was made for, if it is one: ".", the target,
-// ".tmp-", the id, "-", the number.
+// the marker, the id, "-", the number.
 std::optional<std::string_view> TargetOf(std::string_view name) {
   if (!name.starts_with('.')) return std::nullopt;
-  const auto marker = name.rfind(".tmp-");
+  const auto marker = name.rfind(kTemporaryMarker);
   if (marker == std::string_view::npos || marker < 2) return std::nullopt;
   return name.substr(1, marker - 1);
 }
 
 // Removes temporary files of writers that no longer run: those of `target`,
-// or of any target when none is given. A running writer's file is its own,
-// and anything but a regular file is the user's.
+// or of any target when none is given. Only what is provably a file this
+// program wrote goes: a name of its writes (with the program's own marker,
+// which no other program's temporary files have), a regular file with one
+// name, made by this user. A running writer's file is its own.
 void RemoveDebris(const std::filesystem::path& directory,
                   std::optional<std::string_view> target = std::nullopt) {
   DIR* dir = ::opendir(directory.c_str());
@@ -126,7 +130,9 @@ void RemoveDebris(const std::filesystem::path& directory,
     if (!pid || *pid == ::getpid() || ::kill(*pid, 0) == 0 || errno != ESRCH) continue;
     struct stat info {};
     if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(info.st_mode)) (void)::unlinkat(dirFd, entry->d_name, 0);
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()) {
+      (void)::unlinkat(dirFd, entry->d_name, 0);
+    }
   }
   ::closedir(dir);
 }
@@ -252,7 +258,7 @@ std::string NotARegularFileReason(mode_t mode) {
 }
 
 std::string TemporaryNamePrefix(std::string_view targetName) {
-  return std::string(".").append(targetName).append(".tmp-");
+  return std::string(".").append(targetName).append(kTemporaryMarker);
 }
 
 std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t maxSize,
@@ -286,14 +292,20 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   if (fileName.empty()) fail(ENOENT);
   const auto [directory, targetName] = SplitTarget(fileName);
 
-  // A write-protected file is refused, as writing into it in place would be;
-  // the rename below would otherwise replace it. A link is a name like any
-  // other: the rename replaces the link, never what it points to, so what
-  // it points to is neither asked nor copied.
+  // Only a regular file is replaced: a device, a pipe or a socket under the
+  // name is refused (replacing /dev/null with a file would break the
+  // system), and so is a write-protected file, as writing into it in place
+  // would be. A link is a name like any other: the rename replaces the link,
+  // never what it points to, so what it points to is neither asked nor
+  // copied.
   struct stat existing {};
   const bool exists = ::lstat(fileName.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (exists) {
     if (S_ISDIR(existing.st_mode)) fail(EISDIR);
+    if (!S_ISREG(existing.st_mode)) {
+      throw TemplateFileError(FileAction::Write, FullPathOf(fileName),
+                              NotARegularFileReason(existing.st_mode));
+    }
     if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
   }
 
@@ -303,7 +315,6 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   FileDescriptor& file = content.File();
   std::string& temporary = content.Name();
   int error = content.Error();
-  if (error == 0 && exists) (void)::fchmod(file.Get(), existing.st_mode & 07777);
   if (error == 0 && content.Unnamed()) {
     error = NameUnnamed(file.Get(), directory, targetName, temporary);
   }

@@ -50,9 +50,11 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 // Replaces the file, or creates it, so that it is always either the old file
 // or the new one whole. The bytes go to a file of the same directory that
 // has no name until it is complete and synced; it is then renamed over the
-// target and the directory is synced. An existing file keeps its mode; a
-// directory or a write-protected file is refused. Temporary files that an
-// earlier, interrupted write of the same target left behind are removed.
+// target and the directory is synced. The file's mode comes from the umask,
+// never from what it replaces; anything but a regular file or a link under
+// the name (a directory, a device, a pipe, a socket) is refused, and so is a
+// write-protected file. Temporary files that an earlier, interrupted write
+// of the same target left behind are removed.
 // Throws TemplateFileError; on failure the old file is whole and nothing is
 // left behind.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
@@ -62,9 +64,10 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
 bool NameIsTaken(const std::string& fileName);
 
 // Removes from the folder every temporary file that a write of any target
-// left when its process died: a regular file under a name this program's
-// writes make (see TemporaryNamePrefix) whose process no longer runs.
-// Nothing else is touched; failures are ignored.
+// left when its process died: a regular file of this user, with no other
+// name, under a name this program's writes make (see TemporaryNamePrefix)
+// whose process no longer runs. Nothing else is touched; failures are
+// ignored.
 void RemoveDeadWritersFiles(const std::string& folder);
 
 // Creates the file, complete, unless the name is taken by anything (a file,
@@ -74,8 +77,8 @@ void RemoveDeadWritersFiles(const std::string& folder);
 bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 // The prefix of the temporary names a write of `targetName` uses in its
-// directory (hidden: a dot, the target's name, ".tmp-"), followed by the
-// writing process's id, a hyphen and a number.
+// directory (hidden: a dot, the target's name, ".glyph-perceptron-tmp-"),
+// followed by the writing process's id, a hyphen and a number.
 std::string TemporaryNamePrefix(std::string_view targetName);
 
 }  // namespace ocr

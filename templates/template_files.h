@@ -4,6 +4,7 @@
 // process's working directory.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,13 @@ enum class TemplateNameCheck {
 // Checks the name of a new template, which becomes its file name followed by
 // ".bmp". Spaces and letters of any script are accepted as typed.
 TemplateNameCheck CheckNewTemplateName(std::string_view name);
+
+// The longest name a template is given, in characters: the dialogs' name
+// fields take no more.
+inline constexpr std::size_t kMaxTemplateNameLength = 10;
+
+// Whether a name can caption a template, as the dialogs name one: not empty
+// and at most kMaxTemplateNameLength characters (code points of UTF-8).
+bool IsTemplateCaption(std::string_view name);
 
 }  // namespace ocr

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <type_traits>
 
+#include "lesson/lesson.h"
 #include "templates/bmp_file.h"
 
 namespace ocr::ui {
@@ -57,13 +58,15 @@ void SetBoxes(MessageBoxes* boxes);
 
 // Runs a command handler; a template file that cannot be read or written
 // ends it at the failing step with an error box naming the file and the
-// reason, and the program goes on.
+// reason, and the program goes on; so does training that stopped short.
 template <class Handler>
 void RunCommand(QWidget* window, Handler&& handler) {
   try {
     handler();
   } catch (const TemplateFileError& error) {
     Boxes().Error(window, QString::fromStdString(error.UserText()));
+  } catch (const TrainingStoppedError& error) {
+    Boxes().Error(window, QString::fromStdString(error.what()));
   }
 }
 

@@ -29,7 +29,7 @@ void TemplateDialog::MakeDrawingControls(const Placement& placement, const Names
   names.nameLabel = MakeLabel(this, placement.nameLabel, {216, placement.nameLabelTop});
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(216, placement.nameLabelTop + 16, 137, 21);
-  Edit1->setMaxLength(10);
+  Edit1->setMaxLength(static_cast<int>(kMaxTemplateNameLength));
   names.ok = MakeButton(this, QStringLiteral("Ок!"), {216, placement.okTop, 137, 25});
 
   NameByLabel(names.fieldLabel, Image1);

@@ -538,11 +538,12 @@ void EditDumpedState(const std::string& file, const std::function<void(LessonSta
 // must not forge a line of the text report or reach the terminal raw.
 TEST(Companion, TheTextReportShowsNamesAndPathsWithoutControlCharacters) {
   TempDir dir;
-  const std::string forged = std::string("O\nНарисованный символ: Q\x1b[2J") + '\0' + "!";
+  // Ten characters, as the dialogs take a name.
+  const std::string forged = std::string("O\nQ\x1b[2J") + '\0' + "!";
   EditDumpedState(dir.File("s.json"), [&](LessonState& state) { state.names[0] = forged; });
-  std::filesystem::copy_file(Template("O.bmp"), dir.File("a\nb.bmp"));
-  const auto run =
-      RunWith({"--load-state", dir.File("s.json"), dir.File("a\nb.bmp"), dir.File("c\nd.bmp")});
+  const std::string drawing = dir.File("a\nНарисованный символ: Q.bmp");
+  std::filesystem::copy_file(Template("O.bmp"), drawing);
+  const auto run = RunWith({"--load-state", dir.File("s.json"), drawing, dir.File("c\nd.bmp")});
   ASSERT_EQ(run.status, kExitFileFailed) << run.err;
   std::istringstream lines(run.out);
   int verdicts = 0;
@@ -550,9 +551,10 @@ TEST(Companion, TheTextReportShowsNamesAndPathsWithoutControlCharacters) {
     verdicts += line.starts_with("Нарисованный символ:");
   }
   EXPECT_EQ(verdicts, 1) << run.out;
-  const std::string shown = "O\\x0AНарисованный символ: Q\\x1B[2J\\x00!";
+  const std::string shown = "O\\x0AQ\\x1B[2J\\x00!";
   EXPECT_NE(run.out.find("Нарисованный символ: " + shown + "\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(dir.File("a\\x0Ab.bmp") + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(dir.File("a\\x0AНарисованный символ: Q.bmp") + "\n"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.err.find(dir.File("c\\x0Ad.bmp") + ": "), std::string::npos) << run.err;
   for (const std::string* text : {&run.out, &run.err}) {
     EXPECT_EQ(text->find('\x1b'), std::string::npos);
@@ -652,13 +654,17 @@ TEST(Companion, DumpingRemovesWhatKilledWritesLeftInItsFolder) {
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
-  const std::string leftover = ".other.json.tmp-" + std::to_string(dead) + "-3";
+  const std::string leftover = ".other.json.glyph-perceptron-tmp-" + std::to_string(dead) + "-3";
   std::ofstream(dir.File(leftover)) << "{";
   std::ofstream(dir.File("mine.txt")) << "kept";
+  // Another program's temporary file: a dead writer's, but not this one's.
+  const std::string notes = ".notes.txt.tmp-" + std::to_string(dead) + "-1";
+  std::ofstream(dir.File(notes)) << "notes";
   const auto run =
       RunWith({"--seed", "4", "--dir", kTemplates, "--dump-state", dir.File("s.json")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testing_support::FilesIn(dir.Path()), (std::vector<std::string>{"mine.txt", "s.json"}));
+  EXPECT_EQ(testing_support::FilesIn(dir.Path()),
+            (std::vector<std::string>{notes, "mine.txt", "s.json"}));
 }
 
 TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {

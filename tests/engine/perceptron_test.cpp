@@ -317,6 +317,45 @@ TEST(Training, RefusesToRunWithoutALearningRate) {
   EXPECT_THROW(Training(p, Diagonal(5), 1), std::logic_error);
 }
 
+// Values so large that adding the rate changes nothing: the loop stops at
+// its limit instead of turning for ever, the counter telling every
+// correction it made.
+TEST(Training, StopsAtTheCorrectionLimitWhereTheRuleCannotMove) {
+  Perceptron p = StartedPerceptron();
+  p.Biases[1] = -1e17;
+  const std::int32_t before = p.IterationCount;
+  try {
+    Training(p, Diagonal(5), 1);
+    FAIL() << "training ended";
+  } catch (const TrainingStopped& stopped) {
+    EXPECT_EQ(stopped.Why(), TrainingStopped::Reason::CorrectionLimit);
+    EXPECT_EQ(stopped.TemplateIndex(), 1);
+  }
+  EXPECT_EQ(p.IterationCount - before, kMaxCorrectionsPerTemplate);
+  EXPECT_EQ(p.Biases[1], -1e17);
+}
+
+// At the counter's largest value the next correction is not made: the
+// counter never wraps.
+TEST(Training, StopsWhenTheCounterCouldNotCountOneMore) {
+  Perceptron p = StartedPerceptron();
+  p.Biases[1] = -10.0;  // needs about fifty corrections
+  p.IterationCount = std::numeric_limits<std::int32_t>::max() - 3;
+  Perceptron expected = p;
+  for (int i = 0; i < 3; ++i) {
+    TrainingTurn turn;
+    ASSERT_TRUE(TrainingStep(expected, TrainingInput(Diagonal(5)), 1, i, turn));
+  }
+  try {
+    Training(p, Diagonal(5), 1);
+    FAIL() << "training ended";
+  } catch (const TrainingStopped& stopped) {
+    EXPECT_EQ(stopped.Why(), TrainingStopped::Reason::CounterFull);
+  }
+  EXPECT_EQ(p.IterationCount, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(p, expected) << "three corrections made, the fourth not";
+}
+
 TEST(Training, WithNoOutputsEndsAtOnce) {
   Perceptron p;
   p.LearningRate = 0.2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "../engine/reference_rule.h"
@@ -302,6 +303,36 @@ TEST_F(Learning, ANetworkWithNothingToCorrectEndsTheStepsAtOnce) {
   lesson.TrainTemplate(1);
   EXPECT_FALSE(lesson.NothingToCorrect());
   EXPECT_EQ(lesson.Runs().back().number, number + 1);
+}
+
+// A network no file could give (the reader refuses it): training stops
+// short with the lesson's reason, the network as the last correction left
+// it, and no run on the chart.
+TEST_F(Learning, TrainingThatCannotGoOnStopsWithAReason) {
+  LessonState state = lesson.State();
+  state.afterTraining.Biases[4] = -1e17;
+  lesson.Load(state);
+  const std::size_t runs = lesson.Runs().size();
+  for (const auto& command : std::vector<std::function<void()>>{[&] { lesson.TrainTemplate(4); },
+                                                                [&] { lesson.TrainingRun(); },
+                                                                [&] { lesson.FinishRun(); }}) {
+    const std::int32_t before = lesson.Network().IterationCount;
+    try {
+      command();
+      FAIL() << "training ended";
+    } catch (const TrainingStoppedError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Обучение остановлено: эталон «L» не усвоен за 65536 шагов коррекции. Сеть "
+                "осталась такой, какой её сделал последний шаг; чтобы начать заново, выберите "
+                "скорость обучения.");
+    }
+    EXPECT_GE(lesson.Network().IterationCount - before, kMaxCorrectionsPerTemplate);
+    EXPECT_FALSE(lesson.IsStepping());
+  }
+  EXPECT_EQ(lesson.Runs().size(), runs);
+  lesson.SelectPreset(0);
+  lesson.TrainingRun();
+  EXPECT_EQ(lesson.Runs().size(), runs + 1) << "a fresh start trains again";
 }
 
 // ---- Why this answer ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "../engine/reference_rule.h"
 #include "../support/scratch_files.h"
@@ -202,20 +203,20 @@ INSTANTIATE_TEST_SUITE_P(
                   const auto at = kept.find(R"("weights":[[)") + 12;
                   kept.replace(at, kept.find_first_of(",]", at) - at, "1e308");
                 },
-                "не состояние персептрона: weights — не все элементы числа от -1e300 до 1e300"},
+                "не состояние персептрона: weights — не все элементы числа от -1000 до 1000"},
         Refusal{"WeightAboveTheBound",
                 [](std::string& kept) {
                   const auto row = kept.find(R"("weights":[[)", kept.find(R"("afterTraining")"));
                   const auto end = kept.find_first_of(",]", row + 12);
-                  kept.replace(row + 12, end - row - 12, "-1.000001e300");
+                  kept.replace(row + 12, end - row - 12, "-1000.0000000000001");
                 },
-                "не состояние персептрона: weights — не все элементы числа от -1e300 до 1e300"},
+                "не состояние персептрона: weights — не все элементы числа от -1000 до 1000"},
         Refusal{"BiasAboveTheBound",
                 [](std::string& kept) {
                   const auto at = kept.find(R"("biases":[)") + 10;
-                  kept.replace(at, kept.find_first_of(",]", at) - at, "2e300");
+                  kept.replace(at, kept.find_first_of(",]", at) - at, "-1e17");
                 },
-                "не состояние персептрона: biases — не все элементы числа от -1e300 до 1e300"},
+                "не состояние персептрона: biases — не все элементы числа от -1000 до 1000"},
         Refusal{"ExtraKey",
                 [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1,"x":0)"); },
                 "не состояние персептрона: лишнее поле x"},
@@ -244,12 +245,110 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoSeed", [](std::string& kept) { Replace(kept, R"(,"seed":5)", ""); },
                 "не состояние персептрона: seed"},
         Refusal{"FormatAsAFraction",
-                [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1.0)"); },
+                [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1.5)"); },
                 "не состояние персептрона: нет поля format со значением 1"},
+        Refusal{"RateAndPassesOfTwoPresets",
+                [](std::string& kept) { Replace(kept, R"("passCount":6)", R"("passCount":3)"); },
+                "не состояние персептрона: скорость и число проходов не из списка"},
+        Refusal{"CounterAboveTheBound",
+                [](std::string& kept) {
+                  const auto at = kept.find(R"("iterationCount":)") + 17;
+                  kept.replace(at, kept.find_first_of(",}", at) - at, "1073741825");
+                },
+                "не состояние персептрона: iterationCount — нет целого числа от 1 до 1073741824"},
+        Refusal{"CounterAFraction",
+                [](std::string& kept) {
+                  const auto at = kept.find(R"("iterationCount":)") + 17;
+                  kept.replace(at, kept.find_first_of(",}", at) - at, "2.5");
+                },
+                "не состояние персептрона: iterationCount"},
+        Refusal{"EmptyName",
+                [](std::string& kept) { Replace(kept, R"("names":["O",)", R"("names":["",)"); },
+                "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
+        Refusal{"LongName",
+                [](std::string& kept) {
+                  Replace(kept, R"("names":["O",)", R"("names":["Одиннадцать",)");
+                },
+                "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
+        Refusal{"TenthNameAPath",
+                [](std::string& kept) { Replace(kept, R"("Мой"])", R"("../x"])"); },
+                "не состояние персептрона: names — десятое название не годится"},
+        // Refused as it is read, before a tree of it is built.
+        Refusal{"AMillionValues",
+                [](std::string& kept) {
+                  std::string extra = R"("x":[0)";
+                  for (int i = 1; i < 1000000; ++i) extra += ",0";
+                  Replace(kept, R"("format":1)", R"("format":1,)" + extra + "]");
+                },
+                "не состояние персептрона: больше 18084 значений"},
+        Refusal{"ManyMembers",
+                [](std::string& kept) {
+                  std::string extra;
+                  for (int i = 0; i < 100000; ++i) extra += ",\"k" + std::to_string(i) + "\":0";
+                  Replace(kept, R"("format":1)", R"("format":1)" + extra);
+                },
+                "не состояние персептрона: в объекте больше 16 полей"},
         Refusal{"BytesAfterANul", [](std::string& kept) { kept += std::string("\0{}", 3); },
                 "не JSON ("},
         Refusal{"TextAfterTheDocument", [](std::string& kept) { kept += "[]"; }, "не JSON ("}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// What the published schema allows, the reader takes: a whole number
+// written as a fraction is the same number.
+struct Accepted {
+  const char* name;
+  void (*edit)(std::string& text);
+};
+
+class AcceptedStates : public StateFile, public testing::WithParamInterface<Accepted> {};
+
+TEST_P(AcceptedStates, ReadAsTheSameLesson) {
+  Teach();
+  const std::string text = StateText(lesson.State());
+  std::string edited = text;
+  GetParam().edit(edited);
+  ASSERT_NE(edited, text);
+  const LessonState read = ParseState(BytesOf(edited));
+  EXPECT_EQ(StateText(read), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, AcceptedStates,
+    testing::Values(
+        Accepted{"FormatAsAFraction",
+                 [](std::string& kept) { Replace(kept, R"("format":1)", R"("format":1.0)"); }},
+        Accepted{"CountsAsFractions",
+                 [](std::string& kept) {
+                   Replace(kept, R"("outputCount":10)", R"("outputCount":10.0)");
+                   Replace(kept, R"("passCount":6)", R"("passCount":6e0)");
+                 }},
+        Accepted{"SeedAsAFraction",
+                 [](std::string& kept) { Replace(kept, R"("seed":5)", R"("seed":5.0)"); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StateFile, TheCounterIsTakenUpToItsBound) {
+  LessonState state = lesson.State();
+  state.afterTraining.IterationCount = kMaxStateIterationCount;
+  EXPECT_EQ(ParseState(BytesOf(StateText(state))).afterTraining.IterationCount,
+            kMaxStateIterationCount);
+}
+
+// A file far larger than any kept lesson is refused by its size, unread.
+TEST_F(StateFile, AFileFarLargerThanAnyLessonIsRefusedUnread) {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("huge.json");
+  {
+    std::ofstream out(file);
+    out << StateText(lesson.State());
+  }
+  std::filesystem::resize_file(file, kMaxStateFileSize + 1);
+  try {
+    ReadStateFile(file);
+    FAIL() << "read";
+  } catch (const TemplateFileError& error) {
+    EXPECT_EQ(error.Reason(), "слишком большой файл состояния");
+  }
+}
 
 }  // namespace
 }  // namespace ocr

@@ -250,14 +250,20 @@ TEST(SavePictureFile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"3.bmp"});
 }
 
-TEST(SavePictureFile, KeepsTheModeOfTheFileItReplaces) {
+// A replaced file's mode (its set-user-ID bit, a mode another user gave it)
+// never carries over: the new file has the mode every new file gets.
+TEST(SavePictureFile, TakesTheModeFromTheUmaskNotFromTheFileItReplaces) {
   TempDir dir;
-  WriteBytes(dir.File("4.bmp"), Bytes(10, 0));
-  ::chmod(dir.File("4.bmp").c_str(), 0640);
-  SavePictureFile(GlyphRaster(), dir.File("4.bmp"));
-  struct stat info {};
-  ASSERT_EQ(::stat(dir.File("4.bmp").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  const mode_t mask = ::umask(027);
+  for (const mode_t old : {0600u, 0666u, 04755u}) {
+    WriteBytes(dir.File("4.bmp"), Bytes(10, 0));
+    ::chmod(dir.File("4.bmp").c_str(), old);
+    SavePictureFile(GlyphRaster(), dir.File("4.bmp"));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("4.bmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << std::oct << old;
+  }
+  ::umask(mask);
 }
 
 TEST(SavePictureFile, RefusesAWriteProtectedFileOrDirectory) {

@@ -126,20 +126,23 @@ TEST(InterruptedWrites, ALaterSaveRemovesOnlyTheDebrisOfDeadWritersOfTheSameFile
   TempDir dir;
   const std::string dead = std::to_string(AFinishedProcess());
   const std::string parent = std::to_string(::getppid());  // alive
-  WriteBytes(dir.File(".O.bmp.tmp-" + dead + "-17"), Bytes(100, 1));
-  WriteBytes(dir.File(".O.bmp.tmp-" + parent + "-17"), Bytes(100, 2));
-  WriteBytes(dir.File(".Q.bmp.tmp-" + dead + "-17"), Bytes(100, 3));
-  WriteBytes(dir.File(".O.bmp.tmp-notapid"), Bytes(100, 4));
+  WriteBytes(dir.File(".O.bmp.glyph-perceptron-tmp-" + dead + "-17"), Bytes(100, 1));
+  WriteBytes(dir.File(".O.bmp.glyph-perceptron-tmp-" + parent + "-17"), Bytes(100, 2));
+  WriteBytes(dir.File(".Q.bmp.glyph-perceptron-tmp-" + dead + "-17"), Bytes(100, 3));
+  WriteBytes(dir.File(".O.bmp.glyph-perceptron-tmp-notapid"), Bytes(100, 4));
   WriteBytes(dir.File("precious"), Bytes(100, 5));
-  std::filesystem::create_symlink(dir.File("precious"), dir.File(".O.bmp.tmp-" + dead + "-18"));
-  std::filesystem::create_directory(dir.Path() / (".O.bmp.tmp-" + dead + "-19"));
+  WriteBytes(dir.File(".O.bmp.tmp-" + dead + "-17"), Bytes(100, 6));  // another program's
+  std::filesystem::create_symlink(dir.File("precious"),
+                                  dir.File(".O.bmp.glyph-perceptron-tmp-" + dead + "-18"));
+  std::filesystem::create_directory(dir.Path() / (".O.bmp.glyph-perceptron-tmp-" + dead + "-19"));
 
   SavePictureFile(GlyphRaster(), dir.File("O.bmp"));
-  std::vector<std::string> kept = {".O.bmp.tmp-" + dead + "-18",
-                                   ".O.bmp.tmp-" + dead + "-19",
-                                   ".O.bmp.tmp-" + parent + "-17",
-                                   ".O.bmp.tmp-notapid",
-                                   ".Q.bmp.tmp-" + dead + "-17",
+  std::vector<std::string> kept = {".O.bmp.glyph-perceptron-tmp-" + dead + "-18",
+                                   ".O.bmp.glyph-perceptron-tmp-" + dead + "-19",
+                                   ".O.bmp.glyph-perceptron-tmp-" + parent + "-17",
+                                   ".O.bmp.glyph-perceptron-tmp-notapid",
+                                   ".Q.bmp.glyph-perceptron-tmp-" + dead + "-17",
+                                   ".O.bmp.tmp-" + dead + "-17",
                                    "O.bmp",
                                    "precious"};
   std::sort(kept.begin(), kept.end());
@@ -148,29 +151,51 @@ TEST(InterruptedWrites, ALaterSaveRemovesOnlyTheDebrisOfDeadWritersOfTheSameFile
 }
 
 // At start-up a folder loses what dead writers of any file left, and
-// nothing that is not provably such a file.
+// nothing that is not provably such a file: not another program's
+// temporary file, not a file with a second name, not another user's.
 TEST(InterruptedWrites, TheFolderIsClearedOfEveryDeadWritersFilesAndOfNothingElse) {
   TempDir dir;
   const std::string dead = std::to_string(AFinishedProcess());
   const std::string alive = std::to_string(::getppid());
   const std::vector<std::string> debris = {
-      ".O.bmp.tmp-" + dead + "-17", ".Мой рисунок.bmp.tmp-" + dead + "-1",
-      ".lesson.json.tmp-" + dead + "-123456789", ".a.tmp-b.tmp-" + dead + "-2"};
-  std::vector<std::string> kept = {".O.bmp.tmp-" + alive + "-17",
-                                   ".O.bmp.tmp-notapid",
-                                   ".O.bmp.tmp-" + dead + "-",
-                                   ".O.bmp.tmp-" + dead + "-1x",
-                                   ".O.bmp.tmp-" + dead,
-                                   ".O.bmp.tmp--" + dead + "-1",
-                                   "O.bmp.tmp-" + dead + "-1",
-                                   ".tmp-" + dead + "-1",
+      ".O.bmp.glyph-perceptron-tmp-" + dead + "-17",
+      ".Мой рисунок.bmp.glyph-perceptron-tmp-" + dead + "-1",
+      ".lesson.json.glyph-perceptron-tmp-" + dead + "-123456789",
+      ".a.glyph-perceptron-tmp-b.glyph-perceptron-tmp-" + dead + "-2"};
+  std::vector<std::string> kept = {".O.bmp.glyph-perceptron-tmp-" + alive + "-17",
+                                   ".O.bmp.glyph-perceptron-tmp-notapid",
+                                   ".O.bmp.glyph-perceptron-tmp-" + dead + "-",
+                                   ".O.bmp.glyph-perceptron-tmp-" + dead + "-1x",
+                                   ".O.bmp.glyph-perceptron-tmp-" + dead,
+                                   ".O.bmp.glyph-perceptron-tmp--" + dead + "-1",
+                                   "O.bmp.glyph-perceptron-tmp-" + dead + "-1",
+                                   ".glyph-perceptron-tmp-" + dead + "-1",
                                    "O.bmp",
                                    "precious"};
   for (const auto& name : debris) WriteBytes(dir.File(name), Bytes(10, 1));
   for (const auto& name : kept) WriteBytes(dir.File(name), Bytes(10, 2));
-  std::filesystem::create_symlink(dir.File("precious"), dir.File(".P.bmp.tmp-" + dead + "-18"));
-  std::filesystem::create_directory(dir.Path() / (".P.bmp.tmp-" + dead + "-19"));
-  kept.insert(kept.end(), {".P.bmp.tmp-" + dead + "-18", ".P.bmp.tmp-" + dead + "-19"});
+  std::filesystem::create_symlink(dir.File("precious"),
+                                  dir.File(".P.bmp.glyph-perceptron-tmp-" + dead + "-18"));
+  std::filesystem::create_directory(dir.Path() / (".P.bmp.glyph-perceptron-tmp-" + dead + "-19"));
+  kept.insert(kept.end(), {".P.bmp.glyph-perceptron-tmp-" + dead + "-18",
+                           ".P.bmp.glyph-perceptron-tmp-" + dead + "-19"});
+  // What other programs name their temporary files.
+  for (const std::string& name :
+       std::vector<std::string>{".notes.txt.tmp-" + dead + "-1", ".O.bmp.tmp-" + dead + "-17",
+                                ".O.bmp.part", "#O.bmp#"}) {
+    WriteBytes(dir.File(name), Bytes(10, 3));
+    kept.push_back(name);
+  }
+  const std::string linked = ".L.bmp.glyph-perceptron-tmp-" + dead + "-4";
+  WriteBytes(dir.File("has two names"), Bytes(10, 4));
+  std::filesystem::create_hard_link(dir.File("has two names"), dir.File(linked));
+  kept.insert(kept.end(), {"has two names", linked});
+  if (::geteuid() == 0) {
+    const std::string foreign = ".M.bmp.glyph-perceptron-tmp-" + dead + "-4";
+    WriteBytes(dir.File(foreign), Bytes(10, 4));
+    ASSERT_EQ(::lchown(dir.File(foreign).c_str(), 65534, 65534), 0);
+    kept.push_back(foreign);
+  }
 
   RemoveDeadWritersFiles(dir.Path().string());
   std::sort(kept.begin(), kept.end());

@@ -81,7 +81,7 @@ TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
   std::filesystem::create_symlink(home.Path() / "victim", folder / ".5.bmp.part");
   std::filesystem::remove(folder / "4.bmp");
   std::filesystem::create_directory(folder / ".4.bmp.part");
-  WriteBytes((folder / ".3.bmp.tmp-1-1").string(), Bytes(7, 4));
+  WriteBytes((folder / ".3.bmp.glyph-perceptron-tmp-1-1").string(), Bytes(7, 4));
 
   PrepareUserTemplateFolder(kInstalled, folder);
   EXPECT_EQ(ReadBytes((folder / "O.bmp").string()), Bytes(7, 1));
@@ -96,7 +96,7 @@ TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
   EXPECT_EQ(ReadBytes((folder / "4.bmp").string()), ReadBytes((kInstalled / "4.bmp").string()));
   EXPECT_TRUE(std::filesystem::is_empty(folder / ".4.bmp.part")) << "nothing nested in it";
   std::vector<std::string> expected = InstalledNames();
-  expected.insert(expected.end(), {".3.bmp.tmp-1-1", ".4.bmp.part", ".5.bmp.part", "Mine.bmp"});
+  expected.insert(expected.end(), {".3.bmp.glyph-perceptron-tmp-1-1", ".4.bmp.part", ".5.bmp.part", "Mine.bmp"});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(folder), expected);
 }
@@ -110,7 +110,7 @@ TEST(PrepareUserTemplateFolder, RemovesWhatKilledWritesLeft) {
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
-  const std::string leftover = ".Мой.bmp.tmp-" + std::to_string(dead) + "-5";
+  const std::string leftover = ".Мой.bmp.glyph-perceptron-tmp-" + std::to_string(dead) + "-5";
   WriteBytes((folder / leftover).string(), Bytes(7, 4));
   WriteBytes((folder / "Мой.bmp").string(), Bytes(7, 5));
 

@@ -147,6 +147,14 @@ TEST_P(RefusedNetworks, AreReportedWithThePathAndChangeNothing) {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// The kept lesson with one edit made to its JSON.
+void WriteEdited(const std::string& path, const std::string& kept,
+                 const std::function<void(nlohmann::json&)>& edit) {
+  auto state = nlohmann::json::parse(kept);
+  edit(state);
+  Write(path, state.dump());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedNetworks,
     testing::Values(
@@ -168,8 +176,80 @@ INSTANTIATE_TEST_SUITE_P(
             std::strerror(EISDIR)},
         BadNetwork{"Pipe",
                    [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
-                   "это не обычный файл, а именованный канал"}),
+                   "это не обычный файл, а именованный канал"},
+        // Values the rule can no longer move by the rate: training would
+        // never end.
+        BadNetwork{"UntrainableBias",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept, [](auto& s) { s["afterTraining"]["biases"][0] = -1e17; });
+                   },
+                   "не состояние персептрона: biases — не все элементы числа от -1000 до 1000"},
+        BadNetwork{"EveryValueHuge",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept, [](auto& s) {
+                       for (auto& row : s["afterTraining"]["weights"]) {
+                         for (auto& w : row) w = 1e300;
+                       }
+                     });
+                   },
+                   "не состояние персептрона: weights — не все элементы числа от -1000 до 1000"},
+        BadNetwork{"CounterAtItsLargest",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept,
+                                 [](auto& s) { s["afterTraining"]["iterationCount"] = INT32_MAX; });
+                   },
+                   "не состояние персептрона: iterationCount — нет целого числа от 1 до "
+                   "1073741824"},
+        // Names the dialogs would not take.
+        BadNetwork{"NineEmptyNames",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept, [](auto& s) {
+                       for (auto& name : s["names"]) name = "";
+                     });
+                   },
+                   "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
+        BadNetwork{"ElevenCharacters",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept, [](auto& s) { s["names"][3] = "Одиннадцать"; });
+                   },
+                   "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
+        BadNetwork{"TenthNameLeavesTheFolder",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept, [](auto& s) {
+                       s["afterTraining"]["outputCount"] = 10;
+                       s["names"].push_back("../evil");
+                     });
+                   },
+                   "не состояние персептрона: names — десятое название не годится"},
+        BadNetwork{"TenMegabyteName",
+                   [](const std::string& p, const std::string& kept) {
+                     WriteEdited(p, kept,
+                                 [](auto& s) { s["names"][0] = std::string(10 << 20, 'x'); });
+                   },
+                   "слишком большой файл состояния"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A network at the largest values a kept lesson may hold opens, and
+// training from it ends within the rule's bound, the last template trained
+// answered.
+TEST_F(Networks, AtTheBoundTrainingEnds) {
+  Start(4);
+  ChangeNetwork([](Perceptron& p) {
+    for (int k = 1; k <= kMaxOutputs; ++k) {
+      p.Biases[k] = k % 2 ? -kMaxStateMagnitude : kMaxStateMagnitude;
+      for (double& w : p.Weights[k].Storage()) w = p.Biases[k];
+    }
+  });
+  const std::int32_t before = lesson->Model().Network().IterationCount;
+  Click(form1->Button11);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  const Perceptron& trained = lesson->Model().Network();
+  EXPECT_GT(trained.IterationCount, before);
+  EXPECT_LE(trained.IterationCount - before,
+            trained.PassCount * lesson->Model().TemplateCount() * kMaxCorrectionsPerTemplate);
+  const int last = lesson->Model().PassOrder().back();
+  EXPECT_TRUE(AnswersTemplate(trained, TrainingInput(lesson->Model().TemplatePicture(last)), last));
+}
 
 TEST_F(Networks, SavingAsksBeforeItReplacesAnythingALinkIncluded) {
   Start();
