@@ -6,11 +6,12 @@ namespace ocr::companion {
 namespace {
 
 // One cell: quoted when it holds a comma, a quote or a line break; a text
-// that a spreadsheet would take for a formula (=, +, -, @) gets a leading
-// apostrophe, so that a template named + stays a text.
+// that a spreadsheet would take for a formula (=, +, -, @, and a tab or a
+// carriage return before one) gets a leading apostrophe, so that a template
+// named + stays a text.
 std::string Cell(const std::string& text) {
   std::string cell = ValidUtf8(text);
-  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
+  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos) {
     cell.insert(cell.begin(), '\'');
   }
   if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -534,6 +535,21 @@ void EditDumpedState(const std::string& file, const std::function<void(LessonSta
   WriteStateFile(state, file);
 }
 
+// A name a spreadsheet would run as a formula stays a text in the CSV,
+// also behind a tab or a carriage return.
+TEST(Companion, CsvCellsNeverStartAFormula) {
+  TempDir dir;
+  const std::vector<std::string> names = {"=1+1", "+", "-2", "@SUM(A1)", "\t=1", "\r=1"};
+  EditDumpedState(dir.File("s.json"), [&](LessonState& state) {
+    for (std::size_t i = 0; i < names.size(); ++i) state.names[i] = names[i];
+  });
+  const auto run =
+      RunWith({"--load-state", dir.File("s.json"), "--dir", kTemplates, "--csv", "--noise"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string header = run.out.substr(0, run.out.find("\r\n"));
+  EXPECT_EQ(header, "\"шум, %\",пикселей,'=1+1,'+,'-2,'@SUM(A1),'\t=1,\"'\r=1\",3,'+,&,всего");
+}
+
 // Names come from files: one with a line break, an escape sequence and a NUL
 // must not forge a line of the text report or reach the terminal raw.
 TEST(Companion, TheTextReportShowsNamesAndPathsWithoutControlCharacters) {
@@ -695,6 +711,35 @@ TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {
         << refused.err;
     EXPECT_EQ(testing_support::ReadBytes(state), before);
   });
+}
+
+// --dump-state onto a pipe, a socket or a device leaves it as it is; a new
+// file gets the umask's mode.
+TEST(Companion, DumpStateReplacesNothingButAFileOrALink) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.json").c_str(), 0666), 0);
+  std::vector<std::pair<std::string, std::string>> targets = {
+      {dir.File("pipe.json"), "это не обычный файл, а именованный канал"}};
+  if (::geteuid() == 0) {  // only root makes device nodes
+    ASSERT_EQ(::mknod(dir.File("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    targets.emplace_back(dir.File("null"), "это не обычный файл, а устройство");
+  }
+  for (const auto& [target, reason] : targets) {
+    const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--dump-state", target});
+    EXPECT_EQ(run.status, 1) << target;
+    EXPECT_NE(run.err.find(target + ": " + reason), std::string::npos) << run.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << target << " was replaced";
+  }
+  const mode_t mask = ::umask(077);
+  const auto run =
+      RunWith({"--seed", "2", "--dir", kTemplates, "--dump-state", dir.File("new.json")});
+  ::umask(mask);
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("new.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST(Companion, APipeGivenAsADrawingIsReportedNotWaitedFor) {

@@ -2,6 +2,8 @@
 // companion.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QMenu>
 #include <cstring>
@@ -270,6 +272,36 @@ TEST_F(Networks, SavingAsksBeforeItReplacesAnythingALinkIncluded) {
   Press(Qt::Key_S);
   EXPECT_EQ(ReadStateFile(File("old.json")).names, lesson->Model().TemplateNames());
   EXPECT_FALSE(std::filesystem::exists(File("nowhere.json")));
+}
+
+// After «Да» a save replaces a file or a link, never a pipe, a socket or a
+// device, which are left as they are with the reason in a box.
+TEST_F(Networks, SavingOntoAPipeOrADeviceIsRefusedEvenAfterYes) {
+  Start();
+  Click(form1->Button2);
+  ASSERT_EQ(::mkfifo(File("pipe.json").c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo(File("pipe.bmp").c_str(), 0666), 0);
+  std::vector<std::pair<std::string, const char*>> targets = {
+      {"pipe.json", "это не обычный файл, а именованный канал"},
+      {"pipe.bmp", "это не обычный файл, а именованный канал"}};
+  if (::geteuid() == 0) {  // only root makes device nodes
+    ASSERT_EQ(::mknod(File("null.json").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    targets.emplace_back("null.json", "это не обычный файл, а устройство");
+  }
+  boxes.answer = true;
+  for (const auto& [name, reason] : targets) {
+    boxes.errors.clear();
+    boxes.fileName = QString::fromStdString(File(name));
+    // A network by Ctrl+Shift+S, a drawing by Ctrl+S.
+    Press(Qt::Key_S,
+          name.ends_with(".bmp") ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(boxes.errors.size(), 1) << name;
+    EXPECT_EQ(boxes.errors[0], "Не удалось записать файл\n" + QString::fromStdString(File(name)) +
+                                   "\n\n" + QString::fromUtf8(reason) + ".");
+    struct stat info {};
+    ASSERT_EQ(::lstat(File(name).c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << name << " was replaced";
+  }
 }
 
 // The weights window offers both in its context menu and by the same keys.
