@@ -1,6 +1,7 @@
 #include "companion/companion.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "companion/csv_report.h"
 #include "companion/grading.h"
@@ -66,8 +67,9 @@ void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, 
   }
 }
 
+// Each drawing is reported as soon as it is graded and then forgotten.
 void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::optional<int> meant,
-           Grading& grading, Reporter& report, int& status) {
+           Grading& grading, Report& out, Reporter& report, int& status) {
   for (const auto& file : drawings) {
     GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}, std::nullopt};
     result.meant = meant ? meant : MeantByFolder(lesson, file);
@@ -80,8 +82,15 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
       result.failure = report(error);
       status = kExitFileFailed;
     }
-    grading.drawings.push_back(std::move(result));
+    grading.grades.Add(result);
+    out.Drawing(grading, result);
   }
+}
+
+std::unique_ptr<Report> ReportFor(const Options& options, std::ostream& out) {
+  if (options.json) return JsonReport(out);
+  if (options.csv) return CsvReport(out);
+  return TextReport(out);
 }
 
 }  // namespace
@@ -99,7 +108,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   TemplateFolder folder(options.directory.value_or("."));
   const std::uint64_t seed = options.seed.value_or(WeightRandom::ClockSeed());
   Lesson lesson(seed, folder);
-  Grading grading{lesson, seed, std::nullopt, {}, std::nullopt};
+  Grading grading{lesson, seed, std::nullopt, 0, {}, std::nullopt};
   int status = kExitOk;
   if (options.loadState) {
     LoadLesson(lesson, *options.loadState, grading, report);
@@ -109,6 +118,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.dumpState && !(options.loadState && grading.trainingFailure)) {
     DumpState(lesson, *options.dumpState, report, status);
   }
+  std::optional<int> meant;
   if (grading.trainingFailure) {
     // An untrained network would grade by chance: no grade at all instead.
     err << kProgram << ": "
@@ -116,7 +126,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         << ", рисунки не оценены\n";
     status = kExitNotTrained;
   } else {
-    std::optional<int> meant;
+    grading.drawingCount = options.drawings.size();
     if (options.meant) {
       meant = TemplateNamed(lesson, *options.meant);
       if (!meant) {
@@ -126,7 +136,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitUsage;
       }
     }
-    Grade(lesson, options.drawings, meant, grading, report, status);
+  }
+  grading.grades = Grades(lesson.TemplateCount());
+  const auto printed = ReportFor(options, out);
+  printed->Begin(grading);
+  if (!grading.trainingFailure) {
+    Grade(lesson, options.drawings, meant, grading, *printed, report, status);
   }
   if (options.noise && !grading.trainingFailure) {
     const std::uint64_t noiseSeed = options.seed.value_or(seed);
@@ -137,13 +152,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       status = kExitFileFailed;
     }
   }
-  if (options.json) {
-    PrintJson(grading, out);
-  } else if (options.csv) {
-    PrintCsv(grading, out);
-  } else {
-    PrintText(grading, out);
-  }
+  printed->End(grading);
   return status;
 }
 

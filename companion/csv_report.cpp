@@ -33,52 +33,68 @@ void PrintNoise(const Grading& grading, std::ostream& out) {
 
 }  // namespace
 
-void PrintCsv(const Grading& grading, std::ostream& out) {
-  const Lesson& lesson = grading.lesson;
-  if (grading.drawings.empty()) {
-    // The noise test alone: its table is the whole file.
-    if (grading.noise) {
-      for (const auto& row : NoiseTable(lesson, *grading.noise)) Row(out, row);
-    }
-    return;
+namespace {
+
+class Csv final : public Report {
+ public:
+  explicit Csv(std::ostream& out) : out_(out) {}
+
+  void Begin(const Grading& grading) override {
+    if (grading.drawingCount > 0) Row(out_, {"файл", "задуман", "распознан", "верно"});
   }
-  Row(out, {"файл", "задуман", "распознан", "верно"});
-  for (const auto& d : grading.drawings) {
-    const std::string meant = d.meant ? lesson.TemplateName(*d.meant) : "";
+
+  void Drawing(const Grading& grading, const GradedDrawing& d) override {
+    const std::string meant = d.meant ? grading.lesson.TemplateName(*d.meant) : "";
     if (d.failure) {
-      Row(out, {d.file, meant, "не прочитан", ""});
-      continue;
+      Row(out_, {d.file, meant, "не прочитан", ""});
+      return;
     }
     const std::string recognised = d.winnerName.value_or("нет");
-    Row(out, {d.file, meant, recognised, d.Graded() ? (d.Right() ? "да" : "нет") : ""});
+    Row(out_, {d.file, meant, recognised, d.Graded() ? (d.Right() ? "да" : "нет") : ""});
   }
-  const auto grades = GradesOf(grading);
-  if (!grades) {
-    PrintNoise(grading, out);
-    return;
+
+  void End(const Grading& grading) override {
+    if (grading.drawingCount == 0) {
+      // The noise test alone: its table is the whole file.
+      if (grading.noise) {
+        for (const auto& row : NoiseTable(grading.lesson, *grading.noise)) Row(out_, row);
+      }
+      return;
+    }
+    if (const auto grades = GradesOf(grading)) PrintGrades(grading.lesson, *grades);
+    PrintNoise(grading, out_);
   }
-  out << "\r\n";
-  std::vector<std::string> header = {"задуман \\ распознан"};
-  const auto names = lesson.TemplateNames();
-  header.insert(header.end(), names.begin(), names.end());
-  header.insert(header.end(), {"нет", "всего", "верно"});
-  Row(out, header);
-  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    if (grades->Drawings(k) == 0) continue;
-    const auto& counts = grades->counts[static_cast<std::size_t>(k - 1)];
-    std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
-    for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
-    row.push_back(std::to_string(counts[0]));
-    row.push_back(std::to_string(grades->Drawings(k)));
-    row.push_back(PercentText(grades->RightOnes(k), grades->Drawings(k)));
-    Row(out, row);
+
+ private:
+  void PrintGrades(const Lesson& lesson, const Grades& grades) {
+    out_ << "\r\n";
+    std::vector<std::string> header = {"задуман \\ распознан"};
+    const auto names = lesson.TemplateNames();
+    header.insert(header.end(), names.begin(), names.end());
+    header.insert(header.end(), {"нет", "всего", "верно"});
+    Row(out_, header);
+    for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+      if (grades.Drawings(k) == 0) continue;
+      const auto& counts = grades.counts[static_cast<std::size_t>(k - 1)];
+      std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
+      for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
+      row.push_back(std::to_string(counts[0]));
+      row.push_back(std::to_string(grades.Drawings(k)));
+      row.push_back(PercentText(grades.RightOnes(k), grades.Drawings(k)));
+      Row(out_, row);
+    }
+    std::vector<std::string> total(names.size() + 2, "");
+    total.front() = "всего";
+    total.push_back(std::to_string(grades.Drawings()));
+    total.push_back(PercentText(grades.RightOnes(), grades.Drawings()));
+    Row(out_, total);
   }
-  std::vector<std::string> total(names.size() + 2, "");
-  total.front() = "всего";
-  total.push_back(std::to_string(grades->Drawings()));
-  total.push_back(PercentText(grades->RightOnes(), grades->Drawings()));
-  Row(out, total);
-  PrintNoise(grading, out);
-}
+
+  std::ostream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Report> CsvReport(std::ostream& out) { return std::make_unique<Csv>(out); }
 
 }  // namespace ocr::companion

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "companion/grading.h"
@@ -9,6 +10,6 @@ namespace ocr::companion {
 // The grades as CSV for a spreadsheet (RFC 4180, comma-separated, UTF-8): a
 // row per drawing (file, meant, recognised, right), an empty row, then the
 // confusion table (meant × recognised, with a column for none).
-void PrintCsv(const Grading& grading, std::ostream& out);
+std::unique_ptr<Report> CsvReport(std::ostream& out);
 
 }  // namespace ocr::companion

@@ -23,18 +23,15 @@ int Grades::RightOnes() const {
   return sum;
 }
 
+void Grades::Add(const GradedDrawing& drawing) {
+  if (!drawing.Graded()) return;
+  ++counts[static_cast<std::size_t>(*drawing.meant - 1)]
+          [static_cast<std::size_t>(drawing.recognition.winner.value_or(0))];
+}
+
 std::optional<Grades> GradesOf(const Grading& grading) {
-  const auto n = static_cast<std::size_t>(grading.lesson.TemplateCount());
-  Grades grades{std::vector<std::vector<int>>(n, std::vector<int>(n + 1, 0))};
-  bool any = false;
-  for (const auto& drawing : grading.drawings) {
-    if (!drawing.Graded()) continue;
-    any = true;
-    ++grades.counts[static_cast<std::size_t>(*drawing.meant - 1)]
-                   [static_cast<std::size_t>(drawing.recognition.winner.value_or(0))];
-  }
-  if (!any) return std::nullopt;
-  return grades;
+  if (grading.grades.Drawings() == 0) return std::nullopt;
+  return grading.grades;
 }
 
 std::optional<int> TemplateNamed(const Lesson& lesson, const std::string& name) {

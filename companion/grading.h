@@ -37,21 +37,16 @@ struct GradedDrawing {
   bool Right() const { return Graded() && recognition.winner == meant; }
 };
 
-struct Grading {
-  const Lesson& lesson;
-  // The seed the weights came from; none for a state that names none, or
-  // that could not be loaded.
-  std::optional<std::uint64_t> seed;
-  // The template or state that could not be read; nothing is graded then.
-  std::optional<FileFailure> trainingFailure;
-  std::vector<GradedDrawing> drawings;
-  std::optional<NoiseTestResult> noise;  // when asked for
-};
-
-// The drawings graded against what was meant, summed up.
+// The drawings graded against what was meant, summed up as they are graded.
 struct Grades {
+  Grades() = default;
+  explicit Grades(int templates)
+      : counts(static_cast<std::size_t>(templates),
+               std::vector<int>(static_cast<std::size_t>(templates) + 1, 0)) {}
   // counts[meant - 1][recognised]: recognised 0 for none, else 1..n.
   std::vector<std::vector<int>> counts;
+  // Counts the drawing when it was graded against a meant character.
+  void Add(const GradedDrawing& drawing);
   int Drawings(int meant) const;
   int RightOnes(int meant) const {
     return counts[static_cast<std::size_t>(meant - 1)][static_cast<std::size_t>(meant)];
@@ -59,8 +54,34 @@ struct Grades {
   int Drawings() const;
   int RightOnes() const;
 };
+
+struct Grading {
+  const Lesson& lesson;
+  // The seed the weights came from; none for a state that names none, or
+  // that could not be loaded.
+  std::optional<std::uint64_t> seed;
+  // The template or state that could not be read; nothing is graded then.
+  std::optional<FileFailure> trainingFailure;
+  // How many drawings the run grades. Each is reported as soon as it is
+  // graded and then forgotten: only the grades grow with the class.
+  std::size_t drawingCount = 0;
+  Grades grades;
+  std::optional<NoiseTestResult> noise;  // when asked for
+};
+
 // None when no drawing was graded against a meant character.
 std::optional<Grades> GradesOf(const Grading& grading);
+
+// A report printed as the grading goes: its head once the network is known,
+// each drawing as soon as it is graded, the grades and the noise test at the
+// end.
+class Report {
+ public:
+  virtual ~Report() = default;
+  virtual void Begin(const Grading& grading) = 0;
+  virtual void Drawing(const Grading& grading, const GradedDrawing& drawing) = 0;
+  virtual void End(const Grading& grading) = 0;
+};
 
 // The template a name means: a template's name, or the name of its file
 // without ".bmp" (Plus for +); none for anything else, which is not guessed.

@@ -77,28 +77,57 @@ json NoiseJson(const std::optional<NoiseTestResult>& noise) {
 
 }  // namespace
 
-void PrintJson(const Grading& grading, std::ostream& out) {
-  const Lesson& lesson = grading.lesson;
-  const Perceptron& p = lesson.Network();
-  std::vector<double> biases;
-  for (int k = 1; k <= p.OutputCount; ++k) biases.push_back(p.Biases[k]);
-  json drawings = json::array();
-  for (const auto& r : grading.drawings) drawings.push_back(DrawingJson(lesson, r));
-  const json result{{"format", kJsonFormat},
+namespace {
+
+// The members of the object before "drawings" and after it, by name.
+class Json final : public Report {
+ public:
+  explicit Json(std::ostream& out) : out_(out) {}
+
+  void Begin(const Grading& grading) override {
+    const Lesson& lesson = grading.lesson;
+    const Perceptron& p = lesson.Network();
+    std::vector<double> biases;
+    for (int k = 1; k <= p.OutputCount; ++k) biases.push_back(p.Biases[k]);
+    const json head{{"biasHeaders", BiasHeaders()},
+                    {"biases", lesson.HasTrained() ? json(biases) : json::array()},
+                    {"biasTexts", BiasTexts(lesson)}};
+    std::string text = head.dump();
+    text.pop_back();  // the closing brace: the object goes on
+    out_ << text << R"(,"drawings":[)";
+  }
+
+  void Drawing(const Grading& grading, const GradedDrawing& drawing) override {
+    out_ << (first_ ? "" : ",") << DrawingJson(grading.lesson, drawing).dump();
+    first_ = false;
+  }
+
+  void End(const Grading& grading) override {
+    const Lesson& lesson = grading.lesson;
+    const Perceptron& p = lesson.Network();
+    const json tail{{"format", kJsonFormat},
                     {"seed", grading.seed ? json(*grading.seed) : json(nullptr)},
                     {"learningRate", p.LearningRate},
                     {"passCount", p.PassCount},
                     {"outputCount", p.OutputCount},
                     {"iterationCount", p.IterationCount},
                     {"names", ValidUtf8Array(lesson.TemplateNames())},
-                    {"biasHeaders", BiasHeaders()},
-                    {"biases", lesson.HasTrained() ? json(biases) : json::array()},
-                    {"biasTexts", BiasTexts(lesson)},
                     {"trainingError", FailureJson(grading.trainingFailure)},
-                    {"drawings", std::move(drawings)},
                     {"grades", GradesJson(lesson, GradesOf(grading))},
                     {"noise", NoiseJson(grading.noise)}};
-  out << result.dump() << '\n';
-}
+    out_ << "]," << tail.dump().substr(1) << '\n';
+  }
+
+ private:
+  std::ostream& out_;
+  bool first_ = true;
+};
+
+static_assert(std::string_view("biasTexts") < "drawings" && std::string_view("drawings") < "format",
+              "the head's members come before drawings by name, the tail's after");
+
+}  // namespace
+
+std::unique_ptr<Report> JsonReport(std::ostream& out) { return std::make_unique<Json>(out); }
 
 }  // namespace ocr::companion

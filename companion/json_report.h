@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "companion/grading.h"
@@ -8,6 +9,8 @@ namespace ocr::companion {
 
 // One JSON object, as docs/companion-output.schema.json describes it: the
 // numbers exact, the window's texts beside them, every text valid UTF-8.
-void PrintJson(const Grading& grading, std::ostream& out);
+// Its members come in the order of their names; the drawings are written
+// as they are graded.
+std::unique_ptr<Report> JsonReport(std::ostream& out);
 
 }  // namespace ocr::companion

@@ -61,28 +61,48 @@ void PrintGrades(const Lesson& lesson, const Grades& grades, std::ostream& out) 
 
 }  // namespace
 
-void PrintText(const Grading& grading, std::ostream& out) {
-  out << kWeightGridCaption << '\n'
-      << Tabbed(BiasHeaders()) << '\n'
-      << Tabbed(BiasTexts(grading.lesson)) << '\n';
-  for (const auto& r : grading.drawings) {
-    out << '\n' << PrintableText(r.file) << '\n';
+namespace {
+
+class Text final : public Report {
+ public:
+  explicit Text(std::ostream& out) : out_(out) {}
+
+  void Begin(const Grading& grading) override {
+    out_ << kWeightGridCaption << '\n'
+         << Tabbed(BiasHeaders()) << '\n'
+         << Tabbed(BiasTexts(grading.lesson)) << '\n';
+  }
+
+  void Drawing(const Grading& grading, const GradedDrawing& r) override {
+    out_ << '\n' << PrintableText(r.file) << '\n';
     if (r.failure) {
-      out << "не прочитан: " << PrintableText(r.failure->reason) << '\n';
-      continue;
+      out_ << "не прочитан: " << PrintableText(r.failure->reason) << '\n';
+      return;
     }
-    out << kOutputGridCaption << '\n'
-        << Tabbed(grading.lesson.TemplateNames()) << '\n'
-        << Tabbed(r.recognition.OutputTexts()) << '\n';
-    for (const auto& line : r.lines) out << Shown(line) << '\n';
-    if (r.meant) out << Verdict(grading.lesson, r) << '\n';
+    out_ << kOutputGridCaption << '\n'
+         << Tabbed(grading.lesson.TemplateNames()) << '\n'
+         << Tabbed(r.recognition.OutputTexts()) << '\n';
+    for (const auto& line : r.lines) out_ << Shown(line) << '\n';
+    if (r.meant) out_ << Verdict(grading.lesson, r) << '\n';
   }
-  if (const auto grades = GradesOf(grading)) PrintGrades(grading.lesson, *grades, out);
-  if (grading.noise) {
-    out << "\nПроверка шумом (seed " << grading.noise->seed << ", по " << grading.noise->samples
-        << " копий каждого эталона; узнано копий):\n";
-    for (const auto& row : NoiseTable(grading.lesson, *grading.noise)) out << Tabbed(row) << '\n';
+
+  void End(const Grading& grading) override {
+    if (const auto grades = GradesOf(grading)) PrintGrades(grading.lesson, *grades, out_);
+    if (grading.noise) {
+      out_ << "\nПроверка шумом (seed " << grading.noise->seed << ", по " << grading.noise->samples
+           << " копий каждого эталона; узнано копий):\n";
+      for (const auto& row : NoiseTable(grading.lesson, *grading.noise)) {
+        out_ << Tabbed(row) << '\n';
+      }
+    }
   }
-}
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Report> TextReport(std::ostream& out) { return std::make_unique<Text>(out); }
 
 }  // namespace ocr::companion

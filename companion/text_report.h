@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "companion/grading.h"
@@ -8,6 +9,6 @@ namespace ocr::companion {
 
 // The biases as the bias grid shows them, then for each drawing its outputs
 // and result lines as the window shows them, tab-separated.
-void PrintText(const Grading& grading, std::ostream& out);
+std::unique_ptr<Report> TextReport(std::ostream& out);
 
 }  // namespace ocr::companion

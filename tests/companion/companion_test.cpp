@@ -535,6 +535,52 @@ void EditDumpedState(const std::string& file, const std::function<void(LessonSta
   WriteStateFile(state, file);
 }
 
+// A stream that copies a drawing into place once the report names the one
+// before it: a report that keeps every drawing until the end never sees it.
+class AppearingDrawing : public std::stringbuf {
+ public:
+  AppearingDrawing(std::string before, std::string from, std::string to)
+      : before_(std::move(before)), from_(std::move(from)), to_(std::move(to)) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    const auto written = std::stringbuf::xsputn(text, n);
+    if (!copied_ && str().find(before_) != std::string::npos) {
+      std::filesystem::copy_file(from_, to_);
+      copied_ = true;
+    }
+    return written;
+  }
+  int overflow(int c) override {
+    const int written = std::stringbuf::overflow(c);
+    if (!copied_ && str().find(before_) != std::string::npos) {
+      std::filesystem::copy_file(from_, to_);
+      copied_ = true;
+    }
+    return written;
+  }
+
+ private:
+  std::string before_, from_, to_;
+  bool copied_ = false;
+};
+
+// Reports stream: each drawing is written as soon as it is graded, before
+// the next is read, so that memory stays flat however large the class.
+TEST(Companion, EachDrawingIsReportedBeforeTheNextIsRead) {
+  for (const char* format : {"", "--json", "--csv"}) {
+    TempDir dir;
+    std::filesystem::copy_file(Template("O.bmp"), dir.File("first.bmp"));
+    AppearingDrawing buffer(dir.File("first.bmp"), Template("L.bmp"), dir.File("second.bmp"));
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    std::vector<std::string> arguments = {
+        "--seed", "3", "--dir", kTemplates, dir.File("first.bmp"), dir.File("second.bmp")};
+    if (*format) arguments.push_back(format);
+    EXPECT_EQ(companion::Run(ParseArguments(arguments), out, err), kExitOk) << format << err.str();
+  }
+}
+
 // A name a spreadsheet would run as a formula stays a text in the CSV,
 // also behind a tab or a carriage return.
 TEST(Companion, CsvCellsNeverStartAFormula) {
