@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -50,17 +51,9 @@ class QtBoxes : public MessageBoxes {
     const QString start = FileDialogFolder(
         lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         QDir::homePath());
-    QFileDialog dialog(parent, title, start,
-                       kind == FileKind::Picture
-                           ? QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)")
-                           : QStringLiteral("Сети персептрона JSON (*.json);;Все файлы (*)"));
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
-    // The program asks about an existing file itself, in its own words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
+    const auto dialog = MakeFileDialog(parent, title, start, kind, mode);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog->selectedFiles().constFirst();
     lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
   }
@@ -72,6 +65,38 @@ QtBoxes qtBoxes;
 MessageBoxes* current = &qtBoxes;
 
 }  // namespace
+
+QString NameOnlyFileTypes::type(const QFileInfo& info) const {
+  if (info.isRoot()) return QStringLiteral("Диск");
+  if (info.isDir()) return QStringLiteral("Папка");
+  if (info.isFile()) {
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+  return QStringLiteral("Особый файл");
+}
+
+QIcon NameOnlyFileTypes::icon(const QFileInfo& info) const {
+  return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                              : QAbstractFileIconProvider::File);
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& title,
+                                            const QString& folder, FileKind kind,
+                                            QFileDialog::AcceptMode mode) {
+  static NameOnlyFileTypes types;
+  auto dialog = std::make_unique<QFileDialog>(
+      parent, title, folder,
+      kind == FileKind::Picture ? QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)")
+                                : QStringLiteral("Сети персептрона JSON (*.json);;Все файлы (*)"));
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                      : QFileDialog::ExistingFile);
+  // The program asks about an existing file itself, in its own words.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->setIconProvider(&types);
+  return dialog;
+}
 
 QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix) {
   QString fileName = Boxes().SaveFileName(window, title, kind);

@@ -4,9 +4,12 @@
 // tests can see the texts without a modal loop; and every command runs
 // through RunCommand, the one place where a file failure ends a handler.
 
+#include <QFileDialog>
+#include <QFileIconProvider>
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <type_traits>
 
 #include "lesson/lesson.h"
@@ -34,6 +37,22 @@ class MessageBoxes {
   virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
 };
+
+// Tells a file's type and icon in the file dialogs by its name alone. Qt's
+// own way reads a file's first bytes to guess its type, and reading a
+// special file such as /proc/kmsg waits for ever.
+class NameOnlyFileTypes : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override;
+  QIcon icon(const QFileInfo& info) const override;
+  using QFileIconProvider::icon;
+};
+
+// The file dialog the boxes show for files of the kind, in `folder`, before
+// it is shown: it never reads a file to tell its type.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& title,
+                                            const QString& folder, FileKind kind,
+                                            QFileDialog::AcceptMode mode);
 
 // Where a file dialog starts: the folder of the last file chosen in this
 // session, else the user's pictures folder, else home; never the hidden

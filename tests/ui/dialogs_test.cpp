@@ -1,14 +1,21 @@
 // The two template dialogs and the training run, driven as a user does:
 // draw, erase, name, OK, close, reopen.
 
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeDatabase>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/recognition.h"
 #include "templates/template_files.h"
+#include "ui/message_boxes.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -575,6 +582,44 @@ TEST_F(Dialogs, AnOwnTemplateIsTrainedAndRecognisedByName) {
   ASSERT_FALSE(form1->Memo1->Lines().isEmpty()) << boxes.messages.join(" | ").toStdString();
   EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Домик");
   EXPECT_EQ(form1->StringGrid3->Cell(9, 1), "1");
+}
+
+// The file dialogs tell a type by the name alone: typing /proc/ (where
+// reading /proc/kmsg as root waits for ever) leaves the window answering,
+// and a file's content never decides its type.
+TEST(FileDialogs, NeverReadAFileToTellItsType) {
+  ::alarm(60);  // a dialog that read /proc/kmsg would hang: end the test instead
+  ocr::testing_support::TempDir dir;
+  std::ofstream(dir.File("picture.txt")) << "\x89PNG\r\n\x1a\n";
+  NameOnlyFileTypes types;
+  EXPECT_EQ(types.type(QFileInfo(QString::fromStdString(dir.File("picture.txt")))),
+            QMimeDatabase().mimeTypeForName("text/plain").comment());
+  EXPECT_EQ(types.type(QFileInfo(QString::fromStdString(dir.Path().string()))), "Папка");
+
+  QWidget window;
+  window.show();
+  auto dialog = MakeFileDialog(&window, QStringLiteral("Открыть сеть"),
+                               QString::fromStdString(dir.Path().string()), FileKind::Network,
+                               QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  QTest::keyClicks(QApplication::focusWidget(), "/proc/");
+  // The listing of /proc/ and its types are made while events are handled:
+  // the window goes on answering them.
+  for (int round = 0; round < 20; ++round) {
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+  }
+  auto* view = dialog->findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(view, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // into /proc
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->directory().absolutePath() == "/proc", 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) > 0, 10000);
+  QCloseEvent close;
+  QApplication::sendEvent(dialog.get(), &close);
+  ::alarm(0);
 }
 
 }  // namespace
