@@ -1,7 +1,7 @@
 // libFuzzer target for the reader of kept lessons. Whatever the bytes,
 // parsing must not crash, recurse or read out of bounds; a state it accepts
-// must write back to a text that reads as the same state, and give finite
-// net inputs for any drawing.
+// must write back to a text that reads as the same state, give finite net
+// inputs for any drawing, and train to an end.
 
 #include <cmath>
 #include <cstdint>
@@ -27,5 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 1; k <= state.afterTraining.OutputCount; ++k) {
     if (!std::isfinite(all.DrawnNetInput[k])) std::abort();
   }
+  // Training from it ends within the rule's bound, its counter unwrapped.
+  ocr::Perceptron trained = state.afterTraining;
+  ocr::GlyphRaster stroke;
+  for (int i = 0; i < 12; ++i) stroke.SetPixel(3 + i, 2 + i, ocr::kBlack);
+  try {
+    ocr::Training(trained, stroke, 1);
+  } catch (const ocr::TrainingStopped&) {
+    std::abort();
+  }
+  if (trained.IterationCount < state.afterTraining.IterationCount) std::abort();
   return 0;
 }

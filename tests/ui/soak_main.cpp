@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson/state_file.h"
 #include "typing.h"
 #include "ui/learning_window.h"
 #include "ui/message_boxes.h"
@@ -105,6 +106,30 @@ void Take(const fs::path& folder, const fs::path& skip, Snapshot& into) {
   }
 }
 
+// Networks that a hostile file would have the program train from: values
+// the rule cannot move, a counter at its largest (all refused), and the
+// largest values a network may hold (opened, and trained after).
+void PlantHostileNetworks(const fs::path& folder) {
+  ocr::WeightRandom random(1);
+  ocr::LessonState state;
+  ocr::InitPerceptron(state.afterStartUp, random);
+  state.afterTraining = state.afterStartUp;
+  for (const auto name : ocr::kBuiltInTemplateNames) state.names.emplace_back(name);
+  const auto plant = [&](const char* name, auto&& edit) {
+    ocr::LessonState hostile = state;
+    edit(hostile.afterTraining);
+    std::ofstream(folder / name) << ocr::StateText(hostile);
+  };
+  plant("untrainable.json", [](ocr::Perceptron& p) { p.Biases[1] = -1e17; });
+  plant("counter-full.json", [](ocr::Perceptron& p) { p.IterationCount = INT32_MAX; });
+  plant("at-the-bound.json", [](ocr::Perceptron& p) {
+    for (int k = 1; k <= ocr::kMaxOutputs; ++k) {
+      p.Biases[k] = k % 2 ? -ocr::kMaxStateMagnitude : ocr::kMaxStateMagnitude;
+      for (double& w : p.Weights[k].Storage()) w = p.Biases[k];
+    }
+  });
+}
+
 // The scratch world: a home with the user's folder in it, files outside it
 // that hostile names point at, and a copy of the installed templates.
 struct World {
@@ -159,6 +184,7 @@ struct World {
       fs::create_directory(folder / "dir.bmp", error);
     }
     std::ofstream(folder / "notabmp.bmp") << "not a picture";
+    PlantHostileNetworks(folder);
     std::ofstream(folder / "huge.bmp", std::ios::binary) << std::string(
         "BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00"
         "\xff\xff\xff\x7f\xff\xff\xff\x7f\x01\x00\x18\x00",
@@ -202,6 +228,9 @@ const std::vector<QString> kOpenNames = {
     QStringLiteral("/dev/zero"),
     QStringLiteral("/proc/self/mem"),
     QStringLiteral("/etc/passwd"),
+    QStringLiteral("untrainable.json"),
+    QStringLiteral("counter-full.json"),
+    QStringLiteral("at-the-bound.json"),
 };
 
 // Names typed into a template dialog.
