@@ -96,7 +96,8 @@ TEST(PrepareUserTemplateFolder, NeverReplacesFollowsOrRemovesWhatIsThere) {
   EXPECT_EQ(ReadBytes((folder / "4.bmp").string()), ReadBytes((kInstalled / "4.bmp").string()));
   EXPECT_TRUE(std::filesystem::is_empty(folder / ".4.bmp.part")) << "nothing nested in it";
   std::vector<std::string> expected = InstalledNames();
-  expected.insert(expected.end(), {".3.bmp.glyph-perceptron-tmp-1-1", ".4.bmp.part", ".5.bmp.part", "Mine.bmp"});
+  expected.insert(expected.end(),
+                  {".3.bmp.glyph-perceptron-tmp-1-1", ".4.bmp.part", ".5.bmp.part", "Mine.bmp"});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(folder), expected);
 }
