@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <unordered_set>
 
 #include "companion/csv_report.h"
 #include "companion/grading.h"
@@ -64,6 +66,40 @@ void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, 
   } catch (const TemplateFileError& error) {
     report(error);
     status = kExitFileFailed;
+  }
+}
+
+// A name that is no template's, said with the names there are.
+std::string NotANameText(const Lesson& lesson, const std::string& name) {
+  std::string text = "«" + PrintableText(name) + "» — не название эталона";
+  if (const auto other = NameInOtherCase(lesson, name)) {
+    text += " (регистр букв важен: «" + PrintableText(*other) + "»)";
+  }
+  return text + "; названия: " + PrintableText(TemplateNamesText(lesson));
+}
+
+// The folders of the drawings that name no template, told once each: their
+// drawings are recognised but left out of the grades. Told when the run
+// grades by folders (some folder names a template), or when a folder's name
+// is a template's in another case; a plain folder of pictures is not.
+void TellUngradedFolders(const Lesson& lesson, const std::vector<std::string>& drawings,
+                         std::ostream& err) {
+  bool byFolders = false;
+  std::vector<std::string> others;
+  std::unordered_set<std::string> seen;
+  for (const auto& file : drawings) {
+    std::string folder = FolderOf(file);
+    if (!seen.insert(folder).second) continue;
+    if (TemplateNamed(lesson, folder)) {
+      byFolders = true;
+    } else {
+      others.push_back(std::move(folder));
+    }
+  }
+  for (const auto& folder : others) {
+    if (!byFolders && !NameInOtherCase(lesson, folder)) continue;
+    err << kProgram << ": папка " << NotANameText(lesson, folder)
+        << "; рисунки из неё не оценены\n";
   }
 }
 
@@ -131,14 +167,18 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       meant = TemplateNamed(lesson, *options.meant);
       if (!meant) {
         // Not guessed: a near name (l for L) would grade every drawing wrong.
-        err << kProgram << ": --meant: «" << PrintableText(*options.meant)
-            << "» — не название эталона\n";
+        err << kProgram << ": --meant: " << NotANameText(lesson, *options.meant) << '\n';
         return kExitUsage;
       }
     }
   }
+  if (!grading.trainingFailure && !meant) TellUngradedFolders(lesson, options.drawings, err);
   grading.grades = Grades(lesson.TemplateCount());
-  const auto printed = ReportFor(options, out);
+  // A run that could not train or load prints nothing but its reasons; the
+  // JSON object alone still comes, its trainingError saying why, for the
+  // scripts that read it.
+  std::ostringstream nowhere;
+  const auto printed = ReportFor(options, grading.trainingFailure && !options.json ? nowhere : out);
   printed->Begin(grading);
   if (!grading.trainingFailure) {
     Grade(lesson, options.drawings, meant, grading, *printed, report, status);

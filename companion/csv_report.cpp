@@ -5,20 +5,27 @@
 namespace ocr::companion {
 namespace {
 
-// One cell: quoted when it holds a comma, a quote or a line break; a text
-// that a spreadsheet would take for a formula (=, +, -, @, and a tab or a
-// carriage return before one) gets a leading apostrophe, so that a template
-// named + stays a text.
+// One cell: quoted when it holds a comma, a quote or a line break. A text
+// that a spreadsheet would take for a formula (one starting with = or @, a
+// tab or a carriage return, or with + or - and more after it) gets a
+// leading apostrophe; a template named + or - alone is no formula and is
+// written as it is.
 std::string Cell(const std::string& text) {
   std::string cell = ValidUtf8(text);
-  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos) {
-    cell.insert(cell.begin(), '\'');
-  }
+  const bool formula =
+      !cell.empty() &&
+      (std::string_view("=@\t\r").find(cell.front()) != std::string_view::npos ||
+       (std::string_view("+-").find(cell.front()) != std::string_view::npos && cell.size() > 1));
+  if (formula) cell.insert(cell.begin(), '\'');
   if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
   for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
+
+// A share as a whole number of percent, which a spreadsheet reads as a
+// number whatever its decimal separator.
+std::string Percent(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
 
 void Row(std::ostream& out, const std::vector<std::string>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << Cell(cells[i]);
@@ -71,7 +78,7 @@ class Csv final : public Report {
     std::vector<std::string> header = {"задуман \\ распознан"};
     const auto names = lesson.TemplateNames();
     header.insert(header.end(), names.begin(), names.end());
-    header.insert(header.end(), {"нет", "всего", "верно"});
+    header.insert(header.end(), {"нет", "всего", "верно", "верно, %"});
     Row(out_, header);
     for (int k = 1; k <= lesson.TemplateCount(); ++k) {
       if (grades.Drawings(k) == 0) continue;
@@ -80,13 +87,15 @@ class Csv final : public Report {
       for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
       row.push_back(std::to_string(counts[0]));
       row.push_back(std::to_string(grades.Drawings(k)));
-      row.push_back(PercentText(grades.RightOnes(k), grades.Drawings(k)));
+      row.push_back(std::to_string(grades.RightOnes(k)));
+      row.push_back(Percent(grades.RightOnes(k), grades.Drawings(k)));
       Row(out_, row);
     }
     std::vector<std::string> total(names.size() + 2, "");
     total.front() = "всего";
     total.push_back(std::to_string(grades.Drawings()));
-    total.push_back(PercentText(grades.RightOnes(), grades.Drawings()));
+    total.push_back(std::to_string(grades.RightOnes()));
+    total.push_back(Percent(grades.RightOnes(), grades.Drawings()));
     Row(out_, total);
   }
 

@@ -9,7 +9,8 @@ namespace ocr::companion {
 
 // The grades as CSV for a spreadsheet (RFC 4180, comma-separated, UTF-8): a
 // row per drawing (file, meant, recognised, right), an empty row, then the
-// confusion table (meant × recognised, with a column for none).
+// confusion table (meant × recognised, with a column for none, then the
+// drawings, the right ones and their share in whole percent, all numbers).
 std::unique_ptr<Report> CsvReport(std::ostream& out);
 
 }  // namespace ocr::companion

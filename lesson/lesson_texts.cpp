@@ -26,9 +26,13 @@ std::vector<std::string> BiasTexts(const Lesson& lesson) {
   return texts;
 }
 
+int WholePercent(int part, int whole) {
+  return static_cast<int>(std::lround(100.0 * part / whole));
+}
+
 std::string PercentText(int part, int whole) {
   if (whole == 0) return "—";
-  return std::to_string(std::lround(100.0 * part / whole)) + " %";
+  return std::to_string(WholePercent(part, whole)) + " %";
 }
 
 std::string WithLineFeeds(std::string_view text) {

@@ -22,6 +22,8 @@ std::vector<std::string> BiasTexts(const Lesson& lesson);
 // A share of a whole as both front ends write it: whole percent, "37 %";
 // a dash when there is no whole.
 std::string PercentText(int part, int whole);
+// The same share as a whole number of percent, rounded alike; whole > 0.
+int WholePercent(int part, int whole);
 
 // A text with the message box's line break (a lone carriage return) written
 // as a line feed, for a terminal.

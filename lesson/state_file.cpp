@@ -63,6 +63,13 @@ class Shape final : public nlohmann::json_sax<json> {
     return Value() && Deeper();
   }
   bool key(string_t& key) override {
+    // The companion's --json report is the file people mistake for one.
+    if (depth_ == 1 && (key == "biasHeaders" || key == "drawings")) {
+      refusal =
+          "это отчёт об оценке рисунков (--json), а не сеть; сеть записывают «Сохранить сеть…» "
+          "и --dump-state";
+      return false;
+    }
     if (keys_.back().size() == kMaxMembers) {
       refusal = "в объекте больше " + std::to_string(kMaxMembers) + " полей";
       return false;

@@ -397,17 +397,43 @@ TEST_F(LabelledDrawings, JsonAndCsvCarryTheSameGrades) {
 
   const auto asCsv = Grade({"--csv"});
   ASSERT_EQ(asCsv.status, 0) << asCsv.err;
-  const std::string expected = "файл,задуман,распознан,верно\r\n" + drawings[0] + ",L,L,да\r\n" +
-                               drawings[1] + ",L,O,нет\r\n" + drawings[2] + ",L,нет,нет\r\n" +
-                               drawings[3] + ",'+,'+,да\r\n" + drawings[4] + ",,L,\r\n" +
-                               drawings[5] +
-                               ",,Q,\r\n"
-                               "\r\n"
-                               "задуман \\ распознан,O,Q,S,L,5,4,3,'+,&,нет,всего,верно\r\n"
-                               "L,1,0,0,1,0,0,0,0,0,1,3,33 %\r\n"
-                               "'+,0,0,0,0,0,0,0,1,0,0,1,100 %\r\n"
-                               "всего,,,,,,,,,,,4,50 %\r\n";
+  const std::string expected =
+      "файл,задуман,распознан,верно\r\n" + drawings[0] + ",L,L,да\r\n" + drawings[1] +
+      ",L,O,нет\r\n" + drawings[2] + ",L,нет,нет\r\n" + drawings[3] + ",+,+,да\r\n" + drawings[4] +
+      ",,L,\r\n" + drawings[5] +
+      ",,Q,\r\n"
+      "\r\n"
+      "задуман \\ распознан,O,Q,S,L,5,4,3,+,&,нет,всего,верно,\"верно, %\"\r\n"
+      "L,1,0,0,1,0,0,0,0,0,1,3,1,33\r\n"
+      "+,0,0,0,0,0,0,0,1,0,0,1,1,100\r\n"
+      "всего,,,,,,,,,,,4,2,50\r\n";
   EXPECT_EQ(asCsv.out, expected);
+}
+
+// Folders that name no character are not guessed, and not passed over in
+// silence either: each is told once, with the names there are.
+TEST_F(LabelledDrawings, FoldersThatNameNoCharacterAreToldOnce) {
+  drawings.push_back(dir.File("l/dina.bmp"));  // twice: told once all the same
+  const auto run = Grade({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string names = "названия: O, Q, S, L, 5, 4, 3, + или Plus, & или Ampersant";
+  EXPECT_EQ(run.err,
+            "glyph-perceptron-cli: папка «l» — не название эталона (регистр букв важен: «L»); " +
+                names +
+                "; рисунки из неё не оценены\n"
+                "glyph-perceptron-cli: папка «misc» — не название эталона; " +
+                names + "; рисунки из неё не оценены\n");
+}
+
+// Without one folder named for a character, a plain folder of pictures is
+// no mistake; a folder named for one in another case is.
+TEST_F(LabelledDrawings, APlainFolderOfPicturesIsNoMistake) {
+  const auto plain = RunWith({"--seed", "9", "--dir", kTemplates, dir.File("misc/egor.bmp")});
+  EXPECT_EQ(plain.err, "");
+  const auto near = RunWith({"--seed", "9", "--dir", kTemplates, dir.File("l/dina.bmp")});
+  EXPECT_NE(near.err.find("папка «l» — не название эталона (регистр букв важен: «L»)"),
+            std::string::npos)
+      << near.err;
 }
 
 TEST_F(LabelledDrawings, MeantForAWholeListAndNeverGuessed) {
@@ -419,7 +445,10 @@ TEST_F(LabelledDrawings, MeantForAWholeListAndNeverGuessed) {
   EXPECT_EQ(Grade({"--json", "--meant", "Plus"}).status, 0) << "the file's name means + too";
   const auto unknown = Grade({"--meant", "l"});
   EXPECT_EQ(unknown.status, kExitUsage);
-  EXPECT_NE(unknown.err.find("--meant: «l» — не название эталона"), std::string::npos);
+  EXPECT_NE(unknown.err.find("--meant: «l» — не название эталона (регистр букв важен: «L»); "
+                             "названия: O, Q, S, L, 5, 4, 3, + или Plus, & или Ampersant\n"),
+            std::string::npos)
+      << unknown.err;
   EXPECT_EQ(unknown.out, "");
   EXPECT_THROW(ParseArguments({"--json", "--csv"}), std::invalid_argument);
   // With nothing meant, nothing is summed up.
@@ -507,7 +536,7 @@ TEST(Companion, TheNoiseTestOfALoadedNetworkInEveryFormat) {
   EXPECT_NE(csv.out.find("\r\n" + csvRow + "," + std::to_string(expected.Total(2)) + "\r\n"),
             std::string::npos)
       << csv.out;
-  EXPECT_EQ(csv.out.rfind("\"шум, %\",пикселей,O,Q,S,L,5,4,3,'+,&,всего\r\n", 0), 0u) << csv.out;
+  EXPECT_EQ(csv.out.rfind("\"шум, %\",пикселей,O,Q,S,L,5,4,3,+,&,всего\r\n", 0), 0u) << csv.out;
   // --seed and --dir with --load-state serve the noise test only.
   EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--seed", "1"}), std::invalid_argument);
   EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--dir", "d"}), std::invalid_argument);
@@ -593,7 +622,7 @@ TEST(Companion, CsvCellsNeverStartAFormula) {
       RunWith({"--load-state", dir.File("s.json"), "--dir", kTemplates, "--csv", "--noise"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string header = run.out.substr(0, run.out.find("\r\n"));
-  EXPECT_EQ(header, "\"шум, %\",пикселей,'=1+1,'+,'-2,'@SUM(A1),'\t=1,\"'\r=1\",3,'+,&,всего");
+  EXPECT_EQ(header, "\"шум, %\",пикселей,'=1+1,+,'-2,'@SUM(A1),'\t=1,\"'\r=1\",3,+,&,всего");
 }
 
 // Names come from files: one with a line break, an escape sequence and a NUL
@@ -656,7 +685,10 @@ TEST_P(RefusedStates, AreReportedAndNothingIsGraded) {
   EXPECT_EQ(run.status, kExitNotTrained);
   EXPECT_NE(run.err.find(dir.File("s.json") + ": " + GetParam().reason), std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out.find("Нарисованный символ"), std::string::npos);
+  EXPECT_EQ(run.out, "") << "a refused run prints nothing but its reasons";
+  const auto csv = RunWith({"--load-state", dir.File("s.json"), "--csv", Template("O.bmp")});
+  EXPECT_EQ(csv.status, kExitNotTrained);
+  EXPECT_EQ(csv.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -677,7 +709,13 @@ INSTANTIATE_TEST_SUITE_P(
                              R"("learningRate":0.5,"passCount":3}})",
                              "не состояние персептрона: скорость"},
                     BadState{"ElevenOutputs", R"({"format":1,"afterTraining":{"outputCount":11}})",
-                             "не состояние персептрона: outputCount"}),
+                             "не состояние персептрона: outputCount"},
+                    // What people mistake for a network: the --json report.
+                    BadState{"AReport",
+                             R"({"biasHeaders":["W1,0"],"biasTexts":[""],"biases":[],)"
+                             R"("drawings":[{"netInputs":[[[[1]]]]}]})",
+                             "не состояние персептрона: это отчёт об оценке рисунков (--json), а "
+                             "не сеть; сеть записывают «Сохранить сеть…» и --dump-state"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Companion, DumpsTheStateAfterStartUpAndAfterTheRun) {
