@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ inline constexpr LearningPreset kLearningPresets[] = {{0.2, 3}, {0.7, 6}};
 inline constexpr int kLearningPresetCount = 2;
 
 using OutputValues = OneBased<double, kMaxOutputs>;
+
+// The position of a rate and its passes in the learning-rate list; none for
+// a pair that is not in it.
+constexpr std::optional<int> PresetPosition(double rate, std::int32_t passes) {
+  for (int position = 0; position < kLearningPresetCount; ++position) {
+    if (kLearningPresets[position].rate == rate && kLearningPresets[position].passes == passes) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
 
 namespace detail {
 struct RuleAccess;

@@ -194,11 +194,8 @@ Perceptron NetworkOf(const json& network, const char* part) {
   const json& rate = Member(network, "learningRate");
   if (!rate.is_number()) NotAState("learningRate — не число");
   p.LearningRate = rate.get<double>();
-  bool preset = false;
-  for (const auto& known : kLearningPresets) {
-    preset = preset || (known.rate == p.LearningRate && known.passes == p.PassCount);
-  }
-  if (!preset) NotAState("скорость и число проходов не из списка (" + PresetPairsText() + ")");
+  if (!PresetPosition(p.LearningRate, p.PassCount))
+    NotAState("скорость и число проходов не из списка (" + PresetPairsText() + ")");
   ReadNumbers(Member(network, "biases"), p.Biases.Storage(), "biases");
   const json& weights = Member(network, "weights");
   if (!weights.is_array() || weights.size() != kMaxOutputs) {

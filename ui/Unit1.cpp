@@ -301,7 +301,13 @@ void TForm1::ShowTraining() {
 
 // Another network: its names, its biases, its number of outputs, and no
 // recognition yet.
+// The list shows the rate the lesson now trains at; choosing in it would
+// start afresh, so it is only shown.
 void TForm1::ShowLoaded() {
+  const Perceptron& network = lesson_.Model().Network();
+  if (const auto position = PresetPosition(network.LearningRate, network.PassCount)) {
+    ComboBox1->setCurrentIndex(*position);
+  }
   ShowTemplateNames();
   ShowBiases();
   ShowErased();

@@ -14,6 +14,7 @@
 #include "../engine/reference_rule.h"
 #include "companion/companion.h"
 #include "engine/float_text.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
 #include "ui/weights_window.h"
 #include "ui_fixture.h"
@@ -230,6 +231,22 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "слишком большой файл состояния"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// After «Открыть сеть…» the rate list shows the rate the next run trains at,
+// and nothing starts afresh for it.
+TEST_F(Networks, TheRateListShowsTheRateOfANetworkJustOpened) {
+  Start(4);
+  for (const int shown : {1, 0}) {
+    testing_support::ChooseFromList(form1->ComboBox1, shown);
+    const int kept = 1 - shown;
+    ChangeNetwork([kept](Perceptron& p) {
+      p.LearningRate = kLearningPresets[kept].rate;
+      p.PassCount = kLearningPresets[kept].passes;
+    });
+    EXPECT_EQ(form1->ComboBox1->currentText().toStdString(), kLearningRateTexts[kept]);
+    EXPECT_EQ(lesson->Model().Network().LearningRate, kLearningPresets[kept].rate);
+  }
+}
 
 // A network at the largest values a kept lesson may hold opens, and
 // training from it ends within the rule's bound, the last template trained
