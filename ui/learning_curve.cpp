@@ -28,7 +28,7 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names) {
   } else if (run.stepped) {
     label += QStringLiteral(" (по шагам)");
   }
-  label += QStringLiteral(", скорость %1").arg(Text(RateText(run.rate)));
+  label += QStringLiteral(", скорость %1").arg(Text(FloatText(run.rate)));
   if (run.interrupted) label += QStringLiteral(", прерван");
   return label;
 }

@@ -149,7 +149,7 @@ void StepTab::Refresh() {
                        .arg(step->positionInPass)
                        .arg(step->templatesInPass)
                        .arg(step->stepOfTemplate)
-                       .arg(Text(RateText(step->before.LearningRate)));
+                       .arg(Number(step->before.LearningRate));
   if (!lesson.IsStepping()) {
     status += QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
   }
