@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows(1);
   ocr::ui::TForm1& form1 = windows.form1;
-  form1.show();
+  form1.window()->show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
   QTest::qWait(200);
 

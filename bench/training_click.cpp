@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows;
   ocr::ui::TForm1& form1 = windows.form1;
-  form1.show();
+  form1.window()->show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
   form1.ShowWeights();
   if (!QTest::qWaitForWindowExposed(form1.Weights())) return 1;

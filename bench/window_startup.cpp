@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows;
-  QWidget& window = windows.form1;
+  QWidget& window = windows.window;
 #elif GLYPH_STARTUP_WINDOW == GLYPH_PLAIN_WINDOW
   ocr::ui::SetUpApplication();
   ocr::bench::PlainMainWindow window;

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
   ocr::ui::SetBoxes(&boxes);
   ocr::ui::ProgramWindows windows(2026);
   ocr::ui::TForm1& form1 = windows.form1;
-  form1.show();
-  if (!QTest::qWaitForWindowExposed(&form1)) return 1;
+  QWidget& program = windows.window;
+  program.show();
+  if (!QTest::qWaitForWindowExposed(&program)) return 1;
 
   QTest::mouseClick(form1.Button11, Qt::LeftButton);
   form1.SpinEdit1->setValue(2);
@@ -87,15 +88,15 @@ int main(int argc, char** argv) {
   QTest::mouseClick(form1.Button3, Qt::LeftButton);
   QTest::qWait(300);
 
-  const QPixmap shot = form1.screen()->grabWindow(form1.winId());
+  const QPixmap shot = program.screen()->grabWindow(program.winId());
   if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::cout << form1.Memo1->toPlainText().toStdString() << '\n';
   if (boxes.shown) return 1;
   if (argc >= 3) {
     bool saved = false;
     QTimer::singleShot(500, [&] {
-      const QRect frame = form1.frameGeometry();
-      const QPixmap screen = form1.screen()->grabWindow(0);
+      const QRect frame = program.frameGeometry();
+      const QPixmap screen = program.screen()->grabWindow(0);
       saved = screen.copy(frame).save(QString::fromLocal8Bit(argv[2]));
       if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     });
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   if (argc >= 4) {
     // The weights window after the run and the recognition, opened with its
     // shortcut as a user would.
-    form1.activateWindow();
+    program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_G, Qt::ControlModifier);
     QWidget* weights = form1.Weights();
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
   if (argc >= 5) {
     // The noise test of the trained network, seed 1, and the copies that
     // failed at 10 %.
-    form1.activateWindow();
+    program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_N, Qt::ControlModifier);
     ocr::ui::NoiseWindow* noise = form1.Noise();
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   }
   if (argc >= 8) {
     // The learning window: a second run at 0.7 beside the first at 0.2.
-    form1.activateWindow();
+    program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_L, Qt::ControlModifier);
     ocr::ui::LearningWindow* learning = form1.Learning();

@@ -25,7 +25,7 @@ TForm1::TForm1(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_
   setPalette(WindowPalette(palette()));
   setAutoFillBackground(true);
   setFixedSize(797, 597);
-  move(181, 125);
+  move(181, 125);  // where it stands when it is a window of its own
   BuildTemplateRow();
   BuildInputRow();
   BuildGrids();
@@ -234,10 +234,14 @@ void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
 
 // The lesson's windows belong to this one: they close with it.
 void TForm1::closeEvent(QCloseEvent* event) {
+  CloseLessonWindows();
+  QWidget::closeEvent(event);
+}
+
+void TForm1::CloseLessonWindows() {
   for (LessonWindow* window : findChildren<LessonWindow*>(Qt::FindDirectChildrenOnly)) {
     window->close();
   }
-  QWidget::closeEvent(event);
 }
 
 void TForm1::FormPaint() {
@@ -367,7 +371,8 @@ void TForm1::Button13Click() {
   if (form2_) form2_->exec();
 }
 
-void TForm1::Button14Click() { close(); }
+// The program's window, whatever holds this client area.
+void TForm1::Button14Click() { window()->close(); }
 
 void TForm1::ComboBox1Select(int position) { lesson_.Model().SelectPreset(position); }
 

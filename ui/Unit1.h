@@ -77,6 +77,8 @@ class TForm1 : public QWidget {
   LearningWindow* Learning() const { return learning_; }
   void SaveDrawing();
   void OpenDrawing();
+  // Closes the weights, noise test and learning windows.
+  void CloseLessonWindows();
 
   // ---- Event handlers --------------------------------------------------------
   void FormCreate();

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "ui/program_windows.h"
+#include "ui/scale_setting.h"
 #include "ui/start_up.h"
 
 namespace {
@@ -39,6 +40,7 @@ void AnswerWithoutDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   AnswerWithoutDisplay(argc, argv);
+  ocr::ui::ApplySavedScale();  // Qt takes a scale only before the application exists
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
 
@@ -48,6 +50,6 @@ int main(int argc, char** argv) {
 
   if (!ocr::ui::EnterUserTemplateFolder(ocr::ui::InstalledTemplateFolder(), std::cerr)) return 1;
   ocr::ui::ProgramWindows windows;
-  windows.form1.show();
+  windows.window.show();
   return QApplication::exec();
 }

@@ -7,15 +7,17 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/main_window.h"
 
 namespace ocr::ui {
 
-// The lesson, then the main window, then the two dialogs, hidden. All live
-// as long as this does; the dialogs are only ever shown and hidden.
+// The lesson, then the main window's client area, the two dialogs and the
+// window with its menus around the client area, hidden. All live as long as
+// this does; the dialogs are only ever shown and hidden.
 struct ProgramWindows {
   // The weights are drawn from the clock unless a seed repeats a run.
   explicit ProgramWindows(std::uint64_t seed = WeightRandom::ClockSeed())
-      : lesson(seed), form1(lesson), form2(lesson, &form1), form3(lesson, &form1) {
+      : lesson(seed), form1(lesson), form2(lesson, &form1), form3(lesson, &form1), window(form1) {
     form1.SetDialogs(&form2, &form3);
   }
   // The dialogs are the main window's children (so that they open over it)
@@ -32,6 +34,8 @@ struct ProgramWindows {
   TForm1 form1;
   TForm2 form2;
   TForm3 form3;
+  // Made last and destroyed first: it gives the client area back.
+  MainWindow window;
 };
 
 }  // namespace ocr::ui

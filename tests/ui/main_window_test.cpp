@@ -184,8 +184,8 @@ TEST_F(MainWindow, TheMapsOnScreenFollowThePictures) {
   Start();
   if (form1->devicePixelRatioF() != 1.0) GTEST_SKIP() << "reads window pixels at a ratio of 1";
   const auto onScreen = [this](const DrawGrid* grid, int column, int row) {
-    const QImage shown = form1->screen()->grabWindow(form1->winId()).toImage();
-    const QPoint centre = grid->geometry().topLeft() + DrawGrid::CellRect(column, row).center();
+    const QImage shown = mainWindow->screen()->grabWindow(mainWindow->winId()).toImage();
+    const QPoint centre = grid->mapTo(mainWindow, DrawGrid::CellRect(column, row).center());
     return shown.pixel(centre) & 0xFFFFFF;
   };
   const auto rgb = [](Colour colour) { return ToQColor(colour).rgb() & 0xFFFFFF; };
@@ -627,12 +627,13 @@ TEST_F(MainWindow, QtsOwnTextsAreRussian) {
 
 TEST_F(MainWindow, TabAndShiftTabGoRoundEveryControlInTheLaidOutOrder) {
   Start();
-  ExpectTabCycle(form1, {form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,
-                         form1->Button4,     form1->Button5,     form1->Button6,  form1->Button7,
-                         form1->Button8,     form1->Button9,     form1->Button10, form1->Button3,
-                         form1->Button28,    form1->Button11,    form1->Memo1,    form1->SpinEdit1,
-                         form1->Button12,    form1->Button13,    form1->Button14, form1->Memo2,
-                         form1->Memo3,       form1->ComboBox1});
+  ExpectTabCycle(
+      mainWindow,
+      {form1->StringGrid3, form1->StringGrid4, form1->Button1,  form1->Button2,  form1->Button4,
+       form1->Button5,     form1->Button6,     form1->Button7,  form1->Button8,  form1->Button9,
+       form1->Button10,    form1->Button3,     form1->Button28, form1->Button11, form1->Memo1,
+       form1->SpinEdit1,   form1->Button12,    form1->Button13, form1->Button14, form1->Memo2,
+       form1->Memo3,       form1->ComboBox1});
 }
 
 TEST_F(MainWindow, ArrowKeysStillMoveWithinAGrid) {

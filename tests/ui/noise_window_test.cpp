@@ -116,7 +116,7 @@ TEST_F(Noise, SaysWhatItTestsOnWhichNetworkAndClosesWithTheMainWindow) {
   Click(form1->Button11);
   QTRY_VERIFY(!window->Status->isVisible());
 
-  form1->close();
+  mainWindow->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(learning->isVisible());
 }

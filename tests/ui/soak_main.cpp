@@ -580,7 +580,7 @@ int main(int argc, char** argv) {
   std::string opened;
   {
     ocr::ui::ProgramWindows windows(seed);
-    windows.form1.show();
+    windows.window.show();
     Soak soak(windows, world, boxes, random, seconds, steps);
     soak.Start();
     QApplication::exec();

@@ -141,18 +141,19 @@ class ProgramTest : public ::testing::Test {
     form1 = &program_->form1;
     form2 = &program_->form2;
     form3 = &program_->form3;
-    form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1));
+    mainWindow = &program_->window;
+    mainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
     ActivateMain();
     Settle();
   }
 
   // Back in the main window, as a user clicks into it after a dialog.
   void ActivateMain() {
-    form1->activateWindow();
+    mainWindow->activateWindow();
     QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != form1 && !deadline.hasExpired()) QTest::qWait(5);
-    ASSERT_EQ(QApplication::activeWindow(), form1);
+    while (QApplication::activeWindow() != mainWindow && !deadline.hasExpired()) QTest::qWait(5);
+    ASSERT_EQ(QApplication::activeWindow(), mainWindow);
   }
 
   // Ctrl+Shift+key (or other modifiers) to whatever has the focus in the
@@ -230,6 +231,8 @@ class ProgramTest : public ::testing::Test {
 
   RecordingBoxes boxes;
   SharedLesson* lesson = nullptr;
+  // The program's window, its menus around the main window's client area.
+  ocr::ui::MainWindow* mainWindow = nullptr;
   TForm1* form1 = nullptr;
   TForm2* form2 = nullptr;
   TForm3* form3 = nullptr;

@@ -100,8 +100,8 @@ class Weights : public ProgramTest {
   void ChooseFromGridMenu(QWidget* grid, QAction* entry) {
     QWidget* viewport = qobject_cast<QAbstractScrollArea*>(grid)->viewport();
     const QPoint at = viewport->rect().center();
-    QTest::mouseClick(form1->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      viewport->mapTo(form1, at));
+    QTest::mouseClick(mainWindow->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      viewport->mapTo(mainWindow, at));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "no context menu opened";
     ASSERT_EQ(menu, form1->GridMenu);

@@ -1,0 +1,168 @@
+// The menu bar over the main window's client area: every command found from
+// it, the manual, the About box and the scale for a projector.
+
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "ui/main_window.h"
+#include "ui/scale_setting.h"
+#include "ui/weights_window.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using testing_support::ProgramTest;
+
+class MenuBar : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    // The settings go to this test's folder, never to the user's.
+    previousConfig_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(File("config")));
+  }
+  void TearDown() override {
+    qputenv("XDG_CONFIG_HOME", previousConfig_);
+    ProgramTest::TearDown();
+  }
+
+  // Opens a menu of the bar with a click on its title, as a user does.
+  QMenu* OpenMenu(QMenu* menu) {
+    ActivateMain();
+    QMenuBar* bar = mainWindow->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    return menu;
+  }
+
+  // Clicks an entry of a menu that is open.
+  static void ClickEntry(QMenu* menu, QAction* entry) {
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    Settle();
+  }
+
+  QList<QAction*> BarActions() const {
+    QList<QAction*> all;
+    for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->ScaleMenu,
+                        mainWindow->HelpMenu}) {
+      all += menu->actions();
+    }
+    return all;
+  }
+
+ private:
+  QByteArray previousConfig_;
+};
+
+// The client area is the window it always was, under the menus.
+TEST_F(MenuBar, StandsAboveTheUnchangedClientArea) {
+  Start();
+  const QRect bar = mainWindow->menuBar()->geometry();
+  EXPECT_EQ(bar.top(), 0);
+  EXPECT_GT(bar.height(), 0);
+  EXPECT_EQ(form1->geometry(), QRect(0, bar.bottom() + 1, 797, 597));
+  EXPECT_EQ(mainWindow->size(), QSize(797, 597 + bar.height()));
+  EXPECT_EQ(mainWindow->windowTitle(), form1->windowTitle());
+  QStringList titles;
+  for (QAction* menu : mainWindow->menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"&Файл", "&Вид", "&Справка"}));
+}
+
+// Whatever the grids' context menu offers, the bar offers too, with the
+// same shortcut.
+TEST_F(MenuBar, HoldsEveryCommandOfTheContextMenus) {
+  Start();
+  const auto bar = BarActions();
+  for (QAction* entry : form1->GridMenu->actions()) {
+    if (entry->isSeparator()) continue;
+    EXPECT_TRUE(bar.contains(entry)) << entry->text().toStdString();
+  }
+}
+
+// Chosen from the bar, a command does what its shortcut does.
+TEST_F(MenuBar, ItsEntriesRunTheirCommands) {
+  Start();
+  ClickEntry(OpenMenu(mainWindow->ViewMenu), form1->ShowWeightsAction);
+  ASSERT_NE(form1->Weights(), nullptr);
+  EXPECT_TRUE(form1->Weights()->isVisible());
+  ClickEntry(OpenMenu(mainWindow->FileMenu), form1->OpenNetworkAction);
+  EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Открыть сеть")});
+  ClickEntry(OpenMenu(mainWindow->FileMenu), mainWindow->ExitAction);
+  EXPECT_FALSE(mainWindow->isVisible());
+  EXPECT_FALSE(form1->Weights()->isVisible()) << "the lesson's windows close with the program's";
+}
+
+// F1 opens the manual, whose table names every command of the menus with
+// its menu and its shortcut as the menus have them.
+TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
+  Start();
+  Press(Qt::Key_F1, Qt::NoModifier);
+  HelpWindow* manual = mainWindow->Manual();
+  ASSERT_NE(manual, nullptr);
+  EXPECT_TRUE(manual->isVisible());
+  const QString html = ManualHtml();
+  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->HelpMenu}) {
+    const QString title = menu->title().remove(QChar('&'));
+    for (QAction* entry : menu->actions()) {
+      if (entry->isSeparator() || entry->menu() != nullptr) continue;
+      const QString row =
+          QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+              .arg(entry->text(), title, entry->shortcut().toString(QKeySequence::NativeText));
+      EXPECT_TRUE(html.contains(row)) << row.toStdString();
+    }
+  }
+  EXPECT_TRUE(manual->Text->toPlainText().contains(QStringLiteral("Меню и клавиши")));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manual,
+                  Qt::Key_Escape);
+  EXPECT_FALSE(manual->isVisible());
+}
+
+TEST_F(MenuBar, AboutNamesTheVersionAndTheLicence) {
+  Start();
+  ClickEntry(OpenMenu(mainWindow->HelpMenu), mainWindow->AboutAction);
+  ASSERT_EQ(boxes.messages.size(), 1);
+  EXPECT_TRUE(boxes.messages[0].contains("Версия " + QCoreApplication::applicationVersion()))
+      << boxes.messages[0].toStdString();
+  EXPECT_TRUE(boxes.messages[0].contains("GNU GPL"));
+}
+
+// A scale chosen in the menu is kept for the next start, which takes it up;
+// Qt's own scale set by the user wins.
+TEST_F(MenuBar, AScaleIsKeptForTheNextStart) {
+  Start();
+  QMenu* view = OpenMenu(mainWindow->ViewMenu);
+  // The submenu opens as the pointer rests on its entry.
+  QTest::mouseMove(view, view->actionGeometry(mainWindow->ScaleMenu->menuAction()).center());
+  QTRY_VERIFY_WITH_TIMEOUT(mainWindow->ScaleMenu->isVisible(), 5000);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->ScaleMenu));
+  ClickEntry(mainWindow->ScaleMenu, mainWindow->ScaleActions[1]);
+  EXPECT_EQ(boxes.messages,
+            QStringList{"Масштаб 150 % будет применён при следующем запуске программы."});
+  EXPECT_EQ(SettingsFile().toStdString(), File("config") + "/glyph-perceptron/settings.ini");
+  EXPECT_EQ(SavedScale(), 150);
+  EXPECT_TRUE(mainWindow->ScaleActions[1]->isChecked());
+
+  const QByteArray previous = qgetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCALE_FACTOR");
+  ApplySavedScale();
+  EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), "1.5");
+  qputenv("QT_SCALE_FACTOR", "2");
+  ApplySavedScale();
+  EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), "2");
+  if (previous.isNull()) {
+    qunsetenv("QT_SCALE_FACTOR");
+  } else {
+    qputenv("QT_SCALE_FACTOR", previous);
+  }
+  // Anything else in the file is no scale.
+  QSettings(SettingsFile(), QSettings::IniFormat).setValue("window/scale", 175);
+  EXPECT_EQ(SavedScale(), 100);
+}
+
+}  // namespace
+}  // namespace ocr::ui

@@ -1,0 +1,51 @@
+#pragma once
+
+// The program's window: a menu bar over the main window's client area,
+// which stays as it is (797 × 597 pixels, every control in place). The menus
+// hold every command of the context menus with the same shortcuts, and the
+// manual, the About box and the scale for a projector.
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <array>
+
+#include "ui/Unit1.h"
+#include "ui/help_window.h"
+#include "ui/scale_setting.h"
+
+namespace ocr::ui {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // The client is owned elsewhere: the window gives it back when destroyed.
+  explicit MainWindow(TForm1& client);
+  ~MainWindow() override;
+
+  TForm1& Client() const { return client_; }
+  // The manual (F1), made on first use.
+  void ShowManual();
+  HelpWindow* Manual() const { return manual_; }
+  void ShowAbout();
+  // Keeps the scale for the next start and says so.
+  void ChooseScale(int percent);
+
+  QMenu* FileMenu;
+  QMenu* ViewMenu;
+  QMenu* ScaleMenu;
+  QMenu* HelpMenu;
+  QAction* ExitAction;
+  QAction* ManualAction;
+  QAction* AboutAction;
+  std::array<QAction*, kScales.size()> ScaleActions{};
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TForm1& client_;
+  HelpWindow* manual_ = nullptr;
+};
+
+}  // namespace ocr::ui
