@@ -9,6 +9,7 @@
 #include "companion/grading.h"
 #include "companion/json_report.h"
 #include "companion/text_report.h"
+#include "engine/field_scaling.h"
 #include "lesson/lesson.h"
 #include "lesson/state_file.h"
 #include "lesson/valid_utf8.h"
@@ -105,12 +106,19 @@ void TellUngradedFolders(const Lesson& lesson, const std::vector<std::string>& d
 
 // Each drawing is reported as soon as it is graded and then forgotten.
 void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::optional<int> meant,
-           Grading& grading, Report& out, Reporter& report, int& status) {
+           Grading& grading, Report& out, Reporter& report, std::ostream& err, int& status) {
   for (const auto& file : drawings) {
     GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}, std::nullopt};
     result.meant = meant ? meant : MeantByFolder(lesson, file);
     try {
-      result.recognition = lesson.Recognize(LoadPictureFile(file));
+      GlyphRaster picture = LoadPictureFile(file);
+      if (!IsFieldSized(picture)) {
+        // Brought to the field as the window brings it, and said: never cropped.
+        err << kProgram << ": " << PrintableText(file) << ": рисунок " << picture.Width() << " × "
+            << picture.Height() << " пикселей приведён к полю 30 × 30\n";
+        picture = ScaledToField(picture);
+      }
+      result.recognition = lesson.Recognize(picture);
       if (result.recognition.winner)
         result.winnerName = lesson.TemplateName(*result.recognition.winner);
       result.lines = lesson.RecognitionLines();
@@ -181,7 +189,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   const auto printed = ReportFor(options, grading.trainingFailure && !options.json ? nowhere : out);
   printed->Begin(grading);
   if (!grading.trainingFailure) {
-    Grade(lesson, options.drawings, meant, grading, *printed, report, status);
+    Grade(lesson, options.drawings, meant, grading, *printed, report, err, status);
   }
   if (options.noise && !grading.trainingFailure) {
     const std::uint64_t noiseSeed = options.seed.value_or(seed);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include "engine/field_scaling.h"
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
@@ -14,6 +15,7 @@
 #include "ui/message_boxes.h"
 #include "ui/network_files.h"
 #include "ui/noise_window.h"
+#include "ui/picture_files.h"
 #include "ui/qt_text.h"
 #include "ui/weights_window.h"
 
@@ -417,8 +419,15 @@ void TForm1::OpenDrawing() {
   const QString fileName =
       Boxes().OpenFileName(this, QStringLiteral("Открыть рисунок"), FileKind::Picture);
   if (fileName.isEmpty()) return;
-  // As if drawn: the field and its map change, nothing else.
-  Image2->SetPicture(LoadPictureFile(PathOf(fileName)));
+  // As if drawn: the field and its map change, nothing else. A picture of
+  // another size is brought to the field, and the window says so.
+  GlyphRaster picture = ReadAnyPicture(fileName);
+  if (IsFieldSized(picture)) {
+    Image2->SetPicture(picture);
+    return;
+  }
+  Image2->SetPicture(ScaledToField(picture));
+  Boxes().Message(this, ScaledPictureText(picture.Width(), picture.Height()));
 }
 
 void TForm1::Image2MouseDown() { Image2->PenDown(); }

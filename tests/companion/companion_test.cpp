@@ -610,6 +610,26 @@ TEST(Companion, EachDrawingIsReportedBeforeTheNextIsRead) {
   }
 }
 
+// A drawing of another size is brought to the field as the window brings
+// it, and the companion says so: never a silent crop of its corner.
+TEST(Companion, ADrawingOfAnotherSizeIsBroughtToTheFieldAndToldSo) {
+  TempDir dir;
+  const GlyphRaster ell = LoadPictureFile(Template("L.bmp"));
+  GlyphRaster large(300, 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) large.SetPixel(x, y, ell.Pixel(x / 10, y / 10));
+  }
+  SavePictureFile(large, dir.File("large.bmp"));
+  const auto run = RunWith(
+      {"--seed", "3", "--dir", kTemplates, "--json", dir.File("large.bmp"), Template("L.bmp")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "glyph-perceptron-cli: " + dir.File("large.bmp") +
+                         ": рисунок 300 × 300 пикселей приведён к полю 30 × 30\n");
+  const json report = json::parse(run.out);
+  EXPECT_EQ(report["drawings"][0]["netInputs"], report["drawings"][1]["netInputs"])
+      << "graded as the L it shows";
+}
+
 // A name a spreadsheet would run as a formula stays a text in the CSV,
 // also behind a tab or a carriage return.
 TEST(Companion, CsvCellsNeverStartAFormula) {

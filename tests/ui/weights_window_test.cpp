@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
+#include "ui/picture_files.h"
 #include "ui/qt_text.h"
 #include "ui_fixture.h"
 
@@ -455,6 +457,49 @@ TEST_F(Drawings, TheShortcutsWorkWhereverTheFocusIs) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
   ASSERT_NE(form1->Weights(), nullptr);
   EXPECT_TRUE(form1->Weights()->isVisible());
+}
+
+// Drawings from any paint program: every BMP Qt reads and PNG open; a
+// picture of another size is brought to the field by the documented rule,
+// and the window says so.
+TEST_F(Drawings, AnyPictureOpensAndOneOfAnotherSizeIsBroughtToTheField) {
+  Start();
+  const GlyphRaster ell = LoadPictureFile("L.bmp");
+  QImage large(300, 300, QImage::Format_RGB32);
+  large.fill(Qt::white);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      if (ell.Pixel(x / 10, y / 10) != kWhite) large.setPixel(x, y, qRgb(0, 0, 0));
+    }
+  }
+  ASSERT_TRUE(large.save(QString::fromStdString(File("large.png"))));
+  ASSERT_TRUE(large.convertToFormat(QImage::Format_Mono)
+                  .save(QString::fromStdString(File("one-bit.bmp")), "BMP"));
+  QImage exact(30, 30, QImage::Format_RGB32);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const Colour c = ell.Pixel(x, y);
+      exact.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+    }
+  }
+  ASSERT_TRUE(exact.save(QString::fromStdString(File("exact.png"))));
+  for (const char* name : {"large.png", "one-bit.bmp"}) {
+    boxes.messages.clear();
+    form1->Image2->SetPicture(GlyphRaster());
+    boxes.fileName = QString::fromStdString(File(name));
+    Press(Qt::Key_O);
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+    EXPECT_EQ(boxes.messages, QStringList{ScaledPictureText(300, 300)}) << name;
+    EXPECT_EQ(form1->Image2->Picture(), ell) << name;
+  }
+  boxes.messages.clear();
+  boxes.fileName = QString::fromStdString(File("exact.png"));
+  Press(Qt::Key_O);
+  EXPECT_TRUE(boxes.messages.isEmpty()) << "a picture of the field's size is taken as it is";
+  EXPECT_EQ(form1->Image2->Picture(), ell);
+  // What the field shows is what is recognised: the grid and the vector follow.
+  Click(form1->Button3);
+  EXPECT_EQ(form1->LastRecognition()->pixelMap, PixelMap(ell));
 }
 
 // A refused write and unreadable files: the box names the file and the
