@@ -21,6 +21,12 @@ namespace {
 
 constexpr const char* kProgram = "glyph-perceptron-cli";
 
+// The companion reads the templates' own BMP (24 bits a pixel, 40-byte
+// header) at any size; the window reads every BMP and PNG.
+constexpr const char* kOtherFormatAdvice =
+    "; здесь читаются рисунки BMP с 24 битами на пиксель: откройте рисунок в окне программы "
+    "(«Открыть рисунок…» читает любой BMP и PNG) и сохраните его («Сохранить рисунок…»)";
+
 class Reporter {
  public:
   explicit Reporter(std::ostream& err) : err_(err) {}
@@ -123,7 +129,11 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
         result.winnerName = lesson.TemplateName(*result.recognition.winner);
       result.lines = lesson.RecognitionLines();
     } catch (const TemplateFileError& error) {
-      result.failure = report(error);
+      // A picture in another format: say what to do with it.
+      result.failure = report(error.Reason().starts_with(kInvalidBitmapReason)
+                                  ? TemplateFileError(FileAction::Read, error.FullPath(),
+                                                      error.Reason() + kOtherFormatAdvice)
+                                  : error);
       status = kExitFileFailed;
     }
     grading.grades.Add(result);

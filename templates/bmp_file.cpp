@@ -1,5 +1,8 @@
 #include "templates/bmp_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ocr {
 namespace {
 
@@ -35,6 +38,10 @@ std::uint64_t RowSize(std::uint64_t width) { return (width * 3 + 3) / 4 * 4; }
 }  // namespace
 
 GlyphRaster ParseBmp(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), bytes.begin())) {
+    throw BmpFormatError("рисунок PNG, а не BMP");
+  }
   if (bytes.size() < kHeadersSize) throw BmpFormatError("файл короче заголовков");
   if (bytes[0] != 'B' || bytes[1] != 'M') throw BmpFormatError("нет подписи BM");
   const std::uint32_t dataOffset = ReadU32(bytes, 10);

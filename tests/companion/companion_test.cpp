@@ -630,6 +630,22 @@ TEST(Companion, ADrawingOfAnotherSizeIsBroughtToTheFieldAndToldSo) {
       << "graded as the L it shows";
 }
 
+// A picture the companion does not read is refused with what to do.
+TEST(Companion, APictureInAnotherFormatIsRefusedWithWhatToDo) {
+  TempDir dir;
+  std::ofstream(dir.File("drawing.png"), std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const auto run =
+      RunWith({"--seed", "3", "--dir", kTemplates, dir.File("drawing.png"), Template("O.bmp")});
+  EXPECT_EQ(run.status, kExitFileFailed);
+  EXPECT_NE(run.err.find(dir.File("drawing.png") + ": " + std::string(kInvalidBitmapReason) +
+                         " (рисунок PNG, а не BMP); здесь читаются рисунки BMP с 24 битами на "
+                         "пиксель: откройте рисунок в окне программы («Открыть рисунок…» "
+                         "читает любой BMP и PNG) и сохраните его («Сохранить рисунок…»)\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // A name a spreadsheet would run as a formula stays a text in the CSV,
 // also behind a tab or a carriage return.
 TEST(Companion, CsvCellsNeverStartAFormula) {
