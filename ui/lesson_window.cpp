@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLayout>
 #include <QTimer>
 
+#include "ui/main_window.h"
 #include "ui/window_style.h"
 
 namespace ocr::ui {
@@ -16,10 +18,17 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
   setAutoFillBackground(true);
   setAttribute(Qt::WA_QuitOnClose, false);
 
-  auto* close = new QAction(this);
-  close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
-  connect(close, &QAction::triggered, this, &QWidget::close);
-  addAction(close);
+  Menus = new QMenuBar(this);
+  FileMenu = Menus->addMenu(QStringLiteral("&Файл"));
+  CloseAction = FileMenu->addAction(QStringLiteral("Закрыть"));
+  CloseAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)});
+  connect(CloseAction, &QAction::triggered, this, &QWidget::close);
+  addAction(CloseAction);
+  HelpMenu = Menus->addMenu(QStringLiteral("&Справка"));
+  ManualAction = HelpMenu->addAction(QStringLiteral("Руководство"));
+  ManualAction->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(ManualAction, &QAction::triggered, this, [this] { ShowManualFor(this); });
+  addAction(ManualAction);
 
   // One command often changes the lesson many times (a training run trains
   // 27 templates): the window reads it once, after the command.
@@ -37,6 +46,8 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
 void LessonWindow::Changed(LessonChange) {}
 
 void LessonWindow::showEvent(QShowEvent* event) {
+  // Over whatever the window laid out, once it has its layout.
+  if (layout() != nullptr && layout()->menuBar() == nullptr) layout()->setMenuBar(Menus);
   Refresh();
   QWidget::showEvent(event);
 }

@@ -6,6 +6,9 @@
 // they show, once after a command. The main window owns them and closes
 // them with itself; none of them keeps the program running.
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +20,14 @@ namespace ocr::ui {
 class LessonWindow : public QWidget {
   Q_OBJECT
  public:
+  // Its menus: «Файл» (what the window can keep or take up, then «Закрыть»,
+  // Escape) and «Справка» (the program's manual, F1).
+  QMenuBar* Menus;
+  QMenu* FileMenu;
+  QMenu* HelpMenu;
+  QAction* CloseAction;
+  QAction* ManualAction;
+
   // Shows the lesson's current state now (the window does this by itself
   // after every command, at the next turn of the event loop, while shown).
   virtual void Refresh() = 0;

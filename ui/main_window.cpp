@@ -87,4 +87,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+void ShowManualFor(QWidget* window) {
+  for (QWidget* w = window; w != nullptr; w = w->parentWidget()) {
+    if (auto* main = qobject_cast<MainWindow*>(w)) {
+      main->ShowManual();
+      return;
+    }
+  }
+}
+
 }  // namespace ocr::ui

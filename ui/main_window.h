@@ -48,4 +48,7 @@ class MainWindow : public QMainWindow {
   HelpWindow* manual_ = nullptr;
 };
 
+// Shows the program's manual from any of its windows.
+void ShowManualFor(QWidget* window);
+
 }  // namespace ocr::ui

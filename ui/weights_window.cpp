@@ -53,6 +53,8 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   OpenNetworkAction = network.open;
   auto* menu = new QMenu(this);
   menu->addActions({SaveNetworkAction, OpenNetworkAction});
+  FileMenu->insertActions(CloseAction, {SaveNetworkAction, OpenNetworkAction});
+  FileMenu->insertSeparator(CloseAction);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint& at) { menu->popup(mapToGlobal(at)); });

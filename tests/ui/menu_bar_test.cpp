@@ -5,8 +5,11 @@
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
+#include <functional>
 
+#include "ui/learning_window.h"
 #include "ui/main_window.h"
+#include "ui/noise_window.h"
 #include "ui/scale_setting.h"
 #include "ui/weights_window.h"
 #include "ui_fixture.h"
@@ -120,6 +123,45 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manual,
                   Qt::Key_Escape);
   EXPECT_FALSE(manual->isVisible());
+}
+
+// The lesson's windows have the menus that fit them: «Файл» with what they
+// keep and «Закрыть», «Справка» with the manual on F1 there too.
+TEST_F(MenuBar, TheLessonsWindowsHaveMenusThatFitThem) {
+  Start();
+  const std::pair<int, std::function<LessonWindow*()>> windows[] = {
+      {Qt::Key_G, [this] { return static_cast<LessonWindow*>(form1->Weights()); }},
+      {Qt::Key_N, [this] { return static_cast<LessonWindow*>(form1->Noise()); }},
+      {Qt::Key_L, [this] { return static_cast<LessonWindow*>(form1->Learning()); }}};
+  for (const auto& [key, made] : windows) {
+    Press(key, Qt::ControlModifier);
+    LessonWindow* window = made();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(window->Menus->isVisible()) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->Menus->geometry().top(), 0);
+    QStringList entries;
+    for (QAction* entry : window->FileMenu->actions()) {
+      if (!entry->isSeparator()) entries << entry->text();
+    }
+    if (window == form1->Weights()) {
+      EXPECT_EQ(entries, (QStringList{"Сохранить сеть…", "Открыть сеть…", "Закрыть"}));
+    } else {
+      EXPECT_EQ(entries, QStringList{"Закрыть"});
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F1);
+    ASSERT_NE(mainWindow->Manual(), nullptr);
+    EXPECT_TRUE(mainWindow->Manual()->isVisible());
+    mainWindow->Manual()->close();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(window->Menus, Qt::LeftButton, Qt::NoModifier,
+                      window->Menus->actionGeometry(window->FileMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->FileMenu));
+    QTest::mouseClick(window->FileMenu, Qt::LeftButton, Qt::NoModifier,
+                      window->FileMenu->actionGeometry(window->CloseAction).center());
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 TEST_F(MenuBar, AboutNamesTheVersionAndTheLicence) {
