@@ -57,6 +57,10 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
     Report(title);
     return {};
   }
+  bool Print(QWidget*, QPrinter&) override {
+    Report(QStringLiteral("Печать"));
+    return false;
+  }
   void Report(const QString& text) {
     shown = true;
     std::cerr << "window_screenshot: a box would show: " << text.toStdString() << '\n';

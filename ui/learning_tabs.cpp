@@ -66,7 +66,8 @@ StepTab::StepTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesso
   BuildOutputs();
   auto* middle = new QHBoxLayout;
   middle->addWidget(StepOutputs, 1);
-  middle->addLayout(BuildMaps());
+  BuildMaps();
+  middle->addWidget(StepMaps, 0, Qt::AlignTop);
   StepChange = Wrapped(this);
   layout->addWidget(StepStatus);
   layout->addLayout(middle, 1);
@@ -113,23 +114,23 @@ void StepTab::BuildOutputs() {
   });
 }
 
-QLayout* StepTab::BuildMaps() {
-  Before = new ValueGrid(QStringLiteral("вес до шага"), this);
-  After = new ValueGrid(QStringLiteral("вес после шага"), this);
+void StepTab::BuildMaps() {
+  StepMaps = new QWidget(this);
+  Before = new ValueGrid(QStringLiteral("вес до шага"), StepMaps);
+  After = new ValueGrid(QStringLiteral("вес после шага"), StepMaps);
   for (ValueGrid* map : {Before, After}) map->setFixedSize(185, 185);
-  StepLegend = new WeightLegend(this);
-  auto* maps = new QGridLayout;
-  auto* beforeLabel = new QLabel(QStringLiteral("Веса до шага"), this);
-  auto* afterLabel = new QLabel(QStringLiteral("Веса после шага"), this);
+  StepLegend = new WeightLegend(StepMaps);
+  auto* maps = new QGridLayout(StepMaps);
+  maps->setContentsMargins(0, 0, 0, 0);
+  auto* beforeLabel = new QLabel(QStringLiteral("Веса до шага"), StepMaps);
+  auto* afterLabel = new QLabel(QStringLiteral("Веса после шага"), StepMaps);
   maps->addWidget(beforeLabel, 0, 0);
   maps->addWidget(afterLabel, 0, 1);
   maps->addWidget(Before, 1, 0);
   maps->addWidget(After, 1, 1);
   maps->addWidget(StepLegend, 2, 0, 1, 2);
-  maps->setRowStretch(3, 1);
   NameByLabel(beforeLabel, Before);
   NameByLabel(afterLabel, After);
-  return maps;
 }
 
 void StepTab::Refresh() {
@@ -261,22 +262,23 @@ WhyTab::WhyTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_
 }
 
 QLayout* WhyTab::BuildContributions() {
-  Contributions = new ValueGrid(QStringLiteral("вклад"), this);
+  ContributionsFigure = new QWidget(this);
+  Contributions = new ValueGrid(QStringLiteral("вклад"), ContributionsFigure);
   Contributions->setFixedSize(185, 185);
   Contributions->setAccessibleName(QStringLiteral("Вклад каждого нарисованного пикселя"));
-  WhyLegend = new WeightLegend(this);
+  WhyLegend = new WeightLegend(ContributionsFigure);
   WhySum = Wrapped(this);
   WhySum->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   WhySum->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  auto* mapColumn = new QVBoxLayout;
+  auto* mapColumn = new QVBoxLayout(ContributionsFigure);
+  mapColumn->setContentsMargins(0, 0, 0, 0);
   mapColumn->addWidget(new QLabel(
       QStringLiteral("Вклад пикселей (вход × вес),\nполе выровнено, как при распознавании:"),
-      this));
+      ContributionsFigure));
   mapColumn->addWidget(Contributions);
   mapColumn->addWidget(WhyLegend);
-  mapColumn->addStretch();
   auto* lower = new QHBoxLayout;
-  lower->addLayout(mapColumn);
+  lower->addWidget(ContributionsFigure, 0, Qt::AlignTop);
   lower->addWidget(WhySum, 1);
   return lower;
 }

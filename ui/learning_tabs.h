@@ -44,6 +44,7 @@ class StepTab : public QWidget {
   QPushButton* FinishRunButton;
   QLabel* StepStatus;
   QTableWidget* StepOutputs;  // a row per output: t, y, t − y, net input
+  QWidget* StepMaps;          // the maps before and after with their captions and legend
   ValueGrid* Before;
   ValueGrid* After;
   WeightLegend* StepLegend;
@@ -52,7 +53,7 @@ class StepTab : public QWidget {
  private:
   void BuildButtons(QLayout* layout);
   void BuildOutputs();
-  QLayout* BuildMaps();
+  void BuildMaps();
   void ShowNoStep();
   void ShowOutputs(const StepView& step);
   void ShowMaps();
@@ -72,6 +73,7 @@ class WhyTab : public QWidget {
   QLabel* WhyStatus;
   NetInputBars* WhyBars;
   QComboBox* WhyOutput;
+  QWidget* ContributionsFigure;  // the map with its caption and legend
   ValueGrid* Contributions;
   WeightLegend* WhyLegend;
   QLabel* WhySum;

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "ui/figure_export.h"
+
 namespace ocr::ui {
 
 LearningWindow::LearningWindow(SharedLesson& lesson, QWidget* parent)
@@ -20,6 +22,10 @@ LearningWindow::LearningWindow(SharedLesson& lesson, QWidget* parent)
     if (isVisible()) Refresh();
   });
   connect(Why, &WhyTab::OutputChosen, this, &LearningWindow::Explain);
+  AddFigure(this, ExportMenu, CurveView->Curve, QStringLiteral("Кривая обучения"));
+  AddFigure(this, ExportMenu, Stepping->StepMaps, QStringLiteral("Веса до и после шага"));
+  AddFigure(this, ExportMenu, Why->WhyBars, QStringLiteral("Сетевые входы"));
+  AddFigure(this, ExportMenu, Why->ContributionsFigure, QStringLiteral("Вклад пикселей"));
   resize(900, 640);
 }
 

@@ -20,6 +20,8 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
 
   Menus = new QMenuBar(this);
   FileMenu = Menus->addMenu(QStringLiteral("&Файл"));
+  ExportMenu = FileMenu->addMenu(QStringLiteral("Экспорт"));
+  FileMenu->addSeparator();
   CloseAction = FileMenu->addAction(QStringLiteral("Закрыть"));
   CloseAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)});
   connect(CloseAction, &QAction::triggered, this, &QWidget::close);

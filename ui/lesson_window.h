@@ -20,10 +20,12 @@ namespace ocr::ui {
 class LessonWindow : public QWidget {
   Q_OBJECT
  public:
-  // Its menus: «Файл» (what the window can keep or take up, then «Закрыть»,
-  // Escape) and «Справка» (the program's manual, F1).
+  // Its menus: «Файл» (what the window can keep or take up, «Экспорт» of
+  // its pictures, then «Закрыть», Escape) and «Справка» (the program's
+  // manual, F1).
   QMenuBar* Menus;
   QMenu* FileMenu;
+  QMenu* ExportMenu;
   QMenu* HelpMenu;
   QAction* CloseAction;
   QAction* ManualAction;

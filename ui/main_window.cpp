@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "ui/figure_export.h"
 #include "ui/message_boxes.h"
 #include "ui/window_style.h"
 
@@ -23,6 +24,10 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
   FileMenu->addActions({client.SaveDrawingAction, client.OpenDrawingAction});
   FileMenu->addSeparator();
   FileMenu->addActions({client.SaveNetworkAction, client.OpenNetworkAction});
+  FileMenu->addSeparator();
+  ExportMenu = FileMenu->addMenu(QStringLiteral("Экспорт"));
+  AddFigure(&client, ExportMenu, client.DrawGrid1, client.Label4->text());
+  AddFigure(&client, ExportMenu, client.DrawGrid2, client.Label7->text());
   FileMenu->addSeparator();
   ExitAction = FileMenu->addAction(QStringLiteral("Выход"));
   ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

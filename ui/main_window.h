@@ -32,6 +32,7 @@ class MainWindow : public QMainWindow {
   void ChooseScale(int percent);
 
   QMenu* FileMenu;
+  QMenu* ExportMenu;  // the pixel grids, also from their context menus
   QMenu* ViewMenu;
   QMenu* ScaleMenu;
   QMenu* HelpMenu;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -43,6 +44,11 @@ class QtBoxes : public MessageBoxes {
   }
   QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) override {
     return ChosenFile(parent, title, kind, QFileDialog::AcceptOpen);
+  }
+  bool Print(QWidget* parent, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    return dialog.exec() == QDialog::Accepted;
   }
 
  private:
@@ -85,10 +91,23 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& titl
                                             const QString& folder, FileKind kind,
                                             QFileDialog::AcceptMode mode) {
   static NameOnlyFileTypes types;
-  auto dialog = std::make_unique<QFileDialog>(
-      parent, title, folder,
-      kind == FileKind::Picture ? QStringLiteral("Рисунки BMP (*.bmp);;Все файлы (*)")
-                                : QStringLiteral("Сети персептрона JSON (*.json);;Все файлы (*)"));
+  const QString filter = [kind] {
+    switch (kind) {
+      case FileKind::Picture:
+        return QStringLiteral("Рисунки BMP (*.bmp)");
+      case FileKind::Network:
+        return QStringLiteral("Сети персептрона JSON (*.json)");
+      case FileKind::PngPicture:
+        return QStringLiteral("Рисунки PNG (*.png)");
+      case FileKind::SvgPicture:
+        return QStringLiteral("Рисунки SVG (*.svg)");
+      case FileKind::PdfDocument:
+        return QStringLiteral("Документы PDF (*.pdf)");
+    }
+    return QString();
+  }();
+  auto dialog = std::make_unique<QFileDialog>(parent, title, folder,
+                                              filter + QStringLiteral(";;Все файлы (*)"));
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                       : QFileDialog::ExistingFile);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QObject>
+#include <QPrinter>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -17,8 +18,9 @@
 
 namespace ocr::ui {
 
-// What a file dialog chooses: a BMP picture or a kept network (JSON).
-enum class FileKind { Picture, Network };
+// What a file dialog chooses: a BMP picture, a kept network (JSON), or an
+// exported figure.
+enum class FileKind { Picture, Network, PngPicture, SvgPicture, PdfDocument };
 
 class MessageBoxes {
  public:
@@ -36,6 +38,9 @@ class MessageBoxes {
   // caller does both, whichever boxes are in use.
   virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
+  // The standard print dialog, which sets up `printer`: false when the user
+  // cancels.
+  virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // Tells a file's type and icon in the file dialogs by its name alone. Qt's

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "lesson/lesson_texts.h"
+#include "ui/figure_export.h"
 #include "ui/message_boxes.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -140,6 +141,7 @@ NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
   Chart = new NoiseChart(this);
   layout->addWidget(Chart, 1);
   BuildFailed(layout);
+  AddFigure(this, ExportMenu, Chart, QStringLiteral("Проверка шумом"));
   resize(640, 620);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "ui/controls.h"
+#include "ui/figure_export.h"
 #include "ui/network_files.h"
 #include "ui/qt_text.h"
 #include "ui/window_style.h"
@@ -31,9 +32,14 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
                  content);
   intro->setWordWrap(true);
   layout->addWidget(intro);
-  layout->addLayout(BuildMaps(content));
-  layout->addLayout(BuildLegend(content));
-  BuildBars(content, layout);
+  MapsFigure = new QWidget(content);
+  auto* figure = new QVBoxLayout(MapsFigure);
+  figure->setContentsMargins(0, 0, 0, 0);
+  figure->addLayout(BuildMaps(MapsFigure));
+  figure->addLayout(BuildLegend(MapsFigure));
+  layout->addWidget(MapsFigure);
+  BuildBars(content);
+  layout->addWidget(BarsFigure);
   layout->addStretch();
 
   auto* scroll = new QScrollArea(this);
@@ -44,7 +50,8 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
-  resize(content->sizeHint() + QSize(24, 8));
+  // Room for all of it, the menu bar included, without a scroll bar.
+  resize(content->sizeHint() + QSize(24, 8 + Menus->sizeHint().height()));
 
   // The network shown here can be kept and another taken up, from its
   // context menu or by the same shortcuts as in the main window.
@@ -53,8 +60,13 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   OpenNetworkAction = network.open;
   auto* menu = new QMenu(this);
   menu->addActions({SaveNetworkAction, OpenNetworkAction});
-  FileMenu->insertActions(CloseAction, {SaveNetworkAction, OpenNetworkAction});
-  FileMenu->insertSeparator(CloseAction);
+  FileMenu->insertActions(ExportMenu->menuAction(), {SaveNetworkAction, OpenNetworkAction});
+  FileMenu->insertSeparator(ExportMenu->menuAction());
+  // The pictures' own menus offer the network commands too.
+  AddFigure(this, ExportMenu, MapsFigure, QStringLiteral("Карты весов"),
+            {SaveNetworkAction, OpenNetworkAction});
+  AddFigure(this, ExportMenu, BarsFigure, QStringLiteral("Сетевые входы"),
+            {SaveNetworkAction, OpenNetworkAction});
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint& at) { menu->popup(mapToGlobal(at)); });
@@ -97,13 +109,16 @@ QLayout* WeightsWindow::BuildLegend(QWidget* content) {
   return legendRow;
 }
 
-void WeightsWindow::BuildBars(QWidget* content, QBoxLayout* layout) {
+void WeightsWindow::BuildBars(QWidget* content) {
+  BarsFigure = new QWidget(content);
+  auto* layout = new QVBoxLayout(BarsFigure);
+  layout->setContentsMargins(0, 0, 0, 0);
   BarsLabel =
       new QLabel(QStringLiteral("Сетевой вход каждого выхода при последнем распознавании (%1):")
                      .arg(Text(FiringRuleText())),
-                 content);
+                 BarsFigure);
   BarsLabel->setWordWrap(true);
-  Bars = new NetInputBars(content);
+  Bars = new NetInputBars(BarsFigure);
   layout->addWidget(BarsLabel);
   layout->addWidget(Bars);
   Bars->setAccessibleName(QStringLiteral("Сетевые входы при последнем распознавании"));

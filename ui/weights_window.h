@@ -39,6 +39,8 @@ class WeightsWindow : public LessonWindow {
   };
   std::array<OutputColumn, kMaxOutputs> Outputs;
   WeightLegend* Legend;
+  QWidget* MapsFigure;  // the maps with their names, biases and legend
+  QWidget* BarsFigure;  // the net input bars with their caption
   QLabel* BarsLabel;
   NetInputBars* Bars;
   QAction* SaveNetworkAction;
@@ -51,7 +53,7 @@ class WeightsWindow : public LessonWindow {
  private:
   QLayout* BuildMaps(QWidget* content);
   QLayout* BuildLegend(QWidget* content);
-  void BuildBars(QWidget* content, QBoxLayout* layout);
+  void BuildBars(QWidget* content);
 };
 
 }  // namespace ocr::ui

@@ -145,9 +145,9 @@ TEST_F(MenuBar, TheLessonsWindowsHaveMenusThatFitThem) {
       if (!entry->isSeparator()) entries << entry->text();
     }
     if (window == form1->Weights()) {
-      EXPECT_EQ(entries, (QStringList{"Сохранить сеть…", "Открыть сеть…", "Закрыть"}));
+      EXPECT_EQ(entries, (QStringList{"Сохранить сеть…", "Открыть сеть…", "Экспорт", "Закрыть"}));
     } else {
-      EXPECT_EQ(entries, QStringList{"Закрыть"});
+      EXPECT_EQ(entries, (QStringList{"Экспорт", "Закрыть"}));
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F1);
     ASSERT_NE(mainWindow->Manual(), nullptr);

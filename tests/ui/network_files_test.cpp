@@ -337,8 +337,10 @@ TEST_F(Networks, TheWeightsWindowKeepsAndTakesUpNetworksToo) {
   ASSERT_NE(menu, nullptr);
   QStringList entries;
   for (QAction* action : menu->actions()) entries << action->text();
-  EXPECT_EQ(entries,
-            QStringList({QStringLiteral("Сохранить сеть…"), QStringLiteral("Открыть сеть…")}));
+  // The bars' own export commands come first.
+  EXPECT_EQ(entries, QStringList({"Сохранить как PNG…", "Сохранить как SVG…", "Сохранить как PDF…",
+                                  "", "Печать…", "Копировать изображение", "", "Сохранить сеть…",
+                                  "Открыть сеть…"}));
   menu->close();
 
   Click(form1->Button5);

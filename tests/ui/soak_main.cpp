@@ -268,6 +268,14 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
   QString OpenFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
     return Pick(random, kOpenNames);
   }
+  // Prints to a file in the soak's folder, or cancels. (The print dialog
+  // is Qt's own; the soak's hostile names are for the program's saves.)
+  bool Print(QWidget*, QPrinter& printer) override {
+    if (!Chance(random, 0.5)) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("soak-print.pdf"));
+    return true;
+  }
 
   Random& random;
   long messages = 0, errors = 0, questions = 0;

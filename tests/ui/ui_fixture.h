@@ -51,6 +51,16 @@ struct RecordingBoxes : MessageBoxes {
     fileDialogs << title;
     return fileName;
   }
+  // The print dialog prints to this PDF file; none cancels it.
+  QString printTo;
+  int printDialogs = 0;
+  bool Print(QWidget*, QPrinter& printer) override {
+    ++printDialogs;
+    if (printTo.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printTo);
+    return true;
+  }
 };
 
 // The control that holds the keyboard focus: the focused widget, or the
