@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
@@ -67,6 +68,15 @@ class QtBoxes : public MessageBoxes {
   QString lastFolder_;  // of this session, for the next file dialog
 };
 
+QString PicturesRead() {
+  QStringList patterns{QStringLiteral("*.bmp")};
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    if (!patterns.contains(pattern)) patterns << pattern;
+  }
+  return QStringLiteral("Рисунки (%1)").arg(patterns.join(QChar(' ')));
+}
+
 QtBoxes qtBoxes;
 MessageBoxes* current = &qtBoxes;
 
@@ -91,10 +101,12 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& titl
                                             const QString& folder, FileKind kind,
                                             QFileDialog::AcceptMode mode) {
   static NameOnlyFileTypes types;
-  const QString filter = [kind] {
+  const QString filter = [kind, mode] {
     switch (kind) {
       case FileKind::Picture:
-        return QStringLiteral("Рисунки BMP (*.bmp)");
+        // A drawing is opened from any picture Qt reads, and saved as BMP.
+        return mode == QFileDialog::AcceptOpen ? PicturesRead()
+                                               : QStringLiteral("Рисунки BMP (*.bmp)");
       case FileKind::Network:
         return QStringLiteral("Сети персептрона JSON (*.json)");
       case FileKind::PngPicture:

@@ -622,5 +622,37 @@ TEST(FileDialogs, NeverReadAFileToTellItsType) {
   ::alarm(0);
 }
 
+// Each dialog offers the files it takes: a drawing opens from any picture
+// Qt reads and is saved as BMP; an export names its own type.
+TEST(FileDialogs, OfferTheFilesTheyTake) {
+  QWidget window;
+  const struct {
+    FileKind kind;
+    QFileDialog::AcceptMode mode;
+    QStringList patterns;
+  } cases[] = {
+      {FileKind::Picture, QFileDialog::AcceptOpen, {"*.bmp", "*.png", "*.jpg", "*.gif"}},
+      {FileKind::Picture, QFileDialog::AcceptSave, {"*.bmp"}},
+      {FileKind::Network, QFileDialog::AcceptOpen, {"*.json"}},
+      {FileKind::PngPicture, QFileDialog::AcceptSave, {"*.png"}},
+      {FileKind::SvgPicture, QFileDialog::AcceptSave, {"*.svg"}},
+      {FileKind::PdfDocument, QFileDialog::AcceptSave, {"*.pdf"}},
+  };
+  for (const auto& c : cases) {
+    const auto dialog =
+        MakeFileDialog(&window, QStringLiteral("Файл"), QDir::homePath(), c.kind, c.mode);
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    for (const QString& pattern : c.patterns) {
+      EXPECT_TRUE(filters[0].contains(pattern)) << filters[0].toStdString();
+    }
+    if (c.patterns.size() == 1) {
+      EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(%1)").arg(c.patterns[0])))
+          << filters[0].toStdString();
+    }
+    EXPECT_EQ(filters[1], QStringLiteral("Все файлы (*)"));
+  }
+}
+
 }  // namespace
 }  // namespace ocr::ui
