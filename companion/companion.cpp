@@ -11,6 +11,7 @@
 #include "companion/text_report.h"
 #include "engine/field_scaling.h"
 #include "lesson/lesson.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
 #include "lesson/valid_utf8.h"
 #include "templates/bmp_file.h"
@@ -120,8 +121,8 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
       GlyphRaster picture = LoadPictureFile(file);
       if (!IsFieldSized(picture)) {
         // Brought to the field as the window brings it, and said: never cropped.
-        err << kProgram << ": " << PrintableText(file) << ": рисунок " << picture.Width() << " × "
-            << picture.Height() << " пикселей приведён к полю 30 × 30\n";
+        err << kProgram << ": " << PrintableText(file) << ": "
+            << ScaledToFieldText(picture.Width(), picture.Height()) << '\n';
         picture = ScaledToField(picture);
       }
       result.recognition = lesson.Recognize(picture);

@@ -26,6 +26,12 @@ std::vector<std::string> BiasTexts(const Lesson& lesson) {
   return texts;
 }
 
+std::string ScaledToFieldText(int width, int height) {
+  return "рисунок " + std::to_string(width) + " × " + std::to_string(height) +
+         " пикселей приведён к полю 30 × 30: каждая клетка поля стала чёрной, если её доля "
+         "рисунка в среднем темнее половины, иначе белой";
+}
+
 int WholePercent(int part, int whole) {
   return static_cast<int>(std::lround(100.0 * part / whole));
 }

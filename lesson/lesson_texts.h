@@ -25,6 +25,10 @@ std::string PercentText(int part, int whole);
 // The same share as a whole number of percent, rounded alike; whole > 0.
 int WholePercent(int part, int whole);
 
+// What a picture of another size became, as both front ends say it: "рисунок
+// 300 × 300 пикселей приведён к полю 30 × 30: …" (lower case, no full stop).
+std::string ScaledToFieldText(int width, int height);
+
 // A text with the message box's line break (a lone carriage return) written
 // as a line feed, for a terminal.
 std::string WithLineFeeds(std::string_view text);

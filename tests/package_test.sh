@@ -43,8 +43,9 @@ check "the metainfo" 'has share/metainfo/net.glyphperceptron.GlyphPerceptron.met
 check "the icons" 'has share/icons/hicolor/scalable/apps/net.glyphperceptron.GlyphPerceptron.svg &&
                    has share/icons/hicolor/16x16/apps/net.glyphperceptron.GlyphPerceptron.png &&
                    has share/icons/hicolor/256x256/apps/net.glyphperceptron.GlyphPerceptron.png'
-check "a manual page for each command" \
-  'has share/man/man1/glyph-perceptron.1.gz && has share/man/man1/glyph-perceptron-cli.1.gz'
+check "a manual page for each command, in English and in Russian" \
+  'has share/man/man1/glyph-perceptron.1.gz && has share/man/man1/glyph-perceptron-cli.1.gz &&
+   has share/man/ru/man1/glyph-perceptron.1.gz && has share/man/ru/man1/glyph-perceptron-cli.1.gz'
 check "the copyright file, machine-readable" \
   'head -n 1 "$root/usr/share/doc/glyph-perceptron/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"'
 check "the Debian changelog" 'has share/doc/glyph-perceptron/changelog.gz'

@@ -9,6 +9,6 @@ changelog=$(dpkg-parsechangelog -l debian/changelog -S Version)
 release=$(grep -m1 -o '<release version="[^"]*"' data/*.metainfo.xml | cut -d'"' -f2)
 echo "build $version, changelog $changelog, metainfo $release"
 [ "$changelog" = "$version" ] && [ "$release" = "$version" ]
-for page in data/man/*.1; do
-  head -n 1 "$page" | grep -qF "\"glyph-perceptron $version\"" || { echo "$page"; exit 1; }
+for page in data/man/*.1 data/man/ru/*.1; do
+  grep -m1 '^\.TH' "$page" | grep -qF "\"glyph-perceptron $version\"" || { echo "$page"; exit 1; }
 done

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2
   fonts-noto-core fonts-noto-mono fonts-noto-ui-core fonts-freefont-ttf
   librsvg2-bin desktop-file-utils appstream dpkg-dev file python3 lintian
+  man-db groff-base locales
   debhelper autopkgtest
 )
 

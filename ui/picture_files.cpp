@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
 #include "ui/qt_text.h"
 
@@ -49,11 +50,9 @@ GlyphRaster ReadAnyPicture(const QString& fileName) {
 }
 
 QString ScaledPictureText(int width, int height) {
-  return QStringLiteral(
-             "Рисунок %1 × %2 пикселей приведён к полю 30 × 30: каждая клетка поля стала "
-             "чёрной, если её доля рисунка в среднем темнее половины, иначе белой.")
-      .arg(width)
-      .arg(height);
+  QString text = Text(ScaledToFieldText(width, height)) + QChar('.');
+  text[0] = text[0].toUpper();
+  return text;
 }
 
 }  // namespace ocr::ui

@@ -624,7 +624,9 @@ TEST(Companion, ADrawingOfAnotherSizeIsBroughtToTheFieldAndToldSo) {
       {"--seed", "3", "--dir", kTemplates, "--json", dir.File("large.bmp"), Template("L.bmp")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "glyph-perceptron-cli: " + dir.File("large.bmp") +
-                         ": рисунок 300 × 300 пикселей приведён к полю 30 × 30\n");
+                         ": рисунок 300 × 300 пикселей приведён к полю 30 × 30: каждая клетка "
+                         "поля стала чёрной, если её доля рисунка в среднем темнее половины, "
+                         "иначе белой\n");
   const json report = json::parse(run.out);
   EXPECT_EQ(report["drawings"][0]["netInputs"], report["drawings"][1]["netInputs"])
       << "graded as the L it shows";
