@@ -106,6 +106,8 @@ void StringGrid::SetCell(int column, int row, const QString& text) {
     --row;
   }
   item(row, column)->setText(text);
+  // A long number runs past its narrow cell; hovering shows it whole.
+  item(row, column)->setToolTip(text);
 }
 
 // ---- Memo -----------------------------------------------------------------------

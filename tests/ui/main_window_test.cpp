@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <memory>
 
 #include "engine/float_text.h"
@@ -87,6 +88,24 @@ TEST_F(MainWindow, StartsWithoutTheBlankRasterAndStillHasALearningRate) {
   EXPECT_EQ(form1->Image2->Picture(), GlyphRaster(185, 185)) << "blank from the first paint";
   Click(form1->Button1);  // training terminates: the rate is not zero
   EXPECT_EQ(form1->StringGrid4->Cell(0, 1).isEmpty(), false);
+}
+
+// A bias longer than its narrow cell is read whole by hovering over it.
+TEST_F(MainWindow, ABiasTooLongForItsCellIsShownWholeOnHover) {
+  Start();
+  Click(form1->Button5);
+  ChangeNetwork([](Perceptron& p) { p.Biases[1] = -0.0600000000000001; });
+  StringGrid* grid = form1->StringGrid4;
+  const QString whole = grid->Cell(0, 1);
+  ASSERT_EQ(whole.size(), 19) << whole.toStdString();
+  ASSERT_GT(grid->fontMetrics().horizontalAdvance(whole), grid->columnWidth(0))
+      << "the case needs a number that does not fit";
+  const QList<QTableWidgetItem*> cells = grid->findItems(whole, Qt::MatchExactly);
+  ASSERT_EQ(cells.size(), 1);
+  const QPoint at = grid->visualItemRect(cells[0]).center();
+  QHelpEvent hover(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(grid->viewport(), &hover);
+  EXPECT_EQ(QToolTip::text(), whole);
 }
 
 TEST_F(MainWindow, TemplateButtonsTrainTheirTemplatesAndShowNineBiases) {
