@@ -82,10 +82,7 @@ class Csv final : public Report {
     Row(out_, header);
     for (int k = 1; k <= lesson.TemplateCount(); ++k) {
       if (grades.Drawings(k) == 0) continue;
-      const auto& counts = grades.counts[static_cast<std::size_t>(k - 1)];
-      std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
-      for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
-      row.push_back(std::to_string(counts[0]));
+      std::vector<std::string> row = grades.ConfusionRow(k, names[static_cast<std::size_t>(k - 1)]);
       row.push_back(std::to_string(grades.Drawings(k)));
       row.push_back(std::to_string(grades.RightOnes(k)));
       row.push_back(Percent(grades.RightOnes(k), grades.Drawings(k)));

@@ -23,6 +23,16 @@ int Grades::RightOnes() const {
   return sum;
 }
 
+std::vector<std::string> Grades::ConfusionRow(int meant, const std::string& name) const {
+  const auto& row = counts[static_cast<std::size_t>(meant - 1)];
+  std::vector<std::string> cells = {name};
+  for (std::size_t recognised = 1; recognised < row.size(); ++recognised) {
+    cells.push_back(std::to_string(row[recognised]));
+  }
+  cells.push_back(std::to_string(row[0]));
+  return cells;
+}
+
 void Grades::Add(const GradedDrawing& drawing) {
   if (!drawing.Graded()) return;
   ++counts[static_cast<std::size_t>(*drawing.meant - 1)]

@@ -53,6 +53,9 @@ struct Grades {
   }
   int Drawings() const;
   int RightOnes() const;
+  // The confusion table's row of a meant character: its name, then how many
+  // of its drawings were recognised as each character, then as none.
+  std::vector<std::string> ConfusionRow(int meant, const std::string& name) const;
 };
 
 struct Grading {

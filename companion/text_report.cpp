@@ -51,10 +51,7 @@ void PrintGrades(const Lesson& lesson, const Grades& grades, std::ostream& out) 
   out << Tabbed(header) << '\n';
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
     if (grades.Drawings(k) == 0) continue;
-    const auto& counts = grades.counts[static_cast<std::size_t>(k - 1)];
-    std::vector<std::string> row = {names[static_cast<std::size_t>(k - 1)]};
-    for (std::size_t r = 1; r < counts.size(); ++r) row.push_back(std::to_string(counts[r]));
-    row.push_back(std::to_string(counts[0]));
+    const auto row = grades.ConfusionRow(k, names[static_cast<std::size_t>(k - 1)]);
     out << Tabbed(row) << '\n';
   }
 }
