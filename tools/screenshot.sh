@@ -5,7 +5,9 @@
 # docs/weights-window.png, the weights window after the run and recognition,
 # and docs/noise-window.png, the noise test of that network; then the learning
 # window: docs/learning-curve.png (runs at 0.2 and 0.7), docs/learning-step.png
-# (a correction step) and docs/learning-why.png (why the L was recognised).
+# (a correction step) and docs/learning-why.png (why the L was recognised);
+# then docs/file-menu.png, the «Файл» menu with «Экспорт» open, and
+# docs/manual-window.png, the manual opened with F1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -22,6 +24,8 @@ noise="$PWD/docs/noise-window.png"
 curve="$PWD/docs/learning-curve.png"
 step="$PWD/docs/learning-step.png"
 why="$PWD/docs/learning-why.png"
+file_menu="$PWD/docs/file-menu.png"
+manual="$PWD/docs/manual-window.png"
 program="$PWD/build/release/tools/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why")
-echo "screenshots: $out $menu $weights $noise $curve $step $why"
+(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual")
+echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual"

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <iostream>
 
 #include "ui/learning_window.h"
+#include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/noise_window.h"
 #include "ui/program_windows.h"
@@ -70,9 +72,10 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 8) {
+  if (argc < 2 || argc > 10) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
-                 "[<noise.png> [<curve.png> <step.png> <why.png>]]]]\n";
+                 "[<noise.png> [<curve.png> <step.png> <why.png> [<file-menu.png> "
+                 "<manual.png>]]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -166,6 +169,41 @@ int main(int argc, char** argv) {
     QTest::mouseClick(form1.Button3, Qt::LeftButton);
     learning->Tabs->setCurrentIndex(2);
     if (!grab(argv[7])) return 1;
+    learning->close();
+  }
+  if (argc >= 10) {
+    // The main window's «Файл» menu with «Экспорт» open, as the pointer
+    // opens them.
+    auto& main = static_cast<ocr::ui::MainWindow&>(program);
+    program.activateWindow();
+    QTest::qWait(200);
+    QMenuBar* bar = main.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(main.FileMenu->menuAction()).center());
+    QTest::qWait(300);
+    QTest::mouseMove(main.FileMenu,
+                     main.FileMenu->actionGeometry(main.ExportMenu->menuAction()).center());
+    QTest::qWait(600);
+    QMenu* grid = main.ExportMenu->actions().constFirst()->menu();
+    QTest::mouseMove(main.ExportMenu, main.ExportMenu->actionGeometry(grid->menuAction()).center());
+    QTest::qWait(600);
+    QRect shown = program.frameGeometry();
+    for (QWidget* menu : {static_cast<QWidget*>(main.FileMenu),
+                          static_cast<QWidget*>(main.ExportMenu), static_cast<QWidget*>(grid)}) {
+      if (menu->isVisible()) shown = shown.united(menu->geometry());
+    }
+    const QPixmap menus = program.screen()->grabWindow(0).copy(shown);
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (menus.isNull() || !menus.save(QString::fromLocal8Bit(argv[8]))) return 1;
+    // The manual, opened with F1.
+    program.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_F1);
+    QWidget* manual = main.Manual();
+    if (manual == nullptr || !QTest::qWaitForWindowExposed(manual)) return 1;
+    QTest::qWait(500);
+    const QPixmap help = manual->screen()->grabWindow(0).copy(manual->frameGeometry());
+    if (help.isNull() || !help.save(QString::fromLocal8Bit(argv[9]))) return 1;
   }
   return 0;
 }

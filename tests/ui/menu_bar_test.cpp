@@ -1,8 +1,13 @@
 // The menu bar over the main window's client area: every command found from
 // it, the manual, the About box and the scale for a projector.
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <functional>
@@ -123,6 +128,35 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manual,
                   Qt::Key_Escape);
   EXPECT_FALSE(manual->isVisible());
+}
+
+// Every control the manual names in quotes is one the program shows under
+// that name: a button, a label, a menu, a command or a tab.
+TEST_F(MenuBar, TheManualNamesControlsAsTheProgramShowsThem) {
+  Start();
+  for (int key : {Qt::Key_G, Qt::Key_N, Qt::Key_L}) Press(key, Qt::ControlModifier);
+  QSet<QString> shown;
+  const auto add = [&shown](QString text) {
+    text.remove(QChar('&'));
+    if (text.endsWith(QChar(':'))) text.chop(1);
+    shown.insert(text.trimmed());
+  };
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) add(label->text());
+    if (auto* menu = qobject_cast<QMenu*>(widget)) add(menu->title());
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
+    }
+    for (QAction* action : widget->actions()) add(action->text());
+  }
+  const QRegularExpression quoted(QStringLiteral("«([^»]+)»"));
+  int named = 0;
+  for (const auto& match : quoted.globalMatch(ManualHtml())) {
+    ++named;
+    EXPECT_TRUE(shown.contains(match.captured(1))) << match.captured(1).toStdString();
+  }
+  EXPECT_GT(named, 10);
 }
 
 // The lesson's windows have the menus that fit them: «Файл» with what they
