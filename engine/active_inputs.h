@@ -106,5 +106,8 @@ void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, Outp
 void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
                     const OutputValues& output);
 std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
+// The first turn of TrainingStep on a vector given by its nonzero elements.
+bool TrainingTurnOn(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex,
+                    TrainingTurn& turn);
 
 }  // namespace ocr

@@ -176,6 +176,13 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
   return Turn(perceptron, input.Active(), templateIndex, correctionsMade, turn);
 }
 
+bool TrainingTurnOn(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex,
+                    TrainingTurn& turn) {
+  CheckTrainable(perceptron);
+  turn.target = Targets(templateIndex, perceptron.OutputCount);
+  return Turn(perceptron, aligned, templateIndex, 0, turn);
+}
+
 bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
   return Answers(perceptron, ActiveInputs::Of(aligned), templateIndex);
 }

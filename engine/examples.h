@@ -1,0 +1,68 @@
+#pragma once
+
+// Learning from examples: many drawings of each of the lesson's characters,
+// and the textbook perceptron rule over them. An example is kept compact,
+// as the ink of its 30 x 30 field (to show it) and the active inputs of its
+// aligned vector (for the rule): some 500 bytes instead of the 16 KB of a
+// picture and a vector. No files here; the lesson reads and writes them.
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/glyph_raster.h"
+#include "engine/perceptron.h"
+
+namespace ocr {
+
+class ExampleSet {
+ public:
+  // A drawing of the field's size (30 x 30) as an example of character
+  // 1..kMaxOutputs; anything but white is ink, as recognition samples it.
+  // Throws std::invalid_argument for another size or character.
+  void Add(const GlyphRaster& picture, int character);
+  int Size() const { return static_cast<int>(characters_.size()); }
+  bool Empty() const { return characters_.empty(); }
+  int Character(int i) const { return characters_[static_cast<std::size_t>(i)]; }
+  // The examples of one character.
+  int CountOf(int character) const;
+  // The field as recognition sees it: black ink on white.
+  GlyphRaster Picture(int i) const;
+  // The aligned vector's nonzero inputs, 0-based, in increasing order.
+  std::span<const std::uint16_t> Active(int i) const;
+  // The bytes the set holds, for the memory a class's drawings cost.
+  std::size_t Bytes() const;
+
+ private:
+  std::vector<std::uint8_t> characters_;
+  std::vector<std::bitset<kInputCount>> ink_;
+  std::vector<std::uint32_t> starts_{0};  // example i's inputs: [starts_[i], starts_[i + 1])
+  std::vector<std::uint16_t> active_;
+};
+
+// The order of pass `pass` (from 1) over `count` examples: 0..count-1
+// shuffled by Fisher and Yates from the last place down, each place's draw
+// uniform over the places up to it, from xoshiro256** seeded through
+// splitmix64 with seed + pass * 0x9E3779B97F4A7C15 (the generator of the
+// random weights). The same seed gives the same orders everywhere.
+std::vector<int> ExampleOrder(int count, std::uint64_t seed, int pass);
+
+// One turn of the textbook rule on example i: the outputs it gives now and,
+// when any of them is not its target (1 for the example's character, 0 for
+// the others), one correction step of every output, counted in
+// IterationCount: the turn a template's training takes first. Throws
+// std::logic_error as training does, and TrainingStopped (CounterFull),
+// changing nothing, when the counter is at its largest value.
+bool ExampleStep(Perceptron& perceptron, const ExampleSet& examples, int i, TrainingTurn& turn);
+
+// How the network answers example i, changing nothing.
+struct ExampleAnswer {
+  bool exact = false;             // every output gives its target
+  std::optional<int> lastFiring;  // the program's answer: the last output that fires
+  int largest = 0;                // the first output of the largest net input; 0 for none
+};
+ExampleAnswer AnswerExample(const Perceptron& perceptron, const ExampleSet& examples, int i);
+
+}  // namespace ocr
