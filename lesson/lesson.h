@@ -5,6 +5,7 @@
 // lesson and pass their commands to it; neither trains, restarts or names
 // anything itself. No Qt, and no files but through the store it is handed.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/examples.h"
 #include "engine/glyph_raster.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
@@ -46,10 +48,15 @@ struct TrainedTemplate {
 // One pass of a run as the learning curve shows it: the correction steps of
 // each template in the order trained, and how many of the pass's templates
 // the network still answered wrongly once the pass was over.
+// A pass over examples records its corrections by character, the training
+// examples still answered wrongly after it, and the test examples answered
+// wrongly.
 struct PassRecord {
   std::vector<std::pair<int, std::int32_t>> corrections;  // template index, steps
   int stillWrong = 0;
-  int checked = 0;  // the templates of the pass
+  int checked = 0;  // the templates (or training examples) of the pass
+  int testWrong = 0;
+  int testChecked = 0;  // 0: no examples kept apart for testing
   std::int32_t Corrections() const;
 };
 
@@ -60,6 +67,7 @@ struct RunRecord {
   double rate = 0.0;
   std::optional<int> templateIndex;  // a template button's
   bool stepped = false;              // made step by step
+  bool examples = false;             // over examples, not the templates
   bool interrupted = false;          // ended before its last pass
   std::vector<PassRecord> passes;    // the passes that were completed
 };
@@ -227,6 +235,29 @@ class Lesson {
   std::vector<std::string> RecognitionLines() const;
   void Erase();
 
+  // ---- Learning from examples --------------------------------------------------
+  // The examples the next example run trains on, and those kept apart to
+  // test it, never trained on. Every example's character is one of the
+  // lesson's (std::invalid_argument otherwise). Ends any stepping.
+  void SetExamples(ExampleSet training, ExampleSet test);
+  const ExampleSet& TrainingExamples() const { return trainingExamples_; }
+  const ExampleSet& TestExamples() const { return testExamples_; }
+
+  struct ExampleRunSettings {
+    int passes = 30;
+    bool fresh = false;           // from weights drawn afresh, as a preset choice draws them
+    std::uint64_t orderSeed = 1;  // the passes' orders (ExampleOrder)
+  };
+  // The textbook perceptron at the current rate: pass after pass over the
+  // training examples, each pass in its seeded order, one correction step
+  // for each example answered wrongly, until a pass leaves none wrong or
+  // the passes are made. Each pass joins the run's record with the test
+  // examples' count beside it; `afterPass` is told of each and may end the
+  // run there (false), which leaves it recorded as interrupted. The main
+  // window then shows the last example corrected as a template's training.
+  void ExampleRun(const ExampleRunSettings& settings,
+                  const std::function<bool(const PassRecord&)>& afterPass = {});
+
   // Takes up a kept lesson: its network, names and seed. The runs then go on
   // from its weights; a tenth output's file is the one its name gives. A
   // tenth name that names no file is refused (std::invalid_argument), as
@@ -245,6 +276,11 @@ class Lesson {
     TrainingViews views;  // its steps so far in this pass among them
     PassRecord pass;
     std::vector<TrainingInput> passInputs;
+    bool examples = false;
+    std::function<bool(const PassRecord&)> afterPass;
+    bool stoppedAfterPass = false;
+    std::array<std::int32_t, kMaxOutputs> correctionsByCharacter{};
+    std::optional<int> lastCorrected;  // the example
   };
 
   static void CheckUserTemplateName(const std::string& name);
@@ -264,6 +300,8 @@ class Lesson {
   RunRecord& NewRun(std::optional<int> templateIndex);
   void DropIfEmpty(int number);
   void EndPass();
+  void ExampleTurn();
+  void EndExamplePass();
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);
   void Restart();
@@ -287,6 +325,8 @@ class Lesson {
   std::optional<ActiveRun> run_;
   std::optional<StepView> lastStep_;
   bool nothingToCorrect_ = false;
+  ExampleSet trainingExamples_;
+  ExampleSet testExamples_;
   Observer observer_;
 };
 

@@ -73,7 +73,12 @@ void Lesson::BeginRun(std::optional<int> templateIndex, bool stepped) {
                          .input = std::nullopt,
                          .views = {},
                          .pass = {},
-                         .passInputs = {}});
+                         .passInputs = {},
+                         .examples = false,
+                         .afterPass = {},
+                         .stoppedAfterPass = false,
+                         .correctionsByCharacter = {},
+                         .lastCorrected = std::nullopt});
   runs_.back().stepped = stepped;
   if (run_->cursor.AtEnd()) {
     EndRun();
@@ -198,6 +203,116 @@ void Lesson::ClearRuns() {
     runs_.clear();
   }
   Tell(LessonChange::Runs);
+}
+
+// ---- Learning from examples ------------------------------------------------------
+
+void Lesson::SetExamples(ExampleSet training, ExampleSet test) {
+  for (const ExampleSet* set : {&training, &test}) {
+    for (int i = 0; i < set->Size(); ++i) {
+      if (set->Character(i) > TemplateCount()) {
+        throw std::invalid_argument("an example of a character the lesson does not have");
+      }
+    }
+  }
+  EndStepping();
+  trainingExamples_ = std::move(training);
+  testExamples_ = std::move(test);
+}
+
+void Lesson::ExampleRun(const ExampleRunSettings& settings,
+                        const std::function<bool(const PassRecord&)>& afterPass) {
+  EndStepping();
+  if (settings.fresh) Restart();
+  const int count = trainingExamples_.Size();
+  const std::uint64_t seed = settings.orderSeed;
+  RunCursor cursor([count, seed](int pass) { return ExampleOrder(count, seed, pass); },
+                   count == 0 ? 0 : settings.passes);
+  run_.emplace(ActiveRun{.cursor = std::move(cursor),
+                         .number = NewRun(std::nullopt).number,
+                         .stepped = false,
+                         .picture = {},
+                         .input = std::nullopt,
+                         .views = {},
+                         .pass = {},
+                         .passInputs = {},
+                         .examples = true,
+                         .afterPass = afterPass,
+                         .stoppedAfterPass = false,
+                         .correctionsByCharacter = {},
+                         .lastCorrected = std::nullopt});
+  runs_.back().examples = true;
+  std::optional<int> lastCorrected;
+  try {
+    if (run_->cursor.AtEnd()) {
+      EndRun();
+    } else {
+      while (run_) {
+        ExampleTurn();
+        if (run_ && run_->lastCorrected) lastCorrected = run_->lastCorrected;
+      }
+    }
+  } catch (...) {
+    DropRun();
+    RethrowInLessonsWords(*this);
+  }
+  if (lastCorrected) {
+    // Shown as a template button's training shows its template.
+    GlyphRaster picture = trainingExamples_.Picture(*lastCorrected);
+    TrainingViews views = TemplateViews(picture);
+    lastTraining_ = TrainedTemplate{trainingExamples_.Character(*lastCorrected), std::move(picture),
+                                    std::move(views)};
+    hasTrained_ = true;
+    Tell(LessonChange::Trained);
+  } else {
+    Tell(LessonChange::Runs);
+  }
+}
+
+// One turn of the textbook rule at the cursor's example, then on to the
+// next: an example is corrected at most once a pass.
+void Lesson::ExampleTurn() {
+  ActiveRun& run = *run_;
+  const int i = run.cursor.Template();
+  TrainingTurn turn;
+  if (ExampleStep(network_, trainingExamples_, i, turn)) {
+    ++run.correctionsByCharacter[static_cast<std::size_t>(trainingExamples_.Character(i) - 1)];
+    run.lastCorrected = i;
+  }
+  if (run.cursor.Next()) EndExamplePass();
+  if (run_->cursor.AtEnd()) {
+    const bool stopped = run_->stoppedAfterPass;
+    EndRun();
+    if (stopped) runs_.back().interrupted = true;
+  }
+}
+
+// The pass's corrections by character, and how many training and test
+// examples the network answers wrongly now: forward passes only.
+void Lesson::EndExamplePass() {
+  ActiveRun& run = *run_;
+  PassRecord pass;
+  for (int k = 1; k <= TemplateCount(); ++k) {
+    if (trainingExamples_.CountOf(k) > 0) {
+      pass.corrections.emplace_back(k, run.correctionsByCharacter[static_cast<std::size_t>(k - 1)]);
+    }
+  }
+  run.correctionsByCharacter = {};
+  const auto wrong = [this](const ExampleSet& set) {
+    int count = 0;
+    for (int i = 0; i < set.Size(); ++i) count += !AnswerExample(network_, set, i).exact;
+    return count;
+  };
+  pass.checked = trainingExamples_.Size();
+  pass.stillWrong = wrong(trainingExamples_);
+  pass.testChecked = testExamples_.Size();
+  pass.testWrong = wrong(testExamples_);
+  runs_.back().passes.push_back(pass);
+  const bool goOn = !run.afterPass || run.afterPass(pass);
+  if (pass.stillWrong == 0 || !goOn) {
+    run.stoppedAfterPass = !goOn && pass.stillWrong != 0 && !run.cursor.AtEnd();
+    run.cursor.EndHere();
+  }
 }
 
 // ---- Stepping through a run -------------------------------------------------------

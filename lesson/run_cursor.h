@@ -1,10 +1,12 @@
 #pragma once
 
-// Where a training run stands in its order: the same templates in the same
-// order in every pass, walked one template at a time. No files, no network:
-// the lesson reads and trains what the cursor points at.
+// Where a training run stands in its order, walked one item at a time: the
+// same templates in the same order in every pass, or examples in an order
+// of each pass's own. No files, no network: the lesson reads and trains
+// what the cursor points at.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace ocr {
@@ -14,6 +16,9 @@ class RunCursor {
   // `passOrder`: the templates of one pass, in order; `passes` of them.
   RunCursor(std::vector<int> passOrder, int passes)
       : passOrder_(std::move(passOrder)), passes_(passes < 0 ? 0 : passes) {}
+  // `orderOf(pass)`: the items of pass 1.. in its order, as many in each.
+  RunCursor(std::function<std::vector<int>(int pass)> orderOf, int passes)
+      : passOrder_(orderOf(1)), passes_(passes < 0 ? 0 : passes), orderOf_(std::move(orderOf)) {}
 
   bool AtEnd() const { return position_ >= Length(); }
   // The template at the cursor; the run's last one once at the end.
@@ -27,8 +32,12 @@ class RunCursor {
   // Moves on to the next template; true when that ended a pass.
   bool Next() {
     ++position_;
-    return position_ % PerPass() == 0;
+    if (position_ % PerPass() != 0) return false;
+    if (orderOf_ && !AtEnd()) passOrder_ = orderOf_(Pass());
+    return true;
   }
+  // Ends the run after the pass just completed.
+  void EndHere() { passes_ = Pass() - 1; }
 
  private:
   std::size_t PerPass() const { return passOrder_.empty() ? 1 : passOrder_.size(); }
@@ -37,6 +46,7 @@ class RunCursor {
 
   std::vector<int> passOrder_;
   int passes_;
+  std::function<std::vector<int>(int)> orderOf_;
   std::size_t position_ = 0;
 };
 

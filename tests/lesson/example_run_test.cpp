@@ -1,0 +1,254 @@
+// Learning from examples in a lesson: the run against a plain replay of the
+// textbook rule, its ending and stopping, the test set kept apart, and the
+// figures a class reads afterwards.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "../engine/reference_rule.h"
+#include "engine/recognition.h"
+#include "lesson/example_figures.h"
+#include "lesson/lesson.h"
+#include "lesson/noise_test.h"
+#include "memory_store.h"
+
+namespace ocr {
+namespace {
+
+using reference::BitIdentical;
+using testing_support::MemoryStore;
+
+constexpr std::uint64_t kSeed = 2026;
+
+// Noisy copies of the lesson's templates, the noise test's recipe: `copies`
+// of each at `percent` % flipped.
+ExampleSet NoisyExamples(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
+  ExampleSet set;
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    const GlyphRaster picture = lesson.TemplatePicture(k);
+    for (int sample = 0; sample < copies; ++sample) {
+      set.Add(NoisyCopy(picture, seed, k, percent, sample), k);
+    }
+  }
+  return set;
+}
+
+// The textbook rule written out plainly over the examples' pictures.
+struct PlainPassResult {
+  int corrections = 0;
+  int stillWrong = 0;
+  int testWrong = 0;
+};
+
+bool PlainExact(const Perceptron& p, const GlyphRaster& picture, int character) {
+  InputVector x = SampleRaster(picture);
+  AlignVector(x);
+  OutputValues net;
+  reference::ForwardPass(p, x, net);
+  for (int k = 1; k <= p.OutputCount; ++k) {
+    if ((net[k] >= 0.0 ? 1.0 : 0.0) != (k == character ? 1.0 : 0.0)) return false;
+  }
+  return true;
+}
+
+PlainPassResult PlainPass(Perceptron& p, const ExampleSet& training, const ExampleSet& test,
+                          const std::vector<int>& order) {
+  PlainPassResult result;
+  for (const int i : order) {
+    const GlyphRaster picture = training.Picture(i);
+    const int character = training.Character(i);
+    InputVector x = SampleRaster(picture);
+    AlignVector(x);
+    OutputValues net, out;
+    reference::ForwardPass(p, x, net);
+    bool wrong = false;
+    for (int k = 1; k <= p.OutputCount; ++k) {
+      out[k] = net[k] >= 0.0 ? 1.0 : 0.0;
+      wrong = wrong || out[k] != (k == character ? 1.0 : 0.0);
+    }
+    if (!wrong) continue;
+    ++result.corrections;
+    ++p.IterationCount;
+    for (int k = 1; k <= p.OutputCount; ++k) {
+      const double delta = p.LearningRate * ((k == character ? 1.0 : 0.0) - out[k]);
+      for (int m = 1; m <= kInputCount; ++m) {
+        p.Weights[k][m] = p.Weights[k][m] + delta * static_cast<double>(x[m]);
+      }
+      p.Biases[k] = p.Biases[k] + delta;
+    }
+  }
+  for (int i = 0; i < training.Size(); ++i) {
+    result.stillWrong += !PlainExact(p, training.Picture(i), training.Character(i));
+  }
+  for (int i = 0; i < test.Size(); ++i) {
+    result.testWrong += !PlainExact(p, test.Picture(i), test.Character(i));
+  }
+  return result;
+}
+
+class ExampleRuns : public testing::Test {
+ protected:
+  ExampleRuns() : store(MemoryStore::Installed(GLYPH_TEMPLATE_DIR)), lesson(kSeed, store) {
+    lesson.SetObserver([this](LessonChange change) { changes.push_back(change); });
+  }
+
+  MemoryStore store;
+  Lesson lesson;
+  std::vector<LessonChange> changes;
+};
+
+// Pass after pass the run leaves the network as the plain rule does, and
+// records what the plain rule counts: corrections, training examples still
+// wrong, test examples wrong.
+TEST_F(ExampleRuns, AreTheTextbookRuleAndRecordItsPasses) {
+  lesson.SetExamples(NoisyExamples(lesson, 4, 15, 1), NoisyExamples(lesson, 3, 20, 2));
+  Perceptron plain = lesson.Network();
+  lesson.ExampleRun({.passes = 5, .fresh = false, .orderSeed = 9});
+
+  const auto& runs = lesson.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].examples);
+  EXPECT_FALSE(runs[0].templateIndex);
+  EXPECT_EQ(runs[0].rate, 0.2);
+  int passes = 0;
+  for (const PassRecord& pass : runs[0].passes) {
+    ++passes;
+    const PlainPassResult expected = PlainPass(plain, lesson.TrainingExamples(),
+                                               lesson.TestExamples(), ExampleOrder(36, 9, passes));
+    EXPECT_EQ(pass.Corrections(), expected.corrections) << passes;
+    EXPECT_EQ(pass.stillWrong, expected.stillWrong) << passes;
+    EXPECT_EQ(pass.checked, 36);
+    EXPECT_EQ(pass.testWrong, expected.testWrong) << passes;
+    EXPECT_EQ(pass.testChecked, 27);
+    EXPECT_EQ(pass.corrections.size(), 9u) << "by character";
+  }
+  EXPECT_TRUE(BitIdentical(lesson.Network(), plain));
+  EXPECT_GT(runs[0].passes.front().Corrections(), 0);
+  // Either all five passes or fewer, once a pass left nothing wrong.
+  EXPECT_TRUE(passes == 5 || runs[0].passes.back().stillWrong == 0);
+  EXPECT_FALSE(runs[0].interrupted);
+  ASSERT_TRUE(lesson.LastTraining());
+  EXPECT_TRUE(lesson.HasTrained());
+  EXPECT_EQ(changes.back(), LessonChange::Trained);
+}
+
+// A run ends by itself once a pass leaves no training example wrong.
+TEST_F(ExampleRuns, EndWhenEveryTrainingExampleIsRight) {
+  lesson.SetExamples(NoisyExamples(lesson, 2, 0, 1), {});
+  lesson.ExampleRun({.passes = 200, .fresh = false, .orderSeed = 3});
+  const RunRecord& run = lesson.Runs().back();
+  ASSERT_LT(run.passes.size(), 200u);
+  EXPECT_EQ(run.passes.back().stillWrong, 0);
+  EXPECT_EQ(run.passes.back().testChecked, 0);
+  EXPECT_FALSE(run.interrupted);
+  for (int i = 0; i < lesson.TrainingExamples().Size(); ++i) {
+    EXPECT_TRUE(AnswerExample(lesson.Network(), lesson.TrainingExamples(), i).exact);
+  }
+}
+
+// Stopped after a pass, the run keeps that pass and the network it left,
+// and says it was interrupted.
+TEST_F(ExampleRuns, StopAfterThePassTheyAreToldTo) {
+  lesson.SetExamples(NoisyExamples(lesson, 5, 25, 4), {});
+  Perceptron plain = lesson.Network();
+  int told = 0;
+  lesson.ExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, [&](const PassRecord&) {
+    ++told;
+    return told < 2;
+  });
+  const RunRecord& run = lesson.Runs().back();
+  ASSERT_EQ(run.passes.size(), 2u);
+  EXPECT_EQ(told, 2);
+  EXPECT_TRUE(run.interrupted);
+  for (int pass = 1; pass <= 2; ++pass) {
+    PlainPass(plain, lesson.TrainingExamples(), {}, ExampleOrder(45, 5, pass));
+  }
+  EXPECT_TRUE(BitIdentical(lesson.Network(), plain));
+}
+
+// From fresh weights, as a preset choice draws them.
+TEST_F(ExampleRuns, StartFromFreshWeightsWhenAsked) {
+  lesson.TrainingRun();
+  Lesson twin(kSeed, store);
+  twin.TrainingRun();
+  twin.SelectPreset(0);
+  lesson.SetExamples(NoisyExamples(lesson, 1, 10, 1), {});
+  twin.SetExamples(NoisyExamples(twin, 1, 10, 1), {});
+  lesson.ExampleRun({.passes = 1, .fresh = true, .orderSeed = 2});
+  twin.ExampleRun({.passes = 1, .fresh = false, .orderSeed = 2});
+  EXPECT_TRUE(BitIdentical(lesson.Network(), twin.Network()));
+  EXPECT_EQ(lesson.State().afterStartUp, twin.State().afterStartUp);
+}
+
+TEST_F(ExampleRuns, TakeOnlyTheLessonsCharacters) {
+  ExampleSet tenth;
+  tenth.Add(lesson.TemplatePicture(1), 10);
+  EXPECT_THROW(lesson.SetExamples(tenth, {}), std::invalid_argument);
+  EXPECT_THROW(lesson.SetExamples({}, tenth), std::invalid_argument);
+  EXPECT_TRUE(lesson.TrainingExamples().Empty());
+  lesson.ExampleRun({});
+  EXPECT_TRUE(lesson.Runs().empty() || lesson.Runs().back().passes.empty())
+      << "no examples, no passes";
+}
+
+// A lesson of the ten digits, the tenth output among them, learns from
+// examples of each.
+TEST_F(ExampleRuns, ALessonOfTenDigitsLearnsFromExamples) {
+  LessonState state = lesson.State();
+  state.afterStartUp.OutputCount = state.afterTraining.OutputCount = 10;
+  state.names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  store.files["9.bmp"] = lesson.TemplatePicture(4);
+  lesson.Load(state);
+  ASSERT_EQ(lesson.TemplateCount(), 10);
+  ExampleSet examples;
+  for (int k = 1; k <= 10; ++k) {
+    const GlyphRaster picture = lesson.TemplatePicture(k);
+    for (int sample = 0; sample < 3; ++sample) {
+      examples.Add(NoisyCopy(picture, 1, k, 5, sample), k);
+    }
+  }
+  lesson.SetExamples(examples, {});
+  lesson.ExampleRun({.passes = 3, .fresh = true, .orderSeed = 1});
+  const RunRecord& run = lesson.Runs().back();
+  ASSERT_FALSE(run.passes.empty());
+  EXPECT_EQ(run.passes.front().corrections.size(), 10u);
+  EXPECT_EQ(run.passes.front().checked, 30);
+}
+
+// A network whose weights are all zero answers every drawing with its
+// biases: outputs 2 and 5 fire, so the program answers 5, the largest net
+// input is output 2's, and no example is answered exactly.
+TEST(ExampleFiguresOf, AKnownNetworkAndSet) {
+  Perceptron p;
+  p.OutputCount = 9;
+  p.LearningRate = 0.2;
+  for (int k = 1; k <= 9; ++k) p.Biases[k] = -1.0;
+  p.Biases[2] = 0.5;
+  p.Biases[5] = 0.0;
+  ExampleSet set;
+  GlyphRaster picture(kRasterSize, kRasterSize);
+  picture.SetPixel(3, 3, kBlack);
+  for (const int character : {2, 2, 5, 7, 7, 7}) set.Add(picture, character);
+  const ExampleFigures figures = FiguresOf(p, set);
+  EXPECT_EQ(figures.count, 6);
+  EXPECT_EQ(figures.exact, 0);
+  EXPECT_EQ(figures.right, 1);
+  EXPECT_EQ(figures.rightByLargest, 2);
+  EXPECT_EQ(figures.wrong, (std::vector<int>{0, 1, 3, 4, 5}));
+  ASSERT_EQ(figures.confusion.size(), 9u);
+  EXPECT_EQ(figures.confusion[1], (std::vector<int>{0, 0, 0, 0, 0, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(figures.confusion[6], (std::vector<int>{0, 0, 0, 0, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(figures.CountOf(7), 3);
+  EXPECT_EQ(figures.RightOf(5), 1);
+  EXPECT_EQ(figures.RightOf(7), 0);
+
+  // Nothing fires: every example is answered "none".
+  p.Biases[2] = p.Biases[5] = -1.0;
+  const ExampleFigures none = FiguresOf(p, set);
+  EXPECT_EQ(none.right, 0);
+  EXPECT_EQ(none.confusion[6][0], 3);
+}
+
+}  // namespace
+}  // namespace ocr
