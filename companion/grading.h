@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/recognition.h"
+#include "lesson/character_names.h"
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
@@ -85,22 +86,6 @@ class Report {
   virtual void Drawing(const Grading& grading, const GradedDrawing& drawing) = 0;
   virtual void End(const Grading& grading) = 0;
 };
-
-// The template a name means: a template's name, or the name of its file
-// without ".bmp" (Plus for +); none for anything else, which is not guessed.
-std::optional<int> TemplateNamed(const Lesson& lesson, const std::string& name);
-// The template a drawing's folder names (drawings/L/anna.bmp: L).
-std::optional<int> MeantByFolder(const Lesson& lesson, const std::string& file);
-// The folder a drawing lies in, by its last name ("L" for drawings/L/anna.bmp).
-std::string FolderOf(const std::string& file);
-
-// The names TemplateNamed takes, for a message: "O, Q, S, L, 5, 4, 3, + или
-// Plus, & или Ampersant".
-std::string TemplateNamesText(const Lesson& lesson);
-// Why a name is no template's, for a message: a template's name when it
-// differs only in the case of its Latin letters ("l" is not "L": the case
-// matters), else nothing.
-std::optional<std::string> NameInOtherCase(const Lesson& lesson, const std::string& name);
 
 // The noise test as a table: a header (level, pixels flipped, the names,
 // all) and a row per level of how many copies were recognised.

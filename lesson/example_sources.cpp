@@ -1,0 +1,118 @@
+#include "lesson/example_sources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/field_scaling.h"
+#include "lesson/character_names.h"
+#include "templates/file_io.h"
+
+namespace ocr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entries of a folder by name, or the system's reason it cannot be
+// listed.
+std::vector<fs::directory_entry> Entries(const fs::path& folder, std::error_code& error) {
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back(*it);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return entries;
+}
+
+}  // namespace
+
+ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
+                                const PictureReader& read) {
+  ExamplesFound found;
+  std::error_code error;
+  const auto top = Entries(folder, error);
+  if (error) throw TemplateFileError(FileAction::Read, FullPathOf(folder), error.message());
+  for (const auto& entry : top) {
+    const std::string path = FullPathOf(entry.path().string());
+    std::error_code kind;
+    if (!entry.is_directory(kind)) {
+      found.problems.push_back(
+          {path, "лежит вне папок символов: рисунок кладут в папку, названную по символу"});
+      continue;
+    }
+    const std::string name = entry.path().filename().string();
+    const std::optional<int> character = TemplateNamed(lesson, name);
+    if (!character) {
+      std::string reason = "папка не названа по символу урока";
+      if (const auto other = NameInOtherCase(lesson, name)) {
+        reason += " (регистр букв важен: «" + *other + "»)";
+      }
+      found.problems.push_back({path, reason + "; названия: " + TemplateNamesText(lesson)});
+      continue;
+    }
+    std::error_code listing;
+    const auto files = Entries(entry.path(), listing);
+    if (listing) {
+      found.problems.push_back({path, listing.message()});
+      continue;
+    }
+    for (const auto& file : files) {
+      const std::string filePath = FullPathOf(file.path().string());
+      std::error_code fileKind;
+      if (file.is_directory(fileKind)) {
+        found.problems.push_back({filePath, "папка внутри папки символа не читается"});
+        continue;
+      }
+      try {
+        GlyphRaster picture = read(file.path().string());
+        if (!IsFieldSized(picture)) {
+          picture = ScaledToField(picture);
+          found.scaled.push_back(filePath);
+        }
+        found.examples.Add(picture, *character);
+      } catch (const TemplateFileError& failure) {
+        found.problems.push_back({failure.FullPath(), failure.Reason()});
+      }
+    }
+  }
+  return found;
+}
+
+ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
+  ExampleSet set;
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    const GlyphRaster picture = lesson.TemplatePicture(k);
+    for (int sample = 0; sample < copies; ++sample) {
+      set.Add(NoisyCopy(picture, seed, k, percent, sample), k);
+    }
+  }
+  return set;
+}
+
+std::pair<ExampleSet, ExampleSet> KeepApart(const ExampleSet& examples, double share,
+                                            std::uint64_t seed) {
+  share = std::clamp(share, 0.0, 1.0);
+  std::vector<bool> apart(static_cast<std::size_t>(examples.Size()), false);
+  WeightRandom random(seed);
+  for (int k = 1; k <= kMaxOutputs; ++k) {
+    std::vector<int> of;
+    for (int i = 0; i < examples.Size(); ++i) {
+      if (examples.Character(i) == k) of.push_back(i);
+    }
+    for (std::size_t i = of.size(); i > 1; --i) {
+      std::swap(of[i - 1], of[random.Uniform(static_cast<std::uint32_t>(i))]);
+    }
+    const auto kept = static_cast<std::size_t>(std::lround(share * static_cast<double>(of.size())));
+    for (std::size_t i = 0; i < kept; ++i) apart[static_cast<std::size_t>(of[i])] = true;
+  }
+  std::pair<ExampleSet, ExampleSet> sets;
+  for (int i = 0; i < examples.Size(); ++i) {
+    (apart[static_cast<std::size_t>(i)] ? sets.second : sets.first)
+        .Add(examples.Picture(i), examples.Character(i));
+  }
+  return sets;
+}
+
+}  // namespace ocr

@@ -1,0 +1,56 @@
+#pragma once
+
+// Where a lesson's examples come from: a folder of drawings sorted into
+// folders by character (drawings/L/anna.bmp), seeded noisy copies of the
+// templates, and a seeded share of them kept apart for testing. Whatever is
+// left out is said, with its path and why; nothing is left out silently.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/examples.h"
+#include "lesson/lesson.h"
+
+namespace ocr {
+
+struct ExampleProblem {
+  std::string path;  // full
+  std::string reason;
+};
+
+struct ExamplesFound {
+  ExampleSet examples;
+  std::vector<ExampleProblem> problems;  // what was left out, and why
+  std::vector<std::string> scaled;       // drawings of another size brought to the field
+};
+
+// Reads a picture file whole or throws TemplateFileError: the window reads
+// any picture Qt reads, the companion the templates' BMP.
+using PictureReader = std::function<GlyphRaster(const std::string& path)>;
+
+// Every file in every folder of `folder` that names a character of the
+// lesson (see TemplateNamed) is an example of it, in the order of the
+// folders' and files' names; a drawing of another size is brought to the
+// field (ScaledToField). A folder that names no character, a file beside
+// the folders, a folder inside one and a file that cannot be read are left
+// out and said. A `folder` that cannot be listed throws TemplateFileError.
+ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
+                                const PictureReader& read);
+
+// `copies` noisy copies of each template, as the noise test makes them
+// (NoisyCopy with `seed`, samples 0..copies-1) at `percent` % of the pixels
+// flipped. A template that cannot be read throws TemplateFileError.
+ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed);
+
+// Keeps `share` (0 to 1) of each character's examples apart for testing:
+// round(share * count) of them, drawn by Fisher and Yates from the
+// generator of the weights seeded with `seed`, character after character.
+// Returns the training examples and the test examples, each in the set's
+// order.
+std::pair<ExampleSet, ExampleSet> KeepApart(const ExampleSet& examples, double share,
+                                            std::uint64_t seed);
+
+}  // namespace ocr
