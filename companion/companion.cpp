@@ -1,15 +1,18 @@
 #include "companion/companion.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <unordered_set>
 
 #include "companion/csv_report.h"
+#include "companion/example_report.h"
 #include "companion/grading.h"
 #include "companion/json_report.h"
 #include "companion/text_report.h"
 #include "engine/field_scaling.h"
+#include "lesson/example_sources.h"
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
@@ -111,6 +114,18 @@ void TellUngradedFolders(const Lesson& lesson, const std::vector<std::string>& d
   }
 }
 
+// A drawing read as the templates are; one in another format is refused
+// with what to do about it.
+GlyphRaster ReadDrawing(const std::string& file) {
+  try {
+    return LoadPictureFile(file);
+  } catch (const TemplateFileError& error) {
+    if (!error.Reason().starts_with(kInvalidBitmapReason)) throw;
+    throw TemplateFileError(FileAction::Read, error.FullPath(),
+                            error.Reason() + kOtherFormatAdvice);
+  }
+}
+
 // Each drawing is reported as soon as it is graded and then forgotten.
 void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::optional<int> meant,
            Grading& grading, Report& out, Reporter& report, std::ostream& err, int& status) {
@@ -118,7 +133,7 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
     GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}, std::nullopt};
     result.meant = meant ? meant : MeantByFolder(lesson, file);
     try {
-      GlyphRaster picture = LoadPictureFile(file);
+      GlyphRaster picture = ReadDrawing(file);
       if (!IsFieldSized(picture)) {
         // Brought to the field as the window brings it, and said: never cropped.
         err << kProgram << ": " << PrintableText(file) << ": "
@@ -130,11 +145,7 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
         result.winnerName = lesson.TemplateName(*result.recognition.winner);
       result.lines = lesson.RecognitionLines();
     } catch (const TemplateFileError& error) {
-      // A picture in another format: say what to do with it.
-      result.failure = report(error.Reason().starts_with(kInvalidBitmapReason)
-                                  ? TemplateFileError(FileAction::Read, error.FullPath(),
-                                                      error.Reason() + kOtherFormatAdvice)
-                                  : error);
+      result.failure = report(error);
       status = kExitFileFailed;
     }
     grading.grades.Add(result);
@@ -146,6 +157,115 @@ std::unique_ptr<Report> ReportFor(const Options& options, std::ostream& out) {
   if (options.json) return JsonReport(out);
   if (options.csv) return CsvReport(out);
   return TextReport(out);
+}
+
+// The examples of the run: the folders' drawings and the templates' noisy
+// copies to train on, and those kept apart to test with. What is left out
+// is said on standard error and in the outcome.
+std::pair<ExampleSet, ExampleSet> GatherExamples(Lesson& lesson, const Options& options,
+                                                 std::uint64_t seed, ExampleOutcome& outcome,
+                                                 std::ostream& err, int& status) {
+  const auto read = [&](const std::vector<std::string>& folders, ExampleSet& into) {
+    for (const std::string& folder : folders) {
+      try {
+        ExamplesFound found = ReadExampleFolder(lesson, folder, ReadDrawing);
+        for (const auto& path : found.scaled) {
+          err << kProgram << ": " << PrintableText(path)
+              << ": рисунок другого размера приведён к полю 30 × 30\n";
+        }
+        for (const auto& problem : found.problems) {
+          err << kProgram << ": " << PrintableText(problem.path) << ": "
+              << PrintableText(problem.reason) << "; не взят\n";
+          outcome.problems.push_back(FileFailure{problem.path, problem.reason});
+          status = kExitFileFailed;
+        }
+        for (int i = 0; i < found.examples.Size(); ++i) {
+          into.Add(found.examples.Picture(i), found.examples.Character(i));
+        }
+      } catch (const TemplateFileError& error) {
+        err << kProgram << ": " << PrintableText(error.FullPath()) << ": "
+            << PrintableText(error.Reason()) << '\n';
+        outcome.problems.push_back(FileFailure{error.FullPath(), error.Reason()});
+        status = kExitFileFailed;
+      }
+    }
+  };
+  ExampleSet training;
+  ExampleSet test;
+  read(options.trainOn, training);
+  if (options.noisyCopies > 0) {
+    const ExampleSet copies = NoisyTemplateCopies(
+        lesson, options.noisyCopies, static_cast<int>(std::lround(options.flipShare * 100)), seed);
+    for (int i = 0; i < copies.Size(); ++i) training.Add(copies.Picture(i), copies.Character(i));
+  }
+  read(options.testOn, test);
+  if (options.testShare) return KeepApart(training, *options.testShare, seed);
+  return {std::move(training), std::move(test)};
+}
+
+// Learning from examples after the training or loading: the passes and the
+// figures, printed in the form asked for.
+int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
+                std::optional<FileFailure> trainingError, std::ostream& out, std::ostream& err) {
+  ExampleOutcome outcome{lesson,
+                         seed,
+                         options.fresh       ? ExampleStart::Fresh
+                         : options.loadState ? ExampleStart::Loaded
+                                             : ExampleStart::Templates,
+                         std::move(trainingError),
+                         {},
+                         0,
+                         0,
+                         {},
+                         std::nullopt,
+                         std::nullopt};
+  int status = kExitOk;
+  const auto print = [&] {
+    if (options.json) {
+      PrintExamplesJson(outcome, out);
+    } else if (options.csv) {
+      PrintExamplesCsv(outcome, out);
+    } else {
+      PrintExamplesText(outcome, out);
+    }
+  };
+  if (outcome.trainingError) {
+    err << kProgram << ": "
+        << (options.loadState ? "состояние не загружено" : "обучение не завершено")
+        << ", обучение на примерах не начато\n";
+    print();
+    return kExitNotTrained;
+  }
+  try {
+    auto [training, test] = GatherExamples(lesson, options, seed, outcome, err, status);
+    if (training.Empty()) {
+      err << kProgram << ": нет ни одного примера для обучения\n";
+      outcome.trainingError = FileFailure{"", "нет ни одного примера для обучения"};
+      print();
+      return kExitNotTrained;
+    }
+    outcome.trainingCount = training.Size();
+    outcome.testCount = test.Size();
+    lesson.SetExamples(std::move(training), std::move(test));
+    lesson.ExampleRun({.passes = options.passes, .fresh = options.fresh, .orderSeed = seed});
+  } catch (const TemplateFileError& error) {
+    err << kProgram << ": " << PrintableText(error.FullPath()) << ": "
+        << PrintableText(error.Reason()) << '\n';
+    outcome.trainingError = FileFailure{error.FullPath(), error.Reason()};
+    print();
+    return kExitNotTrained;
+  } catch (const TrainingStoppedError& error) {
+    err << kProgram << ": " << error.what() << '\n';
+    status = kExitNotTrained;
+  }
+  if (!lesson.Runs().empty() && lesson.Runs().back().examples) {
+    outcome.passes = lesson.Runs().back().passes;
+  }
+  outcome.training = FiguresOf(lesson.Network(), lesson.TrainingExamples());
+  if (!lesson.TestExamples().Empty())
+    outcome.test = FiguresOf(lesson.Network(), lesson.TestExamples());
+  print();
+  return status;
 }
 
 }  // namespace
@@ -169,6 +289,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     LoadLesson(lesson, *options.loadState, grading, report);
   } else {
     TrainLesson(lesson, options, grading, report);
+  }
+  if (options.LearnsFromExamples()) {
+    status = RunExamples(lesson, options, seed, grading.trainingFailure, out, err);
+    if (options.dumpState && status != kExitNotTrained) {
+      DumpState(lesson, *options.dumpState, report, status);
+    }
+    return status;
   }
   if (options.dumpState && !(options.loadState && grading.trainingFailure)) {
     DumpState(lesson, *options.dumpState, report, status);

@@ -3,14 +3,13 @@
 #include "lesson/valid_utf8.h"
 
 namespace ocr::companion {
-namespace {
 
 // One cell: quoted when it holds a comma, a quote or a line break. A text
 // that a spreadsheet would take for a formula (one starting with = or @, a
 // tab or a carriage return, or with + or - and more after it) gets a
 // leading apostrophe; a template named + or - alone is no formula and is
 // written as it is.
-std::string Cell(const std::string& text) {
+std::string CsvCell(const std::string& text) {
   std::string cell = ValidUtf8(text);
   const bool formula =
       !cell.empty() &&
@@ -23,12 +22,14 @@ std::string Cell(const std::string& text) {
   return quoted + "\"";
 }
 
+namespace {
+
 // A share as a whole number of percent, which a spreadsheet reads as a
 // number whatever its decimal separator.
 std::string Percent(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
 
 void Row(std::ostream& out, const std::vector<std::string>& cells) {
-  for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << Cell(cells[i]);
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << CsvCell(cells[i]);
   out << "\r\n";
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "companion/grading.h"
 
@@ -12,5 +13,8 @@ namespace ocr::companion {
 // confusion table (meant × recognised, with a column for none, then the
 // drawings, the right ones and their share in whole percent, all numbers).
 std::unique_ptr<Report> CsvReport(std::ostream& out);
+
+// One CSV cell: quoted when it must be, and never a formula.
+std::string CsvCell(const std::string& text);
 
 }  // namespace ocr::companion

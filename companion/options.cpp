@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/valid_utf8.h"
 #include "templates/file_io.h"
@@ -33,6 +34,33 @@ std::uint64_t ParseSeed(const char* text) {
   return value;
 }
 
+// A number in [low, high] given as `name`'s value, or a message that says so.
+double ParseShare(const char* name, const char* text, double low, double high) {
+  std::string_view digits(text);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      !(value >= low && value <= high)) {
+    throw std::invalid_argument(std::string(name) + ": нужно число от " + FloatText(low, ".") +
+                                " до " + FloatText(high, ".") + " (с точкой), а не «" +
+                                std::string(digits) + "»");
+  }
+  return value;
+}
+
+int ParseCount(const char* name, const char* text, int low, int high) {
+  std::string_view digits(text);
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      value < low || value > high) {
+    throw std::invalid_argument(std::string(name) + ": нужно целое число от " +
+                                std::to_string(low) + " до " + std::to_string(high) + ", а не «" +
+                                std::string(digits) + "»");
+  }
+  return value;
+}
+
 enum OptionCode : int {
   kSeed = 256,
   kRate,
@@ -45,6 +73,13 @@ enum OptionCode : int {
   kMeant,
   kCsv,
   kNoise,
+  kTrainOn,
+  kTestOn,
+  kTestShare,
+  kPasses,
+  kNoisyCopies,
+  kFlipShare,
+  kFresh,
 };
 
 constexpr option kLongOptions[] = {
@@ -58,6 +93,13 @@ constexpr option kLongOptions[] = {
     {"meant", required_argument, nullptr, kMeant},
     {"csv", no_argument, nullptr, kCsv},
     {"noise", no_argument, nullptr, kNoise},
+    {"train-on", required_argument, nullptr, kTrainOn},
+    {"test-on", required_argument, nullptr, kTestOn},
+    {"test-share", required_argument, nullptr, kTestShare},
+    {"passes", required_argument, nullptr, kPasses},
+    {"noisy-copies", required_argument, nullptr, kNoisyCopies},
+    {"flip-share", required_argument, nullptr, kFlipShare},
+    {"fresh", no_argument, nullptr, kFresh},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -114,6 +156,27 @@ void TakeOption(int code, const char* argument, Options& options) {
       break;
     case kNoise:
       options.noise = true;
+      break;
+    case kTrainOn:
+      options.trainOn.emplace_back(argument);
+      break;
+    case kTestOn:
+      options.testOn.emplace_back(argument);
+      break;
+    case kTestShare:
+      options.testShare = ParseShare("--test-share", argument, 0.0, 1.0);
+      break;
+    case kPasses:
+      options.passes = ParseCount("--passes", argument, 1, kMaxExamplePasses);
+      break;
+    case kNoisyCopies:
+      options.noisyCopies = ParseCount("--noisy-copies", argument, 0, kMaxNoisyCopies);
+      break;
+    case kFlipShare:
+      options.flipShare = ParseShare("--flip-share", argument, 0.0, 0.5);
+      break;
+    case kFresh:
+      options.fresh = true;
       break;
     case 'h':
       options.help = true;
@@ -247,6 +310,19 @@ std::string HelpTemplate() {
   --csv              вывести оценки таблицей CSV для электронной таблицы: по
                      строке на рисунок, затем таблицу ошибок
   --noise            {noise}
+  --train-on=ПАПКА   обучить сеть на примерах (после обучения по эталонам или
+                     --load-state): рисунки в папках, названных по символам,
+                     как для оценки; ключ можно повторять
+  --test-on=ПАПКА    примеры для проверки, на которых сеть не обучается
+  --test-share=P     или доля P (от 0 до 1) примеров каждого символа,
+                     отложенная для проверки по --seed
+  --passes=N         проходов по примерам, не больше (по умолчанию 30);
+                     обучение кончается раньше, когда все примеры верны
+  --noisy-copies=N   добавить к примерам по N зашумлённых копий каждого
+                     эталона, как в проверке шумом, по --seed
+  --flip-share=P     доля заменённых пикселей в этих копиях, от 0 до 0.5
+                     (по умолчанию 0.1)
+  --fresh            обучать на примерах от новых случайных весов
   -h, --help         показать эту справку и выйти
   --version          показать версию и выйти
 
@@ -261,12 +337,18 @@ JSON — числами JSON. Для рисунков с задуманным с
 удалось прочитать, называется в потоке ошибок с полным путём и причиной;
 остальные рисунки всё равно распознаются.
 
+Обучение на примерах выводит по строке на проход (исправления, неверные
+примеры обучения и проверки: пример неверен, пока хоть один выход не равен
+своей цели), затем долю верных ответов программы (последний сработавший
+выход) и по наибольшему сетевому входу, по символам и всего, и таблицу
+ошибок для обучения и для проверки.
+
 Коды завершения:
   0  всё прочитано и записано
   1  какой-то рисунок не прочитан или состояние не записано
   2  неверная командная строка
-  3  обучение не завершено (эталон не прочитан) или состояние для --load-state
-     отвергнуто: ни один рисунок не оценён
+  3  обучение не завершено (эталон не прочитан, нет ни одного примера) или
+     состояние для --load-state отвергнуто: ни один рисунок не оценён
 )";
 }
 
@@ -301,8 +383,22 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   if (options.json && options.csv) {
     throw std::invalid_argument("--json не сочетается с --csv");
   }
-  if (options.loadState && (((options.seed || options.directory) && !options.noise) || rateGiven ||
-                            options.userTemplate)) {
+  const bool examples = options.LearnsFromExamples();
+  if (examples && (!options.drawings.empty() || options.meant || options.noise)) {
+    throw std::invalid_argument(
+        "обучение на примерах не сочетается с рисунками для оценки, --meant и --noise: "
+        "папку для проверки дают с --test-on");
+  }
+  if (!examples && (!options.testOn.empty() || options.testShare || options.fresh)) {
+    throw std::invalid_argument(
+        "--test-on, --test-share и --fresh нужны только для обучения на примерах "
+        "(--train-on или --noisy-copies)");
+  }
+  if (!options.testOn.empty() && options.testShare) {
+    throw std::invalid_argument("--test-on не сочетается с --test-share");
+  }
+  if (options.loadState && (((options.seed || options.directory) && !options.noise && !examples) ||
+                            rateGiven || options.userTemplate)) {
     throw std::invalid_argument(
         "--load-state не сочетается с --rate и --user-template, а с --seed и --dir — только "
         "для --noise");

@@ -20,6 +20,10 @@ inline constexpr int kExitUsage = 2;
 // refused: nothing was graded.
 inline constexpr int kExitNotTrained = 3;
 
+// The most passes over the examples and noisy copies of a template a run takes.
+inline constexpr int kMaxExamplePasses = 10000;
+inline constexpr int kMaxNoisyCopies = 10000;
+
 struct Options {
   std::optional<std::uint64_t> seed;        // none: seeded from the clock, as the program
   int presetPosition = 0;                   // 0 for "0.2", 1 for "0.7"
@@ -31,6 +35,15 @@ struct Options {
   bool json = false;
   bool csv = false;
   bool noise = false;  // run the noise test after training or loading
+  // Learning from examples, after the training or loading above.
+  std::vector<std::string> trainOn;  // folders of drawings by character
+  std::vector<std::string> testOn;   // folders kept apart for testing
+  std::optional<double> testShare;   // or a share of the examples kept apart
+  int passes = 30;
+  int noisyCopies = 0;     // of each template, as examples
+  double flipShare = 0.1;  // of their pixels
+  bool fresh = false;      // from weights drawn afresh
+  bool LearnsFromExamples() const { return !trainOn.empty() || noisyCopies > 0; }
   bool help = false;
   bool version = false;
   std::vector<std::string> drawings;

@@ -52,7 +52,7 @@ check "the Debian changelog" 'has share/doc/glyph-perceptron/changelog.gz'
 check "a source package" '[ -f "$out/${base%_*}.dsc" ] && [ -f "$out/${base%_*}.tar.xz" ]'
 check "a debug-symbols package with the programs' symbols" \
   '[ -f "$dbgsym" ] && [ "$(dpkg-deb -c "$dbgsym" | grep -c "/usr/lib/debug/.build-id/.*\.debug$")" -ge 2 ]'
-check "the JSON schemas" 'has share/doc/glyph-perceptron/companion-output.schema.json'
+check "the JSON schemas" 'has share/doc/glyph-perceptron/companion-output.schema.json && has share/doc/glyph-perceptron/companion-examples.schema.json'
 check "nothing of the tests or the build" '! grep -qE "test|bench|screenshot|\.a$|include/" <<<"$files"'
 check "an extended description" '[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ]'
 

@@ -39,6 +39,15 @@ validate "a run that could not train" "$docs/companion-output.schema.json" "$wor
 "$cli" --json --load-state "$work/state.json" "$bitmaps/O.bmp" >"$work/loaded.json"
 validate "a loaded state" "$docs/companion-output.schema.json" "$work/loaded.json"
 
+"$cli" --seed 4 --json --dir "$bitmaps" --noisy-copies 3 --test-share 0.34 --passes 3 \
+  >"$work/examples.json"
+validate "learning from examples" "$docs/companion-examples.schema.json" "$work/examples.json"
+mkdir -p "$work/drawings/X"
+cp "$bitmaps/O.bmp" "$work/drawings/X/"
+"$cli" --seed 4 --json --dir "$bitmaps" --train-on "$work/drawings" \
+  >"$work/no-examples.json" 2>/dev/null || [ $? -eq 3 ]
+validate "no example to learn from" "$docs/companion-examples.schema.json" "$work/no-examples.json"
+
 mkdir -p "$work/drawings/L" "$work/drawings/Plus"
 cp "$bitmaps/L.bmp" "$bitmaps/O.bmp" "$work/drawings/L/"
 cp "$bitmaps/Plus.bmp" "$work/drawings/Plus/"

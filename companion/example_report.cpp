@@ -1,0 +1,210 @@
+#include "companion/example_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "companion/csv_report.h"
+#include "engine/float_text.h"
+#include "lesson/lesson_texts.h"
+#include "lesson/valid_utf8.h"
+
+namespace ocr::companion {
+namespace {
+
+using nlohmann::json;
+
+std::string Tabbed(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += PrintableText(cells[i]);
+  }
+  return line;
+}
+
+std::string StartText(ExampleStart start) {
+  switch (start) {
+    case ExampleStart::Fresh:
+      return "от новых случайных весов";
+    case ExampleStart::Loaded:
+      return "от загруженной сети";
+    case ExampleStart::Templates:
+      break;
+  }
+  return "от весов после обучения по эталонам";
+}
+
+const char* StartName(ExampleStart start) {
+  switch (start) {
+    case ExampleStart::Fresh:
+      return "fresh";
+    case ExampleStart::Loaded:
+      return "loaded";
+    case ExampleStart::Templates:
+      break;
+  }
+  return "templates";
+}
+
+std::string OutOf(int part, int whole) {
+  return std::to_string(part) + " из " + std::to_string(whole) + " (" + PercentText(part, whole) +
+         ")";
+}
+
+// A row per character with examples: its name, then its counts.
+template <class Cells>
+void ForEachCharacter(const Lesson& lesson, const ExampleFigures& figures, Cells cells) {
+  for (int k = 1; k <= static_cast<int>(figures.confusion.size()); ++k) {
+    if (figures.CountOf(k) > 0) cells(k, lesson.TemplateName(k));
+  }
+}
+
+std::vector<std::string> ConfusionCells(const ExampleFigures& figures, int k) {
+  const auto& row = figures.confusion[static_cast<std::size_t>(k - 1)];
+  std::vector<std::string> cells;
+  for (std::size_t recognised = 1; recognised < row.size(); ++recognised) {
+    cells.push_back(std::to_string(row[recognised]));
+  }
+  cells.push_back(std::to_string(row[0]));
+  return cells;
+}
+
+void PrintFiguresText(const Lesson& lesson, const std::string& title, const ExampleFigures& f,
+                      std::ostream& out) {
+  out << '\n'
+      << title << ": верно " << OutOf(f.right, f.count) << "; по наибольшему сетевому входу верно "
+      << OutOf(f.rightByLargest, f.count) << '\n';
+  ForEachCharacter(lesson, f, [&](int k, const std::string& name) {
+    out << Tabbed({name, std::to_string(f.RightOf(k)) + " из " + std::to_string(f.CountOf(k)),
+                   PercentText(f.RightOf(k), f.CountOf(k))})
+        << '\n';
+  });
+  std::vector<std::string> header = {"Задуман \\ распознан"};
+  const auto names = lesson.TemplateNames();
+  header.insert(header.end(), names.begin(), names.end());
+  header.push_back("нет");
+  out << Tabbed(header) << '\n';
+  ForEachCharacter(lesson, f, [&](int k, const std::string& name) {
+    std::vector<std::string> row = {name};
+    const auto counts = ConfusionCells(f, k);
+    row.insert(row.end(), counts.begin(), counts.end());
+    out << Tabbed(row) << '\n';
+  });
+}
+
+json FiguresJson(const Lesson& lesson, const std::optional<ExampleFigures>& figures) {
+  if (!figures) return nullptr;
+  const ExampleFigures& f = *figures;
+  json characters = json::array();
+  json confusion = json::array();
+  ForEachCharacter(lesson, f, [&](int k, const std::string& name) {
+    characters.push_back(
+        json{{"name", ValidUtf8(name)}, {"count", f.CountOf(k)}, {"right", f.RightOf(k)}});
+    const auto& row = f.confusion[static_cast<std::size_t>(k - 1)];
+    confusion.push_back(json{{"meant", ValidUtf8(name)},
+                             {"recognised", std::vector<int>(row.begin() + 1, row.end())},
+                             {"none", row[0]}});
+  });
+  return json{{"count", f.count}, {"right", f.right},         {"rightByLargest", f.rightByLargest},
+              {"exact", f.exact}, {"characters", characters}, {"confusion", confusion}};
+}
+
+void CsvRow(std::ostream& out, const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << CsvCell(cells[i]);
+  out << "\r\n";
+}
+
+std::string Whole(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
+
+}  // namespace
+
+void PrintExamplesText(const ExampleOutcome& o, std::ostream& out) {
+  if (o.trainingError) return;
+  out << "Обучение на примерах: " << o.trainingCount << " для обучения, " << o.testCount
+      << " для проверки; скорость " << FloatText(o.lesson.Network().LearningRate) << "; "
+      << StartText(o.start) << '\n';
+  out << Tabbed({"Проход", "Исправлений", "Неверно (обучение)", "Неверно (проверка)"}) << '\n';
+  for (std::size_t i = 0; i < o.passes.size(); ++i) {
+    const PassRecord& pass = o.passes[i];
+    out << Tabbed({std::to_string(i + 1), std::to_string(pass.Corrections()),
+                   std::to_string(pass.stillWrong),
+                   o.testCount > 0 ? std::to_string(pass.testWrong) : "—"})
+        << '\n';
+  }
+  if (o.training) PrintFiguresText(o.lesson, "Обучение", *o.training, out);
+  if (o.test) PrintFiguresText(o.lesson, "Проверка", *o.test, out);
+}
+
+void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
+  json passes = json::array();
+  for (std::size_t i = 0; i < o.passes.size(); ++i) {
+    const PassRecord& pass = o.passes[i];
+    passes.push_back(json{{"pass", i + 1},
+                          {"corrections", pass.Corrections()},
+                          {"trainingWrong", pass.stillWrong},
+                          {"testWrong", o.testCount > 0 ? json(pass.testWrong) : json(nullptr)}});
+  }
+  json problems = json::array();
+  for (const FileFailure& problem : o.problems) {
+    problems.push_back(
+        json{{"path", ValidUtf8(problem.path)}, {"reason", ValidUtf8(problem.reason)}});
+  }
+  std::vector<std::string> names;
+  for (const auto& name : o.lesson.TemplateNames()) names.push_back(ValidUtf8(name));
+  const json report{
+      {"format", kJsonFormat},
+      {"seed", o.seed ? json(*o.seed) : json(nullptr)},
+      {"learningRate", o.lesson.Network().LearningRate},
+      {"start", StartName(o.start)},
+      {"names", names},
+      {"trainingError", o.trainingError ? json{{"path", ValidUtf8(o.trainingError->path)},
+                                               {"reason", ValidUtf8(o.trainingError->reason)}}
+                                        : json(nullptr)},
+      {"problems", problems},
+      {"examples", json{{"training", o.trainingCount}, {"test", o.testCount}}},
+      {"passes", passes},
+      {"training", FiguresJson(o.lesson, o.training)},
+      {"test", FiguresJson(o.lesson, o.test)}};
+  out << report.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+}
+
+void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
+  if (o.trainingError) return;
+  CsvRow(out, {"проход", "исправлений", "неверно (обучение)", "неверно (проверка)"});
+  for (std::size_t i = 0; i < o.passes.size(); ++i) {
+    const PassRecord& pass = o.passes[i];
+    CsvRow(out, {std::to_string(i + 1), std::to_string(pass.Corrections()),
+                 std::to_string(pass.stillWrong),
+                 o.testCount > 0 ? std::to_string(pass.testWrong) : ""});
+  }
+  out << "\r\n";
+  CsvRow(out, {"набор", "символ", "всего", "верно", "верно, %", "по наибольшему входу",
+               "по наибольшему входу, %"});
+  const auto names = o.lesson.TemplateNames();
+  for (const auto& [set, figures] : {std::pair{"обучение", &o.training}, {"проверка", &o.test}}) {
+    if (!*figures) continue;
+    const ExampleFigures& f = **figures;
+    ForEachCharacter(o.lesson, f, [&](int k, const std::string& name) {
+      CsvRow(out, {set, name, std::to_string(f.CountOf(k)), std::to_string(f.RightOf(k)),
+                   Whole(f.RightOf(k), f.CountOf(k)), "", ""});
+    });
+    CsvRow(out,
+           {set, "всего", std::to_string(f.count), std::to_string(f.right), Whole(f.right, f.count),
+            std::to_string(f.rightByLargest), Whole(f.rightByLargest, f.count)});
+  }
+  out << "\r\n";
+  std::vector<std::string> header = {"набор", "задуман \\ распознан"};
+  header.insert(header.end(), names.begin(), names.end());
+  header.push_back("нет");
+  CsvRow(out, header);
+  for (const auto& [set, figures] : {std::pair{"обучение", &o.training}, {"проверка", &o.test}}) {
+    if (!*figures) continue;
+    ForEachCharacter(o.lesson, **figures, [&](int k, const std::string& name) {
+      std::vector<std::string> row = {set, name};
+      const auto counts = ConfusionCells(**figures, k);
+      row.insert(row.end(), counts.begin(), counts.end());
+      CsvRow(out, row);
+    });
+  }
+}
+
+}  // namespace ocr::companion

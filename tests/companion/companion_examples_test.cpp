@@ -1,0 +1,188 @@
+// Learning from examples with the companion: its options, the run against
+// the lesson's own, folders with what they leave out, and the three forms
+// of its report.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../engine/reference_rule.h"
+#include "../support/scratch_files.h"
+#include "companion/companion.h"
+#include "lesson/example_sources.h"
+#include "lesson/lesson.h"
+#include "lesson/noise_test.h"
+#include "lesson/state_file.h"
+#include "templates/bmp_file.h"
+#include "templates/template_files.h"
+
+namespace ocr::companion {
+namespace {
+
+using nlohmann::json;
+using reference::BitIdentical;
+using testing_support::TempDir;
+
+const std::string kTemplates = GLYPH_TEMPLATE_DIR;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunWith(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = Run(ParseArguments(arguments), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CompanionExampleArguments, AreParsed) {
+  const Options o =
+      ParseArguments({"--train-on", "a", "--train-on=b", "--test-share", "0.25", "--passes", "12",
+                      "--noisy-copies", "4", "--flip-share", "0.05", "--fresh"});
+  EXPECT_EQ(o.trainOn, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(o.testShare, 0.25);
+  EXPECT_EQ(o.passes, 12);
+  EXPECT_EQ(o.noisyCopies, 4);
+  EXPECT_EQ(o.flipShare, 0.05);
+  EXPECT_TRUE(o.fresh);
+  EXPECT_TRUE(o.LearnsFromExamples());
+  EXPECT_EQ(ParseArguments({"--train-on", "a", "--test-on", "t"}).testOn,
+            std::vector<std::string>{"t"});
+  EXPECT_FALSE(ParseArguments({}).LearnsFromExamples());
+}
+
+TEST(CompanionExampleArguments, AreRefusedWithAReason) {
+  const std::pair<std::vector<std::string>, std::string> wrong[] = {
+      {{"--train-on", "a", "--test-share", "1.5"}, "--test-share: нужно число от 0 до 1"},
+      {{"--train-on", "a", "--test-share", "x"}, "--test-share: нужно число от 0 до 1"},
+      {{"--noisy-copies", "3", "--flip-share", "0.6"}, "--flip-share: нужно число от 0 до 0.5"},
+      {{"--train-on", "a", "--passes", "0"}, "--passes: нужно целое число от 1 до 10000"},
+      {{"--noisy-copies", "-1"}, "--noisy-copies: нужно целое число от 0 до 10000"},
+      {{"--train-on", "a", "x.bmp"}, "обучение на примерах не сочетается"},
+      {{"--train-on", "a", "--noise"}, "обучение на примерах не сочетается"},
+      {{"--test-on", "t"}, "--test-on, --test-share и --fresh нужны только"},
+      {{"--fresh"}, "--test-on, --test-share и --fresh нужны только"},
+      {{"--train-on", "a", "--test-on", "t", "--test-share", "0.5"},
+       "--test-on не сочетается с --test-share"},
+  };
+  for (const auto& [arguments, message] : wrong) {
+    try {
+      ParseArguments(arguments);
+      ADD_FAILURE() << arguments[0] << " " << arguments[1] << " accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << error.what();
+    }
+  }
+}
+
+// The companion's run is the lesson's: the same examples, seed and passes
+// give the window's network bit for bit and its record of passes.
+TEST(CompanionExamples, TrainAsTheLessonDoes) {
+  TempDir dir;
+  const auto run = RunWith({"--seed", "5", "--dir", kTemplates, "--noisy-copies", "3",
+                            "--flip-share", "0.1", "--test-share", "0.34", "--passes", "4",
+                            "--dump-state", dir.File("s.json"), "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json report = json::parse(run.out);
+
+  TemplateFolder folder(kTemplates);
+  Lesson lesson(5, folder);
+  lesson.TrainingRun();
+  auto [training, test] = KeepApart(NoisyTemplateCopies(lesson, 3, 10, 5), 0.34, 5);
+  lesson.SetExamples(std::move(training), std::move(test));
+  lesson.ExampleRun({.passes = 4, .fresh = false, .orderSeed = 5});
+
+  EXPECT_TRUE(BitIdentical(ReadStateFile(dir.File("s.json")).afterTraining, lesson.Network()));
+  const auto& passes = lesson.Runs().back().passes;
+  ASSERT_EQ(report["passes"].size(), passes.size());
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    EXPECT_EQ(report["passes"][i]["corrections"], passes[i].Corrections());
+    EXPECT_EQ(report["passes"][i]["trainingWrong"], passes[i].stillWrong);
+    EXPECT_EQ(report["passes"][i]["testWrong"], passes[i].testWrong);
+  }
+  EXPECT_EQ(report["examples"]["training"], 18);
+  EXPECT_EQ(report["examples"]["test"], 9);
+  EXPECT_EQ(report["start"], "templates");
+  EXPECT_EQ(report["seed"], 5);
+  EXPECT_EQ(report["training"]["count"], 18);
+  EXPECT_EQ(report["test"]["count"], 9);
+  EXPECT_EQ(report["test"]["characters"].size(), 9u);
+  EXPECT_TRUE(report["problems"].empty());
+}
+
+// Folders give their drawings; what they leave out is said on standard
+// error with its path, and the run still trains on the rest (exit 1).
+TEST(CompanionExamples, TrainOnFoldersAndSayWhatIsLeftOut) {
+  TempDir dir;
+  TemplateFolder folder(kTemplates);
+  Lesson lesson(1, folder);
+  const auto put = [&](const std::string& name, int k, int sample) {
+    std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+    SavePictureFile(NoisyCopy(lesson.TemplatePicture(k), 9, k, 5, sample), dir.File(name));
+  };
+  for (int sample = 0; sample < 3; ++sample) {
+    put("train/L/" + std::to_string(sample) + ".bmp", 4, sample);
+    put("train/Plus/" + std::to_string(sample) + ".bmp", 8, sample);
+    put("test/L/" + std::to_string(sample) + ".bmp", 4, sample + 10);
+  }
+  put("train/plus/odd.bmp", 8, 20);
+  std::ofstream(dir.File("train/L/broken.bmp")) << "BM not a picture";
+  const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("train"),
+                            "--test-on", dir.File("test"), "--passes", "5"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(dir.File("train/plus") + ": папка не названа по символу урока " +
+                         "(регистр букв важен: «Plus»)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(dir.File("train/L/broken.bmp") + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Обучение на примерах: 6 для обучения, 3 для проверки; скорость 0.2; "
+                         "от весов после обучения по эталонам"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nПроверка: верно "), std::string::npos) << run.out;
+}
+
+// No example to train on: nothing is trained, and the run says why (3).
+TEST(CompanionExamples, WithNoExampleNothingIsTrained) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("empty"));
+  const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("empty"),
+                            "--dump-state", dir.File("s.json")});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("нет ни одного примера для обучения"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("s.json")));
+  const auto missing =
+      RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("nowhere"), "--json"});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find(dir.File("nowhere")), std::string::npos) << missing.err;
+  EXPECT_FALSE(json::parse(missing.out)["trainingError"].is_null());
+}
+
+// From fresh weights, as the lesson draws them; the CSV's numbers are
+// numbers, its rows the text's.
+TEST(CompanionExamples, StartFreshAndWriteCsv) {
+  const auto run = RunWith({"--seed", "4", "--dir", kTemplates, "--noisy-copies", "2", "--passes",
+                            "3", "--fresh", "--csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "проход,исправлений,неверно (обучение),неверно (проверка)\r");
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("1,", 0), 0u) << line;
+  EXPECT_NE(run.out.find("обучение,всего,18,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("набор,задуман \\ распознан,O,Q,S,L,5,4,3,+,&,нет\r\n"),
+            std::string::npos);
+  const auto text = RunWith(
+      {"--seed", "4", "--dir", kTemplates, "--noisy-copies", "2", "--passes", "3", "--fresh"});
+  EXPECT_NE(text.out.find("от новых случайных весов"), std::string::npos) << text.out;
+}
+
+}  // namespace
+}  // namespace ocr::companion
