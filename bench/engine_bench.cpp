@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/example_data.h"
 #include "engine/active_inputs.h"
+#include "engine/examples.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
 #include "templates/bmp_file.h"
@@ -222,6 +224,44 @@ void BM_SavePictureFile(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SavePictureFile);
+
+// Learning from examples: 30 passes of the textbook rule over 8,000 noisy
+// copies of the templates, then the answers on 2,000 others, as bench/compare
+// gives scikit-learn the same vectors. The counters: the share of test
+// examples right by the largest net input (scikit-learn's one-vs-rest
+// answer) and by the program's own answer, and the bytes 10,000 examples
+// take.
+void BM_ExampleTraining(benchmark::State& state) {
+  static const ExampleSet training = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
+  static const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2);
+  std::uint64_t seed = 0;
+  Perceptron trained;
+  for (auto _ : state) {
+    Perceptron p = Started(++seed);
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 1; pass <= bench::kExamplePasses; ++pass) {
+      for (const int i : ExampleOrder(training.Size(), seed, pass)) {
+        TrainingTurn turn;
+        ExampleStep(p, training, i, turn);
+      }
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    trained = p;
+  }
+  int byLargest = 0;
+  int byLastFiring = 0;
+  for (int i = 0; i < test.Size(); ++i) {
+    const ExampleAnswer answer = AnswerExample(trained, test, i);
+    byLargest += answer.largest == test.Character(i);
+    byLastFiring += answer.lastFiring == test.Character(i);
+  }
+  state.counters["test_right_by_largest"] = static_cast<double>(byLargest) / test.Size();
+  state.counters["test_right_by_last_firing"] = static_cast<double>(byLastFiring) / test.Size();
+  state.counters["bytes_per_10000_examples"] =
+      static_cast<double>(training.Bytes()) * 10000.0 / training.Size();
+}
+BENCHMARK(BM_ExampleTraining)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace ocr

@@ -1,0 +1,35 @@
+// Writes the comparison's examples as their aligned vectors, for
+// bench/compare to give scikit-learn the very vectors this engine trains on:
+//   example_vectors <file>
+// The file: two little-endian 32-bit counts (training, test), then for each
+// example its character (one byte) and its 900 inputs (one byte each).
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "bench/example_data.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: example_vectors <file>\n";
+    return 2;
+  }
+  using namespace ocr;
+  const ExampleSet training = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
+  const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2);
+  std::ofstream out(argv[1], std::ios::binary);
+  for (const std::uint32_t count :
+       {static_cast<std::uint32_t>(training.Size()), static_cast<std::uint32_t>(test.Size())}) {
+    for (int byte = 0; byte < 4; ++byte) out.put(static_cast<char>((count >> (8 * byte)) & 0xFF));
+  }
+  for (const ExampleSet* set : {&training, &test}) {
+    for (int i = 0; i < set->Size(); ++i) {
+      out.put(static_cast<char>(set->Character(i)));
+      char inputs[kInputCount] = {};
+      for (const std::uint16_t m : set->Active(i)) inputs[m] = 1;
+      out.write(inputs, kInputCount);
+    }
+  }
+  return out ? 0 : 1;
+}
