@@ -257,6 +257,23 @@ class Lesson {
   // window then shows the last example corrected as a template's training.
   void ExampleRun(const ExampleRunSettings& settings,
                   const std::function<bool(const PassRecord&)>& afterPass = {});
+  // The same run a few turns at a time, for a window that stays alive while
+  // it learns: begun, then advanced by up to `turns` examples at a call
+  // (false once the run is over), and stopped after the pass under way. A
+  // run begun `stepped` goes on by Step() and the finish commands instead,
+  // one correction at a time, each shown as a template's step is; when no
+  // example needs correcting it is not begun (NothingToCorrect()).
+  void BeginExampleRun(const ExampleRunSettings& settings, bool stepped);
+  bool AdvanceExamples(int turns);
+  void StopExamplesAfterPass();
+  bool IsLearningFromExamples() const { return run_.has_value() && run_->examples; }
+  struct ExampleProgress {
+    int pass = 0;  // 1..passes
+    int passes = 0;
+    int done = 0;  // examples of the pass already visited
+    int perPass = 0;
+  };
+  std::optional<ExampleProgress> ExampleRunProgress() const;
 
   // Takes up a kept lesson: its network, names and seed. The runs then go on
   // from its weights; a tenth output's file is the one its name gives. A
@@ -301,6 +318,8 @@ class Lesson {
   void DropIfEmpty(int number);
   void EndPass();
   void ExampleTurn();
+  void NextExample();
+  void StepOnceOverExamples();
   void EndExamplePass();
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);

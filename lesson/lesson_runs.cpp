@@ -2,6 +2,8 @@
 // stepped through are one run, walked by one cursor, one turn of the rule at
 // a time. A run is a stepped run taken to its end without stopping.
 
+#include <limits>
+
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
 
@@ -157,7 +159,28 @@ void Lesson::EndRun() {
   ActiveRun run = std::move(*run_);
   run_.reset();
   runs_.back().interrupted = false;
+  if (run.examples && !run.stepped) {
+    // Shown as a template button's training shows its template: the last
+    // example corrected.
+    if (run.lastCorrected) {
+      GlyphRaster picture = trainingExamples_.Picture(*run.lastCorrected);
+      TrainingViews views = TemplateViews(picture);
+      lastTraining_ = TrainedTemplate{trainingExamples_.Character(*run.lastCorrected),
+                                      std::move(picture), std::move(views)};
+      hasTrained_ = true;
+      Tell(LessonChange::Trained);
+    } else {
+      Tell(LessonChange::Runs);
+    }
+    return;
+  }
   if (!run.stepped) return;
+  if (run.examples) {
+    // Each step showed its example already.
+    if (lastStep_) Tell(LessonChange::Trained);
+    Tell(LessonChange::Stepping);
+    return;
+  }
   // A stepped run that corrected nothing is not shown (nor kept).
   if (lastStep_ && run.input) {
     lastTraining_ =
@@ -220,8 +243,7 @@ void Lesson::SetExamples(ExampleSet training, ExampleSet test) {
   testExamples_ = std::move(test);
 }
 
-void Lesson::ExampleRun(const ExampleRunSettings& settings,
-                        const std::function<bool(const PassRecord&)>& afterPass) {
+void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
   EndStepping();
   if (settings.fresh) Restart();
   const int count = trainingExamples_.Size();
@@ -230,42 +252,65 @@ void Lesson::ExampleRun(const ExampleRunSettings& settings,
                    count == 0 ? 0 : settings.passes);
   run_.emplace(ActiveRun{.cursor = std::move(cursor),
                          .number = NewRun(std::nullopt).number,
-                         .stepped = false,
+                         .stepped = stepped,
                          .picture = {},
                          .input = std::nullopt,
                          .views = {},
                          .pass = {},
                          .passInputs = {},
                          .examples = true,
-                         .afterPass = afterPass,
+                         .afterPass = {},
                          .stoppedAfterPass = false,
                          .correctionsByCharacter = {},
                          .lastCorrected = std::nullopt});
   runs_.back().examples = true;
-  std::optional<int> lastCorrected;
+  runs_.back().stepped = stepped;
+  if (stepped) {
+    lastStep_.reset();
+    nothingToCorrect_ = false;
+    Tell(LessonChange::Stepping);
+  }
+  if (run_->cursor.AtEnd()) {
+    EndRun();
+    return;
+  }
+  if (!stepped) return;
+  const int number = run_->number;
+  SkipAnswered();
+  if (run_) return;
+  // Nothing to correct: no run, number and all, as a template run stepped
+  // through.
+  if (!runs_.empty() && runs_.back().number == number) runs_.pop_back();
+  if (runsMade_ == number) --runsMade_;
+  nothingToCorrect_ = true;
+  Tell(LessonChange::Stepping);
+}
+
+bool Lesson::AdvanceExamples(int turns) {
   try {
-    if (run_->cursor.AtEnd()) {
-      EndRun();
-    } else {
-      while (run_) {
-        ExampleTurn();
-        if (run_ && run_->lastCorrected) lastCorrected = run_->lastCorrected;
-      }
-    }
+    for (int turn = 0; turn < turns && run_ && run_->examples; ++turn) ExampleTurn();
   } catch (...) {
     DropRun();
     RethrowInLessonsWords(*this);
   }
-  if (lastCorrected) {
-    // Shown as a template button's training shows its template.
-    GlyphRaster picture = trainingExamples_.Picture(*lastCorrected);
-    TrainingViews views = TemplateViews(picture);
-    lastTraining_ = TrainedTemplate{trainingExamples_.Character(*lastCorrected), std::move(picture),
-                                    std::move(views)};
-    hasTrained_ = true;
-    Tell(LessonChange::Trained);
-  } else {
-    Tell(LessonChange::Runs);
+  return run_ && run_->examples;
+}
+
+void Lesson::StopExamplesAfterPass() {
+  if (run_ && run_->examples) run_->afterPass = [](const PassRecord&) { return false; };
+}
+
+std::optional<Lesson::ExampleProgress> Lesson::ExampleRunProgress() const {
+  if (!run_ || !run_->examples) return std::nullopt;
+  return ExampleProgress{run_->cursor.Pass(), run_->cursor.Passes(),
+                         run_->cursor.PositionInPass() - 1, run_->cursor.TemplatesInPass()};
+}
+
+void Lesson::ExampleRun(const ExampleRunSettings& settings,
+                        const std::function<bool(const PassRecord&)>& afterPass) {
+  BeginExampleRun(settings, false);
+  if (run_) run_->afterPass = afterPass;
+  while (AdvanceExamples(std::numeric_limits<int>::max())) {
   }
 }
 
@@ -279,12 +324,47 @@ void Lesson::ExampleTurn() {
     ++run.correctionsByCharacter[static_cast<std::size_t>(trainingExamples_.Character(i) - 1)];
     run.lastCorrected = i;
   }
-  if (run.cursor.Next()) EndExamplePass();
+  NextExample();
+}
+
+// On to the next example, closing the pass and the run where they end.
+void Lesson::NextExample() {
+  if (run_->cursor.Next()) EndExamplePass();
   if (run_->cursor.AtEnd()) {
     const bool stopped = run_->stoppedAfterPass;
     EndRun();
     if (stopped) runs_.back().interrupted = true;
   }
+}
+
+// One correction of the example at the cursor, seen as the step view keeps
+// it; the cursor stands at an example that needs one.
+void Lesson::StepOnceOverExamples() {
+  ActiveRun& run = *run_;
+  const int i = run.cursor.Template();
+  StepView view;
+  view.run = run.number;
+  view.pass = run.cursor.Pass();
+  view.passCount = run.cursor.Passes();
+  view.templateIndex = trainingExamples_.Character(i);
+  view.positionInPass = run.cursor.PositionInPass();
+  view.templatesInPass = run.cursor.TemplatesInPass();
+  view.input = InputVector{};
+  for (const std::uint16_t m : trainingExamples_.Active(i)) view.input[m + 1] = 1;
+  view.before = network_;
+  ExampleStep(network_, trainingExamples_, i, view.turn);
+  view.after = network_;
+  view.stepOfTemplate = 1;
+  ++run.correctionsByCharacter[static_cast<std::size_t>(view.templateIndex - 1)];
+  run.lastCorrected = i;
+  GlyphRaster picture = trainingExamples_.Picture(i);
+  TrainingViews views = TemplateViews(picture);
+  views.correctionSteps = 1;
+  lastTraining_ = TrainedTemplate{view.templateIndex, std::move(picture), std::move(views)};
+  hasTrained_ = true;
+  lastStep_ = std::move(view);
+  NextExample();
+  SkipAnswered();
 }
 
 // The pass's corrections by character, and how many training and test
@@ -343,6 +423,12 @@ bool Lesson::BeginStepping() {
 // The templates the network already answers, from the cursor on, are done:
 // the run ends by itself after its last correction.
 void Lesson::SkipAnswered() {
+  if (run_ && run_->examples) {
+    while (run_ && AnswerExample(network_, trainingExamples_, run_->cursor.Template()).exact) {
+      NextExample();
+    }
+    return;
+  }
   while (run_ && AnswersTemplate(network_, *run_->input, run_->cursor.Template())) {
     CompleteTemplate();
   }
@@ -351,6 +437,10 @@ void Lesson::SkipAnswered() {
 // One correction at the cursor, seen as the step view keeps it. The cursor
 // stands at a template that needs one.
 void Lesson::StepOnce() {
+  if (run_->examples) {
+    StepOnceOverExamples();
+    return;
+  }
   ActiveRun& run = *run_;
   StepView view;
   view.run = run.number;

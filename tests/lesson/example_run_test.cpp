@@ -216,6 +216,117 @@ TEST_F(ExampleRuns, ALessonOfTenDigitsLearnsFromExamples) {
   EXPECT_EQ(run.passes.front().checked, 30);
 }
 
+// The same run a few examples at a time, as a window runs it to stay alive:
+// the same network and record, its progress told on the way.
+TEST_F(ExampleRuns, RunAFewExamplesAtATimeAsAtOnce) {
+  const ExampleSet examples = NoisyExamples(lesson, 4, 20, 3);
+  Lesson whole(kSeed, store);
+  whole.SetExamples(examples, {});
+  whole.ExampleRun({.passes = 6, .fresh = false, .orderSeed = 4});
+
+  lesson.SetExamples(examples, {});
+  lesson.BeginExampleRun({.passes = 6, .fresh = false, .orderSeed = 4}, false);
+  ASSERT_TRUE(lesson.IsLearningFromExamples());
+  EXPECT_FALSE(lesson.IsStepping());
+  int calls = 0;
+  while (lesson.AdvanceExamples(7)) {
+    ++calls;
+    const auto progress = lesson.ExampleRunProgress();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->perPass, 36);
+    EXPECT_EQ(progress->passes, 6);
+    EXPECT_GE(progress->done, 0);
+    EXPECT_LT(progress->done, 36);
+  }
+  EXPECT_GT(calls, 5);
+  EXPECT_FALSE(lesson.ExampleRunProgress());
+  EXPECT_TRUE(BitIdentical(lesson.Network(), whole.Network()));
+  ASSERT_EQ(lesson.Runs().back().passes.size(), whole.Runs().back().passes.size());
+  for (std::size_t i = 0; i < whole.Runs().back().passes.size(); ++i) {
+    EXPECT_EQ(lesson.Runs().back().passes[i].Corrections(),
+              whole.Runs().back().passes[i].Corrections());
+    EXPECT_EQ(lesson.Runs().back().passes[i].stillWrong, whole.Runs().back().passes[i].stillWrong);
+  }
+}
+
+// Stopped in the middle of a pass, the run ends with that pass, as a run
+// stopped after it.
+TEST_F(ExampleRuns, StopAfterThePassUnderWay) {
+  lesson.SetExamples(NoisyExamples(lesson, 5, 25, 4), {});
+  Lesson told(kSeed, store);
+  told.SetExamples(lesson.TrainingExamples(), {});
+  int passes = 0;
+  told.ExampleRun({.passes = 10, .fresh = false, .orderSeed = 5},
+                  [&](const PassRecord&) { return ++passes < 2; });
+  lesson.BeginExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, false);
+  lesson.AdvanceExamples(45 + 10);  // into the second pass
+  ASSERT_EQ(lesson.ExampleRunProgress()->pass, 2);
+  lesson.StopExamplesAfterPass();
+  while (lesson.AdvanceExamples(3)) {
+  }
+  EXPECT_EQ(lesson.Runs().back().passes.size(), 2u);
+  EXPECT_TRUE(lesson.Runs().back().interrupted);
+  EXPECT_TRUE(BitIdentical(lesson.Network(), told.Network()));
+}
+
+// Stepped through one correction at a time, an example run is the run:
+// the same network and record; each step shows the example corrected.
+TEST_F(ExampleRuns, SteppedThroughAreTheRunItself) {
+  const ExampleSet examples = NoisyExamples(lesson, 3, 15, 6);
+  Lesson run(kSeed, store);
+  run.SetExamples(examples, {});
+  run.ExampleRun({.passes = 4, .fresh = false, .orderSeed = 8});
+
+  lesson.SetExamples(examples, {});
+  lesson.BeginExampleRun({.passes = 4, .fresh = false, .orderSeed = 8}, true);
+  ASSERT_TRUE(lesson.IsStepping());
+  int steps = 0;
+  while (lesson.IsStepping()) {
+    const Perceptron before = lesson.Network();
+    ASSERT_TRUE(lesson.Step());
+    ++steps;
+    const StepView& step = *lesson.LastStep();
+    EXPECT_TRUE(BitIdentical(step.before, before));
+    EXPECT_TRUE(BitIdentical(step.after, lesson.Network()));
+    EXPECT_TRUE(step.turn.corrected);
+    EXPECT_EQ(lesson.LastTraining()->index, step.templateIndex);
+    InputVector x = SampleRaster(lesson.LastTraining()->picture);
+    AlignVector(x);
+    EXPECT_EQ(step.input, x) << "the step's input is its example's aligned vector";
+  }
+  int corrections = 0;
+  for (const PassRecord& pass : run.Runs().back().passes) corrections += pass.Corrections();
+  EXPECT_EQ(steps, corrections);
+  EXPECT_TRUE(BitIdentical(lesson.Network(), run.Network()));
+  ASSERT_EQ(lesson.Runs().back().passes.size(), run.Runs().back().passes.size());
+  EXPECT_TRUE(lesson.Runs().back().stepped);
+
+  // With every example right already there is nothing to correct: no run.
+  const std::size_t runs = lesson.Runs().size();
+  lesson.SetExamples(NoisyExamples(lesson, 1, 0, 1), {});
+  lesson.ExampleRun({.passes = 50, .fresh = false, .orderSeed = 1});
+  lesson.BeginExampleRun({.passes = 5, .fresh = false, .orderSeed = 2}, true);
+  EXPECT_TRUE(lesson.NothingToCorrect());
+  EXPECT_FALSE(lesson.IsStepping());
+  EXPECT_EQ(lesson.Runs().size(), runs + 1);
+}
+
+// A template button in the middle of an example run ends it where it
+// stands: the passes made stay recorded.
+TEST_F(ExampleRuns, EndWhereTheyStandWhenAnythingElseTrains) {
+  lesson.SetExamples(NoisyExamples(lesson, 5, 25, 4), {});
+  lesson.BeginExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, false);
+  lesson.AdvanceExamples(45 + 10);
+  const int number = lesson.Runs().back().number;
+  lesson.TrainTemplate(4);
+  EXPECT_FALSE(lesson.IsLearningFromExamples());
+  ASSERT_GE(lesson.Runs().size(), 2u);
+  const RunRecord& examples = lesson.Runs()[lesson.Runs().size() - 2];
+  EXPECT_EQ(examples.number, number);
+  EXPECT_EQ(examples.passes.size(), 1u);
+  EXPECT_TRUE(examples.interrupted);
+}
+
 // A network whose weights are all zero answers every drawing with its
 // biases: outputs 2 and 5 fire, so the program answers 5, the largest net
 // input is output 2's, and no example is answered exactly.
