@@ -59,6 +59,10 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
     Report(title);
     return {};
   }
+  QString FolderName(QWidget*, const QString& title) override {
+    Report(title);
+    return {};
+  }
   bool Print(QWidget*, QPrinter&) override {
     Report(QStringLiteral("Печать"));
     return false;

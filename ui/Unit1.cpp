@@ -11,6 +11,7 @@
 #include "templates/bmp_file.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/examples_window.h"
 #include "ui/learning_window.h"
 #include "ui/message_boxes.h"
 #include "ui/network_files.h"
@@ -198,6 +199,8 @@ void TForm1::BuildMenu() {
       makeAction(QStringLiteral("Проверка шумом…"), QKeySequence(Qt::CTRL | Qt::Key_N));
   ShowLearningAction =
       makeAction(QStringLiteral("Как учится персептрон…"), QKeySequence(Qt::CTRL | Qt::Key_L));
+  ShowExamplesAction =
+      makeAction(QStringLiteral("Обучение на примерах…"), QKeySequence(Qt::CTRL | Qt::Key_E));
   GridMenu->addSeparator();
   SaveDrawingAction =
       makeAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -212,6 +215,7 @@ void TForm1::BuildMenu() {
   ConnectCommand(this, ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
   ConnectCommand(this, ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
   ConnectCommand(this, ShowLearningAction, &QAction::triggered, [this] { ShowLearning(); });
+  ConnectCommand(this, ShowExamplesAction, &QAction::triggered, [this] { ShowExamples(); });
   ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
   ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
   for (StringGrid* grid : {StringGrid3, StringGrid4}) {
@@ -408,6 +412,14 @@ void TForm1::Explain(int k) {
 }
 
 void TForm1::ShowNoise() { ShowOwnWindow(noise_, lesson_, this); }
+
+// A wrong test example tried in the input field, as if drawn there.
+void TForm1::ShowExamples() {
+  if (ShowOwnWindow(examples_, lesson_, this)) {
+    connect(examples_, &ExamplesWindow::OpenInField, this,
+            [this](const GlyphRaster& picture) { Image2->SetPicture(picture); });
+  }
+}
 
 void TForm1::SaveDrawing() {
   const QString fileName = FileToReplace(this, QStringLiteral("Сохранить рисунок"),

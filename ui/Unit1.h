@@ -29,6 +29,7 @@ class TForm2;
 class TForm3;
 class WeightsWindow;
 class NoiseWindow;
+class ExamplesWindow;
 class LearningWindow;
 
 class TForm1 : public QWidget {
@@ -70,6 +71,8 @@ class TForm1 : public QWidget {
   WeightsWindow* Weights() const { return weights_; }
   void ShowNoise();
   NoiseWindow* Noise() const { return noise_; }
+  void ShowExamples();
+  ExamplesWindow* Examples() const { return examples_; }
   // «Как учится персептрон», on its first tab; Explain(k): on why output k
   // has the net input it has.
   void ShowLearning();
@@ -149,6 +152,7 @@ class TForm1 : public QWidget {
   QMenu* GridMenu;
   QAction* ShowWeightsAction;
   QAction* ShowNoiseAction;
+  QAction* ShowExamplesAction;
   QAction* ShowLearningAction;
   QAction* SaveDrawingAction;
   QAction* OpenDrawingAction;
@@ -182,6 +186,7 @@ class TForm1 : public QWidget {
   SharedLesson& lesson_;
   WeightsWindow* weights_ = nullptr;
   NoiseWindow* noise_ = nullptr;
+  ExamplesWindow* examples_ = nullptr;
   LearningWindow* learning_ = nullptr;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;

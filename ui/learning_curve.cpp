@@ -25,6 +25,8 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names) {
   QString label = QStringLiteral("Прогон %1").arg(run.number);
   if (run.templateIndex) {
     label += QStringLiteral(" (эталон %1)").arg(NameOf(names, *run.templateIndex));
+  } else if (run.examples) {
+    label += run.stepped ? QStringLiteral(" (примеры, по шагам)") : QStringLiteral(" (примеры)");
   } else if (run.stepped) {
     label += QStringLiteral(" (по шагам)");
   }
@@ -69,6 +71,22 @@ int LearningCurve::CorrectionsTop() const {
   return static_cast<int>(RoundScale(largest, 10.0));
 }
 
+// The templates' plot keeps its scale of ten; examples take as many as
+// their counts need.
+int LearningCurve::WrongTop() const {
+  int largest = 0;
+  for (const RunRecord& run : runs_) {
+    for (const PassRecord& pass : run.passes) {
+      largest = std::max({largest, pass.stillWrong, pass.testWrong});
+    }
+  }
+  return largest <= kMaxOutputs ? kMaxOutputs : static_cast<int>(RoundScale(largest, 10.0));
+}
+
+bool LearningCurve::HasExampleRuns() const {
+  return std::any_of(runs_.begin(), runs_.end(), [](const RunRecord& run) { return run.examples; });
+}
+
 QRect LearningCurve::UpperPlot() const {
   const int bottom = height() * 55 / 100 - 22;
   return QRect(QPoint(52, 26), QPoint(width() - kLegendWidth - 16, bottom));
@@ -98,7 +116,15 @@ QPoint LearningCurve::StillWrongPoint(std::size_t run, int pass) const {
   const QRect plot = LowerPlot();
   const double share =
       static_cast<double>(runs_[run].passes[static_cast<std::size_t>(pass - 1)].stillWrong) /
-      kMaxOutputs;
+      WrongTop();
+  return {X(pass), plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
+}
+
+QPoint LearningCurve::TestWrongPoint(std::size_t run, int pass) const {
+  const QRect plot = LowerPlot();
+  const double share =
+      static_cast<double>(runs_[run].passes[static_cast<std::size_t>(pass - 1)].testWrong) /
+      WrongTop();
   return {X(pass), plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
 }
 
@@ -108,13 +134,25 @@ QString LearningCurve::PassText(std::size_t run, int pass) const {
   for (const auto& [index, steps] : record.corrections) {
     each << QStringLiteral("%1 %2").arg(NameOf(names_, index)).arg(steps);
   }
-  return QStringLiteral("%1 — проход %2: исправлений %3 (%4), неверно после прохода %5 из %6")
-      .arg(RunLabel(runs_[run], names_))
-      .arg(pass)
-      .arg(record.Corrections())
-      .arg(each.join(QStringLiteral(", ")))
-      .arg(record.stillWrong)
-      .arg(record.checked);
+  const QString head = QStringLiteral("%1 — проход %2: исправлений %3 (%4), ")
+                           .arg(RunLabel(runs_[run], names_))
+                           .arg(pass)
+                           .arg(record.Corrections())
+                           .arg(each.join(QStringLiteral(", ")));
+  if (!runs_[run].examples) {
+    return head + QStringLiteral("неверно после прохода %1 из %2")
+                      .arg(record.stillWrong)
+                      .arg(record.checked);
+  }
+  QString text = head + QStringLiteral("неверно после прохода: примеров обучения %1 из %2")
+                            .arg(record.stillWrong)
+                            .arg(record.checked);
+  if (record.testChecked > 0) {
+    text += QStringLiteral(", примеров проверки %1 из %2")
+                .arg(record.testWrong)
+                .arg(record.testChecked);
+  }
+  return text;
 }
 
 auto LearningCurve::Points() const -> std::vector<Point> {
@@ -124,6 +162,10 @@ auto LearningCurve::Points() const -> std::vector<Point> {
       const QString text = PassText(run, pass);
       points.push_back({CorrectionsPoint(run, pass), text});
       points.push_back({StillWrongPoint(run, pass), text});
+      if (runs_[run].examples &&
+          runs_[run].passes[static_cast<std::size_t>(pass - 1)].testChecked > 0) {
+        points.push_back({TestWrongPoint(run, pass), text});
+      }
     }
   }
   return points;
@@ -145,6 +187,24 @@ void LearningCurve::DrawPlot(QPainter& painter, const QRect& plot, const QString
       points.push_back(corrections ? CorrectionsPoint(run, pass) : StillWrongPoint(run, pass));
     }
     DrawSeries(painter, points, SeriesColour(runs_[run].number - 1), 2, kPointRadius - 1);
+    // The test examples of an example run: a dashed line of the run's colour.
+    const RunRecord& record = runs_[run];
+    if (corrections || !record.examples || record.passes.empty() ||
+        record.passes.front().testChecked == 0) {
+      continue;
+    }
+    std::vector<QPoint> tests;
+    for (int pass = 1; pass <= static_cast<int>(record.passes.size()); ++pass) {
+      tests.push_back(TestWrongPoint(run, pass));
+    }
+    painter.save();
+    QPen dashed(SeriesColour(record.number - 1), 2, Qt::DashLine);
+    painter.setPen(dashed);
+    painter.drawPolyline(tests.data(), static_cast<int>(tests.size()));
+    painter.setBrush(Qt::white);
+    for (const QPoint& point : tests)
+      painter.drawEllipse(point, kPointRadius - 1, kPointRadius - 1);
+    painter.restore();
   }
 }
 
@@ -154,8 +214,12 @@ void LearningCurve::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   DrawPlot(painter, UpperPlot(), QStringLiteral("Шагов исправления за проход"), CorrectionsTop(),
            true);
-  DrawPlot(painter, LowerPlot(), QStringLiteral("Эталонов распознаётся неверно после прохода"),
-           kMaxOutputs, false);
+  DrawPlot(painter, LowerPlot(),
+           HasExampleRuns()
+               ? QStringLiteral("Неверно после прохода: эталонов или примеров обучения "
+                                "(сплошная линия) и проверки (пунктир)")
+               : QStringLiteral("Эталонов распознаётся неверно после прохода"),
+           WrongTop(), false);
   // The passes along the lower plot.
   painter.setPen(Qt::black);
   for (int pass = 1; pass <= PassesShown(); ++pass) {

@@ -30,10 +30,14 @@ class LearningCurve : public Chart {
   // (corrections) and in the lower one (still wrong).
   QPoint CorrectionsPoint(std::size_t run, int pass) const;
   QPoint StillWrongPoint(std::size_t run, int pass) const;
+  // An example run's test examples answered wrongly after the pass.
+  QPoint TestWrongPoint(std::size_t run, int pass) const;
   // The whole of a pass, as hovering and screen readers tell it.
   QString PassText(std::size_t run, int pass) const;
   // The largest count the upper plot shows.
   int CorrectionsTop() const;
+  int WrongTop() const;
+  bool HasExampleRuns() const;
   QSize sizeHint() const override { return {640, 420}; }
 
  protected:

@@ -50,6 +50,8 @@ void LessonWindow::Changed(LessonChange) {}
 void LessonWindow::showEvent(QShowEvent* event) {
   // Over whatever the window laid out, once it has its layout.
   if (layout() != nullptr && layout()->menuBar() == nullptr) layout()->setMenuBar(Menus);
+  // A window with no picture to export offers no empty «Экспорт».
+  ExportMenu->menuAction()->setVisible(!ExportMenu->isEmpty());
   Refresh();
   QWidget::showEvent(event);
 }

@@ -34,8 +34,8 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
   connect(ExitAction, &QAction::triggered, this, &QWidget::close);
 
   ViewMenu = menuBar()->addMenu(QStringLiteral("&Вид"));
-  ViewMenu->addActions(
-      {client.ShowWeightsAction, client.ShowLearningAction, client.ShowNoiseAction});
+  ViewMenu->addActions({client.ShowWeightsAction, client.ShowLearningAction, client.ShowNoiseAction,
+                        client.ShowExamplesAction});
   ViewMenu->addSeparator();
   ScaleMenu = ViewMenu->addMenu(QStringLiteral("Масштаб"));
   auto* scales = new QActionGroup(this);

@@ -46,6 +46,19 @@ class QtBoxes : public MessageBoxes {
   QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) override {
     return ChosenFile(parent, title, kind, QFileDialog::AcceptOpen);
   }
+  QString FolderName(QWidget* parent, const QString& title) override {
+    static NameOnlyFileTypes types;
+    const QString start = FileDialogFolder(
+        lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QDir::homePath());
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setIconProvider(&types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    lastFolder_ = dialog.selectedFiles().constFirst();
+    return lastFolder_;
+  }
   bool Print(QWidget* parent, QPrinter& printer) override {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Печать"));

@@ -38,6 +38,9 @@ class MessageBoxes {
   // caller does both, whichever boxes are in use.
   virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
+  // A standard dialog that chooses a folder: its path, or an empty text
+  // when the user cancels.
+  virtual QString FolderName(QWidget* parent, const QString& title) = 0;
   // The standard print dialog, which sets up `printer`: false when the user
   // cancels.
   virtual bool Print(QWidget* parent, QPrinter& printer) = 0;

@@ -268,6 +268,10 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
   QString OpenFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
     return Pick(random, kOpenNames);
   }
+  // The soak's folder of drawings, or none.
+  QString FolderName(QWidget*, const QString&) override {
+    return Chance(random, 0.5) ? QStringLiteral(".") : QString();
+  }
   // Prints to a file in the soak's folder, or cancels. (The print dialog
   // is Qt's own; the soak's hostile names are for the program's saves.)
   bool Print(QWidget*, QPrinter& printer) override {

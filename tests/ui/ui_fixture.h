@@ -51,6 +51,12 @@ struct RecordingBoxes : MessageBoxes {
     fileDialogs << title;
     return fileName;
   }
+  // The folder the folder dialog chooses; none cancels it.
+  QString folderName;
+  QString FolderName(QWidget*, const QString& title) override {
+    fileDialogs << title;
+    return folderName;
+  }
   // The print dialog prints to this PDF file; none cancels it.
   QString printTo;
   int printDialogs = 0;

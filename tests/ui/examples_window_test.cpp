@@ -1,0 +1,190 @@
+// «Обучение на примерах» through its controls: the run is the lesson's own,
+// a folder's drawings and what it leaves out, the stop after a pass, and a
+// wrong test example tried in the input field.
+
+#include "ui/examples_window.h"
+
+#include <QTest>
+#include <filesystem>
+
+#include "../engine/reference_rule.h"
+#include "lesson/example_figures.h"
+#include "lesson/example_sources.h"
+#include "lesson/template_store.h"
+#include "ui/learning_window.h"
+#include "ui_fixture.h"
+
+namespace ocr::ui {
+namespace {
+
+using reference::BitIdentical;
+using testing_support::ProgramTest;
+
+class ExamplesView : public ProgramTest {
+ protected:
+  // Ctrl+E in the main window.
+  ExamplesWindow* Open() {
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ExamplesWindow* window = form1->Examples();
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    return window;
+  }
+
+  // A number typed into a spin box, as a user replaces what it holds.
+  static void Type(QSpinBox* spin, int value) {
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(8, spin->height() / 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QString::number(value));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(spin->value(), value);
+  }
+
+  // «Обучить на примерах», then the turns of the event loop until it is over.
+  static void TrainAndWait(ExamplesWindow* window) {
+    Click(window->TrainButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
+  }
+
+  // The same examples and run in a lesson of its own.
+  void Replay(Lesson& twin, int copies, int flipped, int share, int passes, int seed) {
+    auto [training, test] =
+        KeepApart(NoisyTemplateCopies(twin, copies, flipped, seed), share / 100.0, seed);
+    twin.SetExamples(std::move(training), std::move(test));
+    twin.ExampleRun(
+        {.passes = passes, .fresh = false, .orderSeed = static_cast<std::uint64_t>(seed)});
+  }
+};
+
+// The window's run is the lesson's, bit for bit, and its figures are the
+// network's on both sets.
+TEST_F(ExamplesView, TrainsAsTheLessonDoesAndShowsWhatItLearnt) {
+  Start(3);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 6);
+  Type(window->Passes, 4);
+  TrainAndWait(window);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+
+  TemplateFolder folder(".");
+  Lesson twin(3, folder);
+  Replay(twin, 6, 10, 25, 4, 1);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), twin.Network()));
+  ASSERT_TRUE(lesson->Model().Runs().back().examples);
+  EXPECT_EQ(lesson->Model().Runs().back().passes.size(), twin.Runs().back().passes.size());
+
+  const ExampleFigures test = FiguresOf(twin.Network(), twin.TestExamples());
+  const QString summary = window->Summary->text();
+  EXPECT_TRUE(summary.contains(QStringLiteral("36 примеров для обучения, 18 для проверки")))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.contains(QStringLiteral("Проверка: верно %1 из 18").arg(test.right)))
+      << summary.toStdString();
+  EXPECT_EQ(window->Confusion->rowCount(), 9);
+  EXPECT_EQ(window->Confusion->item(3, 9)->text().toInt(), test.confusion[3][0]) << "L as none";
+  EXPECT_EQ(window->WrongTests->count(), static_cast<int>(test.wrong.size()));
+  EXPECT_TRUE(window->Progress->format().startsWith(QStringLiteral("Проходов сделано: ")));
+  // The main window shows the last example corrected, as after a template button.
+  EXPECT_TRUE(lesson->Model().LastTraining());
+}
+
+// A folder's drawings are examples of the characters their folders name;
+// what it leaves out is listed with the path and the reason.
+TEST_F(ExamplesView, AFolderIsReadAndWhatItLeavesOutIsListed) {
+  Start(2);
+  const GlyphRaster ell = lesson->Model().TemplatePicture(4);
+  for (const char* name : {"drawings/L/a.bmp", "drawings/L/b.bmp", "drawings/X/c.bmp"}) {
+    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+    SavePictureFile(ell, File(name));
+  }
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  boxes.folderName = QString::fromStdString(File("drawings"));
+  Click(window->FolderButton);
+  EXPECT_EQ(window->FolderLabel->text(), boxes.folderName);
+  Type(window->Copies, 0);
+  Type(window->TestShare, 0);
+  TrainAndWait(window);
+  EXPECT_EQ(lesson->Model().TrainingExamples().Size(), 2);
+  EXPECT_TRUE(window->Problems->toPlainText().startsWith(
+      QString::fromStdString(File("drawings/X")) + QStringLiteral(": папка не названа по символу")))
+      << window->Problems->toPlainText().toStdString();
+}
+
+// Stopped before its first turn, the run ends with its first pass.
+TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
+  Start(4);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 300);
+  Type(window->Flipped, 30);
+  Click(window->TrainButton);
+  ASSERT_TRUE(window->StopButton->isEnabled());
+  Click(window->StopButton);
+  QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
+  ASSERT_FALSE(lesson->Model().Runs().empty());
+  const RunRecord& run = lesson->Model().Runs().back();
+  EXPECT_EQ(run.passes.size(), 1u);
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_TRUE(window->Progress->format().contains(QStringLiteral("остановлено")));
+  EXPECT_FALSE(window->StopButton->isEnabled());
+}
+
+// A wrong test example chosen with the keys opens in «Поле ввода символов».
+TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
+  Start(5);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Flipped, 35);
+  Type(window->Passes, 1);
+  TrainAndWait(window);
+  ASSERT_GT(window->WrongTests->count(), 0);
+  window->WrongTests->setFocus();
+  QTest::keyClick(window->WrongTests, Qt::Key_Home);
+  QTest::keyClick(window->WrongTests, Qt::Key_Return);
+  const int i = window->WrongTests->currentItem()->data(Qt::UserRole).toInt();
+  EXPECT_EQ(form1->Image2->Picture(), lesson->Model().TestExamples().Picture(i));
+}
+
+// The learning curve shows an example run's passes: the training examples
+// still wrong and, dashed, the test examples wrong, each point telling its
+// counts.
+TEST_F(ExamplesView, TheLearningCurveShowsTrainingAndTestExamples) {
+  Start(3);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 6);
+  Type(window->Passes, 3);
+  TrainAndWait(window);
+  Press(Qt::Key_L, Qt::ControlModifier);
+  LearningWindow* learning = form1->Learning();
+  ASSERT_NE(learning, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
+  Settle();
+  LearningCurve* curve = learning->CurveView->Curve;
+  const PassRecord& first = lesson->Model().Runs().back().passes.front();
+  const QString told = curve->TextAt(curve->TestWrongPoint(0, 1));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Прогон 1 (примеры), скорость ")))
+      << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("примеров обучения %1 из 36, примеров проверки %2 из 18")
+                                .arg(first.stillWrong)
+                                .arg(first.testWrong)))
+      << told.toStdString();
+  EXPECT_FALSE(window->ExportMenu->menuAction()->isVisible()) << "nothing to export here";
+}
+
+TEST_F(ExamplesView, WithNoExampleItSaysSo) {
+  Start();
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 0);
+  Click(window->TrainButton);
+  EXPECT_EQ(boxes.messages.size(), 1);
+  EXPECT_TRUE(window->TrainButton->isEnabled());
+  EXPECT_TRUE(lesson->Model().Runs().empty());
+}
+
+}  // namespace
+}  // namespace ocr::ui

@@ -1,0 +1,315 @@
+#include "ui/examples_window.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "engine/float_text.h"
+#include "lesson/example_figures.h"
+#include "lesson/example_sources.h"
+#include "lesson/lesson_texts.h"
+#include "ui/controls.h"
+#include "ui/message_boxes.h"
+#include "ui/picture_files.h"
+#include "ui/qt_text.h"
+
+namespace ocr::ui {
+namespace {
+
+QString Share(int part, int whole) {
+  return QStringLiteral("%1 из %2 (%3)").arg(part).arg(whole).arg(Text(PercentText(part, whole)));
+}
+
+QString FiguresText(const QString& title, const ExampleFigures& f) {
+  return QStringLiteral(
+             "%1: верно %2 — ответ программы (последний сработавший выход); по наибольшему "
+             "сетевому входу верно %3.")
+      .arg(title, Share(f.right, f.count), Share(f.rightByLargest, f.count));
+}
+
+}  // namespace
+
+ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
+    : LessonWindow(lesson, QStringLiteral("Обучение на примерах"), parent) {
+  auto* layout = new QVBoxLayout(this);
+  auto* intro = new QLabel(
+      QStringLiteral("Сеть учится на многих рисунках каждого символа по правилу из учебника: "
+                     "проход за проходом, по одному шагу исправления на каждый пример с неверным "
+                     "ответом. Часть примеров откладывается: на них сеть не учится, и видно, "
+                     "узнаёт ли она рисунки, которых не видела."),
+      this);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  BuildSources(layout);
+  BuildRun(layout);
+  BuildResults(layout);
+  turns_.setInterval(0);
+  connect(&turns_, &QTimer::timeout, this, [this] { RunCommand(this, [this] { Advance(); }); });
+  resize(760, 720);
+}
+
+void ExamplesWindow::BuildSources(QBoxLayout* layout) {
+  auto* box = new QGroupBox(QStringLiteral("Примеры"), this);
+  auto* form = new QFormLayout(box);
+  auto* folderRow = new QHBoxLayout;
+  FolderButton = new QPushButton(QStringLiteral("Папка с рисунками…"), box);
+  FolderLabel = new QLabel(QStringLiteral("не выбрана (рисунки лежат в папках, названных по "
+                                          "символам: L, Plus для +, Ampersant для &)"),
+                           box);
+  FolderLabel->setWordWrap(true);
+  folderRow->addWidget(FolderButton);
+  folderRow->addWidget(FolderLabel, 1);
+  form->addRow(folderRow);
+  Copies = new QSpinBox(box);
+  Copies->setRange(0, 1000);
+  Copies->setValue(20);
+  form->addRow(QStringLiteral("Зашумлённых копий каждого эталона:"), Copies);
+  Flipped = new QSpinBox(box);
+  Flipped->setRange(0, 50);
+  Flipped->setSingleStep(5);
+  Flipped->setValue(10);
+  Flipped->setSuffix(QStringLiteral(" %"));
+  form->addRow(QStringLiteral("Пикселей в копии заменено:"), Flipped);
+  TestShare = new QSpinBox(box);
+  TestShare->setRange(0, 90);
+  TestShare->setSingleStep(5);
+  TestShare->setValue(25);
+  TestShare->setSuffix(QStringLiteral(" %"));
+  form->addRow(QStringLiteral("Отложить для проверки:"), TestShare);
+  Seed = new QSpinBox(box);
+  Seed->setRange(0, 999999);
+  Seed->setValue(1);
+  form->addRow(QStringLiteral("Начальное значение:"), Seed);
+  layout->addWidget(box);
+  ConnectCommand(this, FolderButton, &QPushButton::clicked, [this] { ChooseFolder(); });
+}
+
+void ExamplesWindow::BuildRun(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  auto* passesLabel = new QLabel(QStringLiteral("Проходов не больше:"), this);
+  Passes = new QSpinBox(this);
+  Passes->setRange(1, 1000);
+  Passes->setValue(30);
+  passesLabel->setBuddy(Passes);
+  Fresh = new QCheckBox(QStringLiteral("С новых случайных весов"), this);
+  RateLabel = new QLabel(this);
+  row->addWidget(passesLabel);
+  row->addWidget(Passes);
+  row->addWidget(Fresh);
+  row->addWidget(RateLabel, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  TrainButton = new QPushButton(QStringLiteral("Обучить на примерах"), this);
+  StopButton = new QPushButton(QStringLiteral("Остановить после прохода"), this);
+  StopButton->setEnabled(false);
+  Progress = new QProgressBar(this);
+  Progress->setRange(0, 1000);
+  Progress->setValue(0);
+  Progress->setTextVisible(true);
+  Progress->setFormat(QStringLiteral("—"));
+  buttons->addWidget(TrainButton);
+  buttons->addWidget(StopButton);
+  buttons->addWidget(Progress, 1);
+  layout->addLayout(buttons);
+  ConnectCommand(this, TrainButton, &QPushButton::clicked, [this] { Train(); });
+  ConnectCommand(this, StopButton, &QPushButton::clicked,
+                 [this] { lesson_.Model().StopExamplesAfterPass(); });
+}
+
+void ExamplesWindow::BuildResults(QBoxLayout* layout) {
+  Problems = new QPlainTextEdit(this);
+  Problems->setReadOnly(true);
+  Problems->setAccessibleName(QStringLiteral("Не взято"));
+  Problems->setPlaceholderText(QStringLiteral("Всё прочитанное взято."));
+  Problems->setMaximumHeight(70);
+  layout->addWidget(Problems);
+  Summary = new QLabel(this);
+  Summary->setWordWrap(true);
+  Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  layout->addWidget(Summary);
+  Confusion = new QTableWidget(this);
+  Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
+  layout->addWidget(Confusion, 1);
+  auto* wrongLabel = new QLabel(
+      QStringLiteral("Примеры для проверки, которые сеть распознаёт неверно (двойной щелчок — "
+                     "открыть в «Поле ввода символов»):"),
+      this);
+  wrongLabel->setWordWrap(true);
+  layout->addWidget(wrongLabel);
+  WrongTests = new QListWidget(this);
+  WrongTests->setViewMode(QListView::IconMode);
+  WrongTests->setIconSize(QSize(60, 60));
+  WrongTests->setAccessibleName(QStringLiteral("Неверно распознанные примеры для проверки"));
+  layout->addWidget(WrongTests, 1);
+  connect(WrongTests, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const int i = item->data(Qt::UserRole).toInt();
+    if (i >= 0 && i < shownTest_.Size()) emit OpenInField(shownTest_.Picture(i));
+  });
+}
+
+void ExamplesWindow::Refresh() {
+  const Lesson& lesson = lesson_.Model();
+  RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
+                         .arg(Text(FloatText(lesson.Network().LearningRate))));
+  const bool running = lesson.IsLearningFromExamples() && !lesson.IsStepping();
+  TrainButton->setEnabled(!running);
+  StopButton->setEnabled(running);
+  if (!running && turns_.isActive()) {
+    // Something else trained, or the run is over.
+    turns_.stop();
+    ShowResults();
+  }
+}
+
+void ExamplesWindow::ChooseFolder() {
+  const QString chosen = Boxes().FolderName(this, QStringLiteral("Папка с рисунками"));
+  if (chosen.isEmpty()) return;
+  folder_ = chosen;
+  FolderLabel->setText(chosen);
+}
+
+// The examples are gathered afresh at every start: the folder may have
+// changed since.
+void ExamplesWindow::Train() {
+  Lesson& lesson = lesson_.Model();
+  const auto seed = static_cast<std::uint64_t>(Seed->value());
+  ExampleSet all;
+  QStringList problems;
+  if (!folder_.isEmpty()) {
+    ExamplesFound found = ReadExampleFolder(lesson, PathOf(folder_), [](const std::string& path) {
+      return ReadAnyPicture(QString::fromStdString(path));
+    });
+    for (const auto& problem : found.problems) {
+      problems << QStringLiteral("%1: %2").arg(Text(problem.path), Text(problem.reason));
+    }
+    for (const auto& path : found.scaled) {
+      problems << QStringLiteral("%1: приведён к полю 30 × 30").arg(Text(path));
+    }
+    all = std::move(found.examples);
+  }
+  const ExampleSet copies = NoisyTemplateCopies(lesson, Copies->value(), Flipped->value(), seed);
+  for (int i = 0; i < copies.Size(); ++i) all.Add(copies.Picture(i), copies.Character(i));
+  Problems->setPlainText(problems.join(QChar('\n')));
+  if (all.Empty()) {
+    Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
+                                         "задайте число зашумлённых копий."));
+    return;
+  }
+  auto [training, test] = KeepApart(all, TestShare->value() / 100.0, seed);
+  lesson.SetExamples(std::move(training), std::move(test));
+  lesson.BeginExampleRun(
+      {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed}, false);
+  Summary->clear();
+  Confusion->clear();
+  WrongTests->clear();
+  TrainButton->setEnabled(false);
+  StopButton->setEnabled(true);
+  ShowProgress();
+  turns_.start();
+}
+
+void ExamplesWindow::Advance() {
+  Lesson& lesson = lesson_.Model();
+  if (!lesson.IsLearningFromExamples()) {
+    turns_.stop();
+    ShowResults();
+    return;
+  }
+  try {
+    lesson.AdvanceExamples(kExamplesPerTurn);
+  } catch (...) {
+    turns_.stop();
+    ShowResults();
+    throw;
+  }
+  if (lesson.IsLearningFromExamples()) {
+    ShowProgress();
+  } else {
+    turns_.stop();
+    ShowResults();
+  }
+}
+
+void ExamplesWindow::ShowProgress() {
+  const auto progress = lesson_.Model().ExampleRunProgress();
+  if (!progress) return;
+  const double share =
+      (progress->pass - 1 + static_cast<double>(progress->done) / std::max(1, progress->perPass)) /
+      std::max(1, progress->passes);
+  Progress->setValue(static_cast<int>(share * 1000));
+  Progress->setFormat(QStringLiteral("Проход %1 из %2: %3 %")
+                          .arg(progress->pass)
+                          .arg(progress->passes)
+                          .arg(static_cast<int>(share * 100)));
+}
+
+void ExamplesWindow::ShowResults() {
+  const Lesson& lesson = lesson_.Model();
+  TrainButton->setEnabled(true);
+  StopButton->setEnabled(false);
+  const auto& runs = lesson.Runs();
+  const RunRecord* run = !runs.empty() && runs.back().examples ? &runs.back() : nullptr;
+  Progress->setValue(1000);
+  Progress->setFormat(
+      run == nullptr ? QStringLiteral("—")
+                     : QStringLiteral("Проходов сделано: %1%2")
+                           .arg(run->passes.size())
+                           .arg(run->interrupted ? QStringLiteral(", остановлено") : QString()));
+  const ExampleFigures training = FiguresOf(lesson.Network(), lesson.TrainingExamples());
+  QStringList lines;
+  lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
+               .arg(lesson.TrainingExamples().Size())
+               .arg(lesson.TestExamples().Size())
+               .arg(Fresh->isChecked() ? QStringLiteral("с новых случайных весов")
+                                       : QStringLiteral("с весов, какие были"));
+  lines << FiguresText(QStringLiteral("Обучение"), training);
+  shownTest_ = lesson.TestExamples();
+  const bool tested = !shownTest_.Empty();
+  const ExampleFigures test = FiguresOf(lesson.Network(), shownTest_);
+  if (tested) lines << FiguresText(QStringLiteral("Проверка"), test);
+  Summary->setText(lines.join(QChar('\n')));
+
+  // The confusion table of the examples the class cares about most.
+  const ExampleFigures& shown = tested ? test : training;
+  const int n = lesson.TemplateCount();
+  Confusion->clear();
+  Confusion->setRowCount(n);
+  Confusion->setColumnCount(n + 3);
+  QStringList header;
+  for (int k = 1; k <= n; ++k) header << Text(lesson.TemplateName(k));
+  header << QStringLiteral("нет") << QStringLiteral("всего") << QStringLiteral("верно, %");
+  Confusion->setHorizontalHeaderLabels(header);
+  QStringList rows;
+  for (int k = 1; k <= n; ++k) rows << Text(lesson.TemplateName(k));
+  Confusion->setVerticalHeaderLabels(rows);
+  for (int k = 1; k <= n; ++k) {
+    const auto& counts = shown.confusion[static_cast<std::size_t>(k - 1)];
+    for (int r = 1; r <= n; ++r) {
+      Confusion->setItem(
+          k - 1, r - 1, new QTableWidgetItem(QString::number(counts[static_cast<std::size_t>(r)])));
+    }
+    Confusion->setItem(k - 1, n, new QTableWidgetItem(QString::number(counts[0])));
+    Confusion->setItem(k - 1, n + 1, new QTableWidgetItem(QString::number(shown.CountOf(k))));
+    Confusion->setItem(k - 1, n + 2,
+                       new QTableWidgetItem(Text(PercentText(shown.RightOf(k), shown.CountOf(k)))));
+  }
+  Confusion->resizeColumnsToContents();
+
+  WrongTests->clear();
+  for (const int i : test.wrong) {
+    const ExampleAnswer answer = AnswerExample(lesson.Network(), shownTest_, i);
+    const QString meant = Text(lesson.TemplateName(shownTest_.Character(i)));
+    const QString as =
+        answer.lastFiring ? Text(lesson.TemplateName(*answer.lastFiring)) : QStringLiteral("нет");
+    auto* item = new QListWidgetItem(
+        QIcon(QPixmap::fromImage(ImageOf(shownTest_.Picture(i)).scaled(60, 60))),
+        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
+    item->setData(Qt::UserRole, i);
+    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
+  }
+}
+
+}  // namespace ocr::ui

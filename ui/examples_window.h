@@ -1,0 +1,75 @@
+#pragma once
+
+// «Обучение на примерах»: the class's drawings teach the perceptron. The
+// examples come from a folder of drawings sorted by character and from
+// noisy copies of the templates; a share is kept apart to test with. The
+// textbook rule runs over them a few hundred examples at a time, so the
+// window stays alive, with its progress and a stop after the pass under
+// way; afterwards the window shows how well the network answers both sets,
+// the confusion table and the test examples it still gets wrong, each of
+// which opens in «Поле ввода символов».
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "engine/examples.h"
+#include "ui/lesson_window.h"
+#include "ui/shared_lesson.h"
+
+namespace ocr::ui {
+
+class ExamplesWindow : public LessonWindow {
+  Q_OBJECT
+ public:
+  explicit ExamplesWindow(SharedLesson& lesson, QWidget* parent = nullptr);
+  void Refresh() override;
+
+  // ---- Controls ---------------------------------------------------------------
+  QPushButton* FolderButton;
+  QLabel* FolderLabel;
+  QSpinBox* Copies;     // noisy copies of each template
+  QSpinBox* Flipped;    // their pixels flipped, %
+  QSpinBox* TestShare;  // kept apart, %
+  QSpinBox* Seed;
+  QSpinBox* Passes;
+  QCheckBox* Fresh;
+  QLabel* RateLabel;
+  QPushButton* TrainButton;
+  QPushButton* StopButton;
+  QProgressBar* Progress;
+  QPlainTextEdit* Problems;  // what was left out, and why
+  QLabel* Summary;
+  QTableWidget* Confusion;  // of the test examples, or the training ones without
+  QListWidget* WrongTests;  // the test examples still answered wrongly
+
+  // The examples run a few hundred at a turn of the event loop.
+  static constexpr int kExamplesPerTurn = 500;
+
+ signals:
+  // A wrong test example chosen to be tried in the input field.
+  void OpenInField(const GlyphRaster& picture);
+
+ private:
+  void BuildSources(QBoxLayout* layout);
+  void BuildRun(QBoxLayout* layout);
+  void BuildResults(QBoxLayout* layout);
+  void ChooseFolder();
+  void Train();
+  void Advance();
+  void ShowResults();
+  void ShowProgress();
+
+  QString folder_;
+  ExampleSet shownTest_;  // the test examples the results were shown for
+  QTimer turns_;
+};
+
+}  // namespace ocr::ui
