@@ -7,7 +7,9 @@
 # window: docs/learning-curve.png (runs at 0.2 and 0.7), docs/learning-step.png
 # (a correction step) and docs/learning-why.png (why the L was recognised);
 # then docs/file-menu.png, the «Файл» menu with «Экспорт» open, and
-# docs/manual-window.png, the manual opened with F1.
+# docs/manual-window.png, the manual opened with F1; then
+# docs/examples-window.png, learning from examples, and docs/examples-curve.png,
+# its learning curve with the training and the test examples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -26,6 +28,8 @@ step="$PWD/docs/learning-step.png"
 why="$PWD/docs/learning-why.png"
 file_menu="$PWD/docs/file-menu.png"
 manual="$PWD/docs/manual-window.png"
+examples="$PWD/docs/examples-window.png"
+examples_curve="$PWD/docs/examples-curve.png"
 program="$PWD/build/release/tools/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual")
-echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual"
+(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve")
+echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve"

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "ui/examples_window.h"
 #include "ui/learning_window.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -76,10 +77,10 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 10) {
+  if (argc < 2 || argc > 12) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
                  "[<noise.png> [<curve.png> <step.png> <why.png> [<file-menu.png> "
-                 "<manual.png>]]]]]\n";
+                 "<manual.png> [<examples.png> <examples-curve.png>]]]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -208,6 +209,37 @@ int main(int argc, char** argv) {
     QTest::qWait(500);
     const QPixmap help = manual->screen()->grabWindow(0).copy(manual->frameGeometry());
     if (help.isNull() || !help.save(QString::fromLocal8Bit(argv[9]))) return 1;
+    manual->close();
+  }
+  if (argc >= 12) {
+    // Learning from examples: 40 noisy copies of each template with a
+    // fifth of their pixels flipped, a quarter kept apart, ten passes from
+    // fresh weights; then the learning curve of that run beside the
+    // others.
+    program.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_E, Qt::ControlModifier);
+    ocr::ui::ExamplesWindow* examples = form1.Examples();
+    if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
+    examples->Copies->setValue(40);
+    examples->Flipped->setValue(20);
+    examples->Passes->setValue(10);
+    examples->Fresh->setChecked(true);
+    QTest::mouseClick(examples->TrainButton, Qt::LeftButton);
+    for (int i = 0; i < 600 && !examples->TrainButton->isEnabled(); ++i) QTest::qWait(50);
+    QTest::qWait(500);
+    const QPixmap learnt = examples->screen()->grabWindow(0).copy(examples->frameGeometry());
+    if (learnt.isNull() || !learnt.save(QString::fromLocal8Bit(argv[10]))) return 1;
+    examples->close();
+    program.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_L, Qt::ControlModifier);
+    ocr::ui::LearningWindow* learning = form1.Learning();
+    if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
+    learning->Tabs->setCurrentIndex(0);
+    QTest::qWait(500);
+    const QPixmap curve = learning->screen()->grabWindow(0).copy(learning->frameGeometry());
+    if (curve.isNull() || !curve.save(QString::fromLocal8Bit(argv[11]))) return 1;
   }
   return 0;
 }
