@@ -74,8 +74,9 @@ struct RunRecord {
 
 // Where stepping through a run stands, and what the last step did.
 struct StepView {
-  int run = 0;   // the run's number
-  int pass = 1;  // 1..PassCount
+  bool example = false;  // a step over examples: templateIndex is the example's character
+  int run = 0;           // the run's number
+  int pass = 1;          // 1..PassCount
   int passCount = 0;
   int templateIndex = 0;   // the template corrected
   int positionInPass = 0;  // 1.. among the pass's templates

@@ -343,6 +343,7 @@ void Lesson::StepOnceOverExamples() {
   ActiveRun& run = *run_;
   const int i = run.cursor.Template();
   StepView view;
+  view.example = true;
   view.run = run.number;
   view.pass = run.cursor.Pass();
   view.passCount = run.cursor.Passes();

@@ -418,6 +418,10 @@ void TForm1::ShowExamples() {
   if (ShowOwnWindow(examples_, lesson_, this)) {
     connect(examples_, &ExamplesWindow::OpenInField, this,
             [this](const GlyphRaster& picture) { Image2->SetPicture(picture); });
+    connect(examples_, &ExamplesWindow::StepThrough, this, [this] {
+      ShowLearning();
+      learning_->Tabs->setCurrentWidget(learning_->Stepping);
+    });
   }
 }
 

@@ -102,6 +102,9 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
   TrainButton = new QPushButton(QStringLiteral("Обучить на примерах"), this);
+  StepButton = new QPushButton(QStringLiteral("По шагам…"), this);
+  StepButton->setToolTip(
+      QStringLiteral("Тот же прогон по одному шагу исправления, в окне «Как учится персептрон»"));
   StopButton = new QPushButton(QStringLiteral("Остановить после прохода"), this);
   StopButton->setEnabled(false);
   Progress = new QProgressBar(this);
@@ -110,10 +113,12 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   Progress->setTextVisible(true);
   Progress->setFormat(QStringLiteral("—"));
   buttons->addWidget(TrainButton);
+  buttons->addWidget(StepButton);
   buttons->addWidget(StopButton);
   buttons->addWidget(Progress, 1);
   layout->addLayout(buttons);
   ConnectCommand(this, TrainButton, &QPushButton::clicked, [this] { Train(); });
+  ConnectCommand(this, StepButton, &QPushButton::clicked, [this] { BeginStepping(); });
   ConnectCommand(this, StopButton, &QPushButton::clicked,
                  [this] { lesson_.Model().StopExamplesAfterPass(); });
 }
@@ -156,6 +161,7 @@ void ExamplesWindow::Refresh() {
                          .arg(Text(FloatText(lesson.Network().LearningRate))));
   const bool running = lesson.IsLearningFromExamples() && !lesson.IsStepping();
   TrainButton->setEnabled(!running);
+  StepButton->setEnabled(!running);
   StopButton->setEnabled(running);
   if (!running && turns_.isActive()) {
     // Something else trained, or the run is over.
@@ -172,8 +178,8 @@ void ExamplesWindow::ChooseFolder() {
 }
 
 // The examples are gathered afresh at every start: the folder may have
-// changed since.
-void ExamplesWindow::Train() {
+// changed since. False when there is none.
+bool ExamplesWindow::GatherExamples() {
   Lesson& lesson = lesson_.Model();
   const auto seed = static_cast<std::uint64_t>(Seed->value());
   ExampleSet all;
@@ -196,10 +202,17 @@ void ExamplesWindow::Train() {
   if (all.Empty()) {
     Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
                                          "задайте число зашумлённых копий."));
-    return;
+    return false;
   }
   auto [training, test] = KeepApart(all, TestShare->value() / 100.0, seed);
   lesson.SetExamples(std::move(training), std::move(test));
+  return true;
+}
+
+void ExamplesWindow::Train() {
+  if (!GatherExamples()) return;
+  Lesson& lesson = lesson_.Model();
+  const auto seed = static_cast<std::uint64_t>(Seed->value());
   lesson.BeginExampleRun(
       {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed}, false);
   Summary->clear();
@@ -209,6 +222,21 @@ void ExamplesWindow::Train() {
   StopButton->setEnabled(true);
   ShowProgress();
   turns_.start();
+}
+
+// The same run, begun to be stepped through with «Шаг» and the finish
+// commands of the learning window, which opens on them.
+void ExamplesWindow::BeginStepping() {
+  if (!GatherExamples()) return;
+  const auto seed = static_cast<std::uint64_t>(Seed->value());
+  lesson_.Model().BeginExampleRun(
+      {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed}, true);
+  if (lesson_.Model().NothingToCorrect()) {
+    Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
+                                         "пример для обучения."));
+    return;
+  }
+  emit StepThrough();
 }
 
 void ExamplesWindow::Advance() {

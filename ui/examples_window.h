@@ -43,6 +43,7 @@ class ExamplesWindow : public LessonWindow {
   QCheckBox* Fresh;
   QLabel* RateLabel;
   QPushButton* TrainButton;
+  QPushButton* StepButton;  // the run one correction at a time, in the learning window
   QPushButton* StopButton;
   QProgressBar* Progress;
   QPlainTextEdit* Problems;  // what was left out, and why
@@ -56,13 +57,17 @@ class ExamplesWindow : public LessonWindow {
  signals:
   // A wrong test example chosen to be tried in the input field.
   void OpenInField(const GlyphRaster& picture);
+  // A run begun to be stepped through, in the learning window.
+  void StepThrough();
 
  private:
   void BuildSources(QBoxLayout* layout);
   void BuildRun(QBoxLayout* layout);
   void BuildResults(QBoxLayout* layout);
   void ChooseFolder();
+  bool GatherExamples();
   void Train();
+  void BeginStepping();
   void Advance();
   void ShowResults();
   void ShowProgress();

@@ -140,19 +140,32 @@ void StepTab::Refresh() {
     ShowNoStep();
     return;
   }
-  QString status = QStringLiteral(
-                       "Прогон %1, проход %2 из %3, эталон «%4» (%5-й из %6): "
-                       "исправление %7. Скорость %8.")
-                       .arg(step->run)
-                       .arg(step->pass)
-                       .arg(step->passCount)
-                       .arg(NameOf(lesson, step->templateIndex))
-                       .arg(step->positionInPass)
-                       .arg(step->templatesInPass)
-                       .arg(step->stepOfTemplate)
-                       .arg(Number(step->before.LearningRate));
+  QString status = step->example
+                       ? QStringLiteral(
+                             "Прогон %1 (примеры), проход %2 из %3, пример символа «%4» (%5-й из "
+                             "%6): исправление. Скорость %7.")
+                             .arg(step->run)
+                             .arg(step->pass)
+                             .arg(step->passCount)
+                             .arg(NameOf(lesson, step->templateIndex))
+                             .arg(step->positionInPass)
+                             .arg(step->templatesInPass)
+                             .arg(Number(step->before.LearningRate))
+                       : QStringLiteral(
+                             "Прогон %1, проход %2 из %3, эталон «%4» (%5-й из %6): "
+                             "исправление %7. Скорость %8.")
+                             .arg(step->run)
+                             .arg(step->pass)
+                             .arg(step->passCount)
+                             .arg(NameOf(lesson, step->templateIndex))
+                             .arg(step->positionInPass)
+                             .arg(step->templatesInPass)
+                             .arg(step->stepOfTemplate)
+                             .arg(Number(step->before.LearningRate));
   if (!lesson.IsStepping()) {
-    status += QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
+    status += step->example
+                  ? QStringLiteral(" Прогон окончен.")
+                  : QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
   }
   StepStatus->setText(status);
   ShowOutputs(*step);

@@ -147,6 +147,43 @@ TEST(CompanionExamples, TrainOnFoldersAndSayWhatIsLeftOut) {
   EXPECT_NE(run.out.find("\nПроверка: верно "), std::string::npos) << run.out;
 }
 
+// A lesson whose ten characters are the digits 0 to 9 (renamed in the
+// window, the tenth its own template) learns from folders named 0 to 9.
+TEST(CompanionExamples, ATenDigitLessonLearnsFromFolders) {
+  TempDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
+    std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()));
+  }
+  TemplateFolder folder(dir.Path().string());
+  Lesson lesson(3, folder);
+  std::filesystem::copy_file(dir.File("L.bmp"), dir.File("9.bmp"));
+  lesson.UseExistingTemplate("9");
+  lesson.TrainingRun();
+  LessonState state = lesson.State();
+  state.names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  WriteStateFile(state, dir.File("digits.json"));
+  for (int digit = 0; digit <= 9; ++digit) {
+    const GlyphRaster picture = lesson.TemplatePicture(digit + 1);
+    for (int sample = 0; sample < 2; ++sample) {
+      const std::string name =
+          "drawings/" + std::to_string(digit) + "/" + std::to_string(sample) + ".bmp";
+      std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+      SavePictureFile(NoisyCopy(picture, 4, digit + 1, 5, sample), dir.File(name));
+    }
+  }
+  const auto run =
+      RunWith({"--load-state", dir.File("digits.json"), "--dir", dir.Path().string(), "--seed", "2",
+               "--train-on", dir.File("drawings"), "--passes", "5", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json report = json::parse(run.out);
+  EXPECT_EQ(report["names"].size(), 10u);
+  EXPECT_EQ(report["names"][9], "9");
+  EXPECT_EQ(report["start"], "loaded");
+  EXPECT_EQ(report["examples"]["training"], 20);
+  EXPECT_EQ(report["training"]["characters"].size(), 10u);
+  EXPECT_EQ(report["training"]["characters"][0]["name"], "0");
+}
+
 // No example to train on: nothing is trained, and the run says why (3).
 TEST(CompanionExamples, WithNoExampleNothingIsTrained) {
   TempDir dir;

@@ -175,6 +175,37 @@ TEST_F(ExamplesView, TheLearningCurveShowsTrainingAndTestExamples) {
   EXPECT_FALSE(window->ExportMenu->menuAction()->isVisible()) << "nothing to export here";
 }
 
+// «По шагам…» begins the run in the learning window, where «Шаг» and the
+// finish commands take it one correction at a time: the same run.
+TEST_F(ExamplesView, AreSteppedThroughInTheLearningWindow) {
+  Start(6);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 4);
+  Type(window->Passes, 3);
+  Click(window->StepButton);
+  LearningWindow* learning = form1->Learning();
+  ASSERT_NE(learning, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(learning));
+  ASSERT_EQ(learning->Tabs->currentWidget(), learning->Stepping);
+  Click(learning->Stepping->StepButton);
+  Settle();
+  ASSERT_TRUE(lesson->Model().LastStep());
+  EXPECT_TRUE(lesson->Model().LastStep()->example);
+  EXPECT_TRUE(learning->Stepping->StepStatus->text().startsWith(
+      QStringLiteral("Прогон 1 (примеры), проход 1 из 3, пример символа «")))
+      << learning->Stepping->StepStatus->text().toStdString();
+  Click(learning->Stepping->FinishRunButton);
+  Settle();
+  EXPECT_FALSE(lesson->Model().IsStepping());
+
+  TemplateFolder folder(".");
+  Lesson twin(6, folder);
+  Replay(twin, 4, 10, 25, 3, 1);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), twin.Network()));
+  EXPECT_TRUE(lesson->Model().Runs().back().stepped);
+}
+
 TEST_F(ExamplesView, WithNoExampleItSaysSo) {
   Start();
   ExamplesWindow* window = Open();
