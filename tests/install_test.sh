@@ -58,7 +58,10 @@ start_and_look() {
   shift
   local displayfile
   displayfile=$(mktemp "$root/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  # -noreset: an X server resets when its last client leaves, and refuses
+  # connections while it does; the probe below is such a client, and the
+  # program would come in the middle of that reset.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
   local server=$! status=1 id="" display="" i
   # The server has picked its display, and answers, before the program is
   # started on it.
