@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "templates/bmp_file.h"
 #include "templates/file_io.h"
 
 namespace ocr {
@@ -54,6 +55,21 @@ std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* ho
     data = std::filesystem::path(homeFolder) / ".local" / "share";
   }
   return data / "glyph-perceptron" / "templates";
+}
+
+std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* home) {
+  return UserTemplateFolder(xdgDataHome, home).parent_path() / "examples";
+}
+
+std::filesystem::path SaveNewExample(const GlyphRaster& picture,
+                                     const std::filesystem::path& folder) {
+  MakeFolders(folder);
+  for (int number = 1;; ++number) {
+    const std::filesystem::path file = folder / (std::to_string(number) + ".bmp");
+    if (NameIsTaken(file.string())) continue;
+    SavePictureFile(picture, file.string());
+    return file;
+  }
 }
 
 std::filesystem::path InstalledTemplateFolder(const std::filesystem::path& programFolder) {

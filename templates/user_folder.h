@@ -7,12 +7,24 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/glyph_raster.h"
+
 namespace ocr {
 
 // $XDG_DATA_HOME/glyph-perceptron/templates; an unset, empty or relative
 // XDG_DATA_HOME means ~/.local/share. Either variable may be null. Throws
 // TemplateFileError when there is no home folder to go by.
 std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* home);
+
+// $XDG_DATA_HOME/glyph-perceptron/examples: the examples a user keeps from
+// the window, in a folder per character, as a folder of drawings is sorted.
+std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* home);
+
+// Saves a drawing as the next example in `folder` (made, for this user only,
+// when missing): 1.bmp, 2.bmp, ..., under the first number no name has, so
+// that nothing is ever replaced. Returns its path. Throws TemplateFileError.
+std::filesystem::path SaveNewExample(const GlyphRaster& picture,
+                                     const std::filesystem::path& folder);
 
 // The installed templates of a program in `programFolder` (its bin/):
 // share/glyph-perceptron/templates beside it, in an installation and in a

@@ -416,6 +416,7 @@ void TForm1::ShowNoise() { ShowOwnWindow(noise_, lesson_, this); }
 // A wrong test example tried in the input field, as if drawn there.
 void TForm1::ShowExamples() {
   if (ShowOwnWindow(examples_, lesson_, this)) {
+    examples_->SetFieldPicture([this] { return Image2->Picture(); });
     connect(examples_, &ExamplesWindow::OpenInField, this,
             [this](const GlyphRaster& picture) { Image2->SetPicture(picture); });
     connect(examples_, &ExamplesWindow::StepThrough, this, [this] {

@@ -1,15 +1,23 @@
 #include "ui/examples_window.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/float_text.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
 #include "lesson/lesson_texts.h"
+#include "templates/file_io.h"
+#include "templates/user_folder.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/picture_files.h"
@@ -42,12 +50,119 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
       this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
+  BuildMine(layout);
   BuildSources(layout);
   BuildRun(layout);
   BuildResults(layout);
   turns_.setInterval(0);
   connect(&turns_, &QTimer::timeout, this, [this] { RunCommand(this, [this] { Advance(); }); });
   resize(760, 720);
+}
+
+void ExamplesWindow::BuildMine(QBoxLayout* layout) {
+  auto* box = new QGroupBox(QStringLiteral("Мои примеры"), this);
+  auto* column = new QVBoxLayout(box);
+  auto* row = new QHBoxLayout;
+  auto* characterLabel = new QLabel(QStringLiteral("Символ:"), box);
+  ExampleCharacter = new QComboBox(box);
+  characterLabel->setBuddy(ExampleCharacter);
+  AddExampleButton = new QPushButton(QStringLiteral("Добавить рисунок из поля ввода"), box);
+  RemoveExampleButton = new QPushButton(QStringLiteral("Удалить пример"), box);
+  OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку"), box);
+  row->addWidget(characterLabel);
+  row->addWidget(ExampleCharacter);
+  row->addWidget(AddExampleButton);
+  row->addWidget(RemoveExampleButton);
+  row->addWidget(OpenFolderButton);
+  row->addStretch();
+  column->addLayout(row);
+  MyExamples = new QListWidget(box);
+  MyExamples->setViewMode(QListView::IconMode);
+  MyExamples->setIconSize(QSize(40, 40));
+  MyExamples->setMaximumHeight(110);
+  MyExamples->setAccessibleName(QStringLiteral("Мои примеры"));
+  column->addWidget(MyExamples);
+  UseMine = new QCheckBox(QStringLiteral("Учиться и на моих примерах"), box);
+  UseMine->setChecked(true);
+  column->addWidget(UseMine);
+  layout->addWidget(box);
+  ConnectCommand(this, AddExampleButton, &QPushButton::clicked, [this] { AddExample(); });
+  ConnectCommand(this, RemoveExampleButton, &QPushButton::clicked, [this] { RemoveExample(); });
+  ConnectCommand(this, OpenFolderButton, &QPushButton::clicked, [this] {
+    const QString folder = MyExamplesFolder();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  });
+}
+
+QString ExamplesWindow::MyExamplesFolder() const {
+  return QString::fromStdString(
+      UserExamplesFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string());
+}
+
+namespace {
+
+// The folder of a character is named after its template's file (Plus for
+// +), which a rename leaves as it is.
+QString CharacterFolder(const Lesson& lesson, int k) {
+  QString file = Text(lesson.TemplateFile(k));
+  if (file.endsWith(QStringLiteral(".bmp"))) file.chop(4);
+  return file;
+}
+
+}  // namespace
+
+void ExamplesWindow::ShowMine() {
+  mineShown_ = true;
+  MyExamples->clear();
+  const Lesson& lesson = lesson_.Model();
+  const QDir folder(MyExamplesFolder());
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    const QDir character(folder.filePath(CharacterFolder(lesson, k)));
+    QStringList files = character.entryList(QDir::Files, QDir::Name);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& file : files) {
+      const QString path = character.filePath(file);
+      QIcon icon;
+      try {
+        icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
+      } catch (const TemplateFileError&) {
+        // Listed all the same: the user may want it gone.
+      }
+      auto* item = new QListWidgetItem(
+          icon, QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)), file), MyExamples);
+      item->setData(Qt::UserRole, path);
+      item->setToolTip(path);
+    }
+  }
+}
+
+void ExamplesWindow::AddExample() {
+  if (!fieldPicture_) return;
+  const int k = ExampleCharacter->currentIndex() + 1;
+  if (k < 1) return;
+  const auto folder = std::filesystem::path(PathOf(MyExamplesFolder())) /
+                      PathOf(CharacterFolder(lesson_.Model(), k));
+  SaveNewExample(fieldPicture_(), folder);
+  ShowMine();
+}
+
+void ExamplesWindow::RemoveExample() {
+  QListWidgetItem* item = MyExamples->currentItem();
+  if (item == nullptr) return;
+  const QString path = item->data(Qt::UserRole).toString();
+  if (!Boxes().Ask(this, QStringLiteral("Удалить пример %1?").arg(path))) return;
+  std::error_code error;
+  if (!std::filesystem::remove(PathOf(path), error) && error) {
+    throw TemplateFileError(FileAction::Write, PathOf(path), error.message());
+  }
+  ShowMine();
+}
+
+void ExamplesWindow::Changed(LessonChange change) {
+  if (change == LessonChange::Templates || change == LessonChange::Loaded) mineShown_ = false;
 }
 
 void ExamplesWindow::BuildSources(QBoxLayout* layout) {
@@ -157,6 +272,13 @@ void ExamplesWindow::BuildResults(QBoxLayout* layout) {
 
 void ExamplesWindow::Refresh() {
   const Lesson& lesson = lesson_.Model();
+  const int chosen = ExampleCharacter->currentIndex();
+  ExampleCharacter->clear();
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    ExampleCharacter->addItem(Text(lesson.TemplateName(k)));
+  }
+  ExampleCharacter->setCurrentIndex(std::clamp(chosen, 0, lesson.TemplateCount() - 1));
+  if (!mineShown_) RunCommand(this, [this] { ShowMine(); });
   RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
                          .arg(Text(FloatText(lesson.Network().LearningRate))));
   const bool running = lesson.IsLearningFromExamples() && !lesson.IsStepping();
@@ -184,8 +306,11 @@ bool ExamplesWindow::GatherExamples() {
   const auto seed = static_cast<std::uint64_t>(Seed->value());
   ExampleSet all;
   QStringList problems;
-  if (!folder_.isEmpty()) {
-    ExamplesFound found = ReadExampleFolder(lesson, PathOf(folder_), [](const std::string& path) {
+  QStringList folders;
+  if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
+  if (!folder_.isEmpty()) folders << folder_;
+  for (const QString& folder : folders) {
+    ExamplesFound found = ReadExampleFolder(lesson, PathOf(folder), [](const std::string& path) {
       return ReadAnyPicture(QString::fromStdString(path));
     });
     for (const auto& problem : found.problems) {
@@ -194,7 +319,9 @@ bool ExamplesWindow::GatherExamples() {
     for (const auto& path : found.scaled) {
       problems << QStringLiteral("%1: приведён к полю 30 × 30").arg(Text(path));
     }
-    all = std::move(found.examples);
+    for (int i = 0; i < found.examples.Size(); ++i) {
+      all.Add(found.examples.Picture(i), found.examples.Character(i));
+    }
   }
   const ExampleSet copies = NoisyTemplateCopies(lesson, Copies->value(), Flipped->value(), seed);
   for (int i = 0; i < copies.Size(); ++i) all.Add(copies.Picture(i), copies.Character(i));

@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
 
 #include "engine/examples.h"
 #include "ui/lesson_window.h"
@@ -31,8 +33,19 @@ class ExamplesWindow : public LessonWindow {
  public:
   explicit ExamplesWindow(SharedLesson& lesson, QWidget* parent = nullptr);
   void Refresh() override;
+  // Where «Добавить рисунок из поля ввода» takes the drawing from.
+  void SetFieldPicture(std::function<GlyphRaster()> fieldPicture) {
+    fieldPicture_ = std::move(fieldPicture);
+  }
 
   // ---- Controls ---------------------------------------------------------------
+  // The user's own examples, kept in a folder per character.
+  QComboBox* ExampleCharacter;
+  QPushButton* AddExampleButton;
+  QPushButton* RemoveExampleButton;
+  QPushButton* OpenFolderButton;
+  QListWidget* MyExamples;  // a thumbnail per example, its path in Qt::UserRole
+  QCheckBox* UseMine;
   QPushButton* FolderButton;
   QLabel* FolderLabel;
   QSpinBox* Copies;     // noisy copies of each template
@@ -61,7 +74,13 @@ class ExamplesWindow : public LessonWindow {
   void StepThrough();
 
  private:
+  void Changed(LessonChange change) override;
+  void BuildMine(QBoxLayout* layout);
   void BuildSources(QBoxLayout* layout);
+  QString MyExamplesFolder() const;
+  void ShowMine();
+  void AddExample();
+  void RemoveExample();
   void BuildRun(QBoxLayout* layout);
   void BuildResults(QBoxLayout* layout);
   void ChooseFolder();
@@ -73,6 +92,8 @@ class ExamplesWindow : public LessonWindow {
   void ShowProgress();
 
   QString folder_;
+  std::function<GlyphRaster()> fieldPicture_;
+  bool mineShown_ = false;
   ExampleSet shownTest_;  // the test examples the results were shown for
   QTimer turns_;
 };

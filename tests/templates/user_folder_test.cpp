@@ -201,5 +201,42 @@ TEST(PrepareUserTemplateFolder, MissingInstalledTemplatesAreReported) {
   }
 }
 
+// The user's examples live beside the templates; each drawing kept gets
+// the first free number, so that nothing is ever replaced, in a folder made
+// for this user alone.
+TEST(UserExamples, AreNumberedBesideTheTemplatesAndNeverReplaced) {
+  EXPECT_EQ(UserExamplesFolder("/data", "/home/u"), "/data/glyph-perceptron/examples");
+  EXPECT_EQ(UserExamplesFolder(nullptr, "/home/u"),
+            "/home/u/.local/share/glyph-perceptron/examples");
+  TempDir dir;
+  const auto folder = dir.Path() / "examples" / "Plus";
+  GlyphRaster picture(kRasterSize, kRasterSize);
+  picture.SetPixel(4, 4, kBlack);
+  EXPECT_EQ(SaveNewExample(picture, folder), folder / "1.bmp");
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  WriteBytes((folder / "2.bmp").string(), Bytes{1, 2, 3});
+  std::filesystem::create_symlink("nowhere", folder / "3.bmp");
+  EXPECT_EQ(SaveNewExample(picture, folder), folder / "4.bmp");
+  EXPECT_EQ(ReadBytes((folder / "2.bmp").string()), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "3.bmp"));
+}
+
+TEST(UserExamples, AFolderThatCannotBeMadeIsReportedWithItsPath) {
+  TempDir home;
+  AsOrdinaryUser(home.Path(), [&] {
+    ::chmod(home.Path().c_str(), 0555);
+    try {
+      SaveNewExample(GlyphRaster(kRasterSize, kRasterSize), home.Path() / "examples" / "L");
+      ADD_FAILURE() << "no error";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.FullPath(), (home.Path() / "examples").string());
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+    }
+    ::chmod(home.Path().c_str(), 0755);
+  });
+}
+
 }  // namespace
 }  // namespace ocr

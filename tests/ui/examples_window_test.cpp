@@ -11,6 +11,7 @@
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
 #include "lesson/template_store.h"
+#include "templates/bmp_file.h"
 #include "ui/learning_window.h"
 #include "ui_fixture.h"
 
@@ -18,10 +19,23 @@ namespace ocr::ui {
 namespace {
 
 using reference::BitIdentical;
+using testing_support::ChooseFromList;
 using testing_support::ProgramTest;
 
 class ExamplesView : public ProgramTest {
  protected:
+  // The user's data folder is this test's, never the user's.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    previousData_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(File("data")));
+  }
+  void TearDown() override {
+    qputenv("XDG_DATA_HOME", previousData_);
+    ProgramTest::TearDown();
+  }
+  QByteArray previousData_;
+
   // Ctrl+E in the main window.
   ExamplesWindow* Open() {
     Press(Qt::Key_E, Qt::ControlModifier);
@@ -204,6 +218,42 @@ TEST_F(ExamplesView, AreSteppedThroughInTheLearningWindow) {
   Replay(twin, 4, 10, 25, 3, 1);
   EXPECT_TRUE(BitIdentical(lesson->Model().Network(), twin.Network()));
   EXPECT_TRUE(lesson->Model().Runs().back().stepped);
+}
+
+// The drawing in the input field kept as an example of the chosen
+// character, in the user's examples folder; seen as a thumbnail, removed
+// one by one after asking, and trained on.
+TEST_F(ExamplesView, KeepTheDrawingsOfTheFieldAsExamples) {
+  Start(7);
+  DrawRaster(form1->Image2, lesson->Model().TemplatePicture(8));
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ChooseFromList(window->ExampleCharacter, 7);
+  ASSERT_EQ(window->ExampleCharacter->currentText(), QStringLiteral("+"));
+  Click(window->AddExampleButton);
+  Click(window->AddExampleButton);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+  const std::string plus = File("data/glyph-perceptron/examples/Plus/");
+  EXPECT_EQ(LoadPictureFile(plus + "1.bmp"), form1->Image2->Picture());
+  EXPECT_TRUE(std::filesystem::exists(plus + "2.bmp"));
+  ASSERT_EQ(window->MyExamples->count(), 2);
+  EXPECT_EQ(window->MyExamples->item(1)->text(), QStringLiteral("+: 2.bmp"));
+
+  window->MyExamples->setCurrentRow(0);
+  boxes.answer = false;
+  Click(window->RemoveExampleButton);
+  EXPECT_TRUE(std::filesystem::exists(plus + "1.bmp")) << "kept when the user says no";
+  boxes.answer = true;
+  Click(window->RemoveExampleButton);
+  EXPECT_EQ(boxes.questions.size(), 2);
+  EXPECT_FALSE(std::filesystem::exists(plus + "1.bmp"));
+  EXPECT_EQ(window->MyExamples->count(), 1);
+
+  Type(window->Copies, 0);
+  Type(window->TestShare, 0);
+  TrainAndWait(window);
+  ASSERT_EQ(lesson->Model().TrainingExamples().Size(), 1);
+  EXPECT_EQ(lesson->Model().TrainingExamples().Character(0), 8);
 }
 
 TEST_F(ExamplesView, WithNoExampleItSaysSo) {

@@ -2,6 +2,7 @@
 // it, the manual, the About box and the scale for a projector.
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -131,10 +132,10 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
 }
 
 // Every control the manual names in quotes is one the program shows under
-// that name: a button, a label, a menu, a command or a tab.
+// that name: a button, a label, a group, a menu, a command or a tab.
 TEST_F(MenuBar, TheManualNamesControlsAsTheProgramShowsThem) {
   Start();
-  for (int key : {Qt::Key_G, Qt::Key_N, Qt::Key_L}) Press(key, Qt::ControlModifier);
+  for (int key : {Qt::Key_G, Qt::Key_N, Qt::Key_L, Qt::Key_E}) Press(key, Qt::ControlModifier);
   QSet<QString> shown;
   const auto add = [&shown](QString text) {
     text.remove(QChar('&'));
@@ -145,6 +146,7 @@ TEST_F(MenuBar, TheManualNamesControlsAsTheProgramShowsThem) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button->text());
     if (auto* label = qobject_cast<QLabel*>(widget)) add(label->text());
     if (auto* menu = qobject_cast<QMenu*>(widget)) add(menu->title());
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) add(box->title());
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
       for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
     }

@@ -35,6 +35,7 @@
 
 #include "lesson/state_file.h"
 #include "typing.h"
+#include "ui/examples_window.h"
 #include "ui/learning_window.h"
 #include "ui/message_boxes.h"
 #include "ui/noise_window.h"
@@ -490,8 +491,14 @@ class Soak : public QObject {
   void ClickButton(QWidget* window) {
     std::vector<QAbstractButton*> buttons;
     for (QAbstractButton* button : Visible<QAbstractButton>(window)) {
-      // «Выход» would end the soak: everything else is fair.
-      if (button != windows_.form1.Button14) buttons.push_back(button);
+      // «Выход» would end the soak, and «Открыть папку» hand a folder to the
+      // desktop's file manager: everything else is fair.
+      const auto* examples = windows_.form1.Examples();
+      if (button == windows_.form1.Button14 ||
+          (examples != nullptr && button == examples->OpenFolderButton)) {
+        continue;
+      }
+      buttons.push_back(button);
     }
     if (buttons.empty()) return;
     QAbstractButton* button = Pick(random_, buttons);
