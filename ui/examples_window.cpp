@@ -30,11 +30,18 @@ QString Share(int part, int whole) {
   return QStringLiteral("%1 из %2 (%3)").arg(part).arg(whole).arg(Text(PercentText(part, whole)));
 }
 
-QString FiguresText(const QString& title, const ExampleFigures& f) {
+QString FiguresText(const Lesson& lesson, const QString& title, const ExampleFigures& f) {
+  QStringList characters;
+  for (int k = 1; k <= static_cast<int>(f.confusion.size()); ++k) {
+    if (f.CountOf(k) == 0) continue;
+    characters << QStringLiteral("%1 %2").arg(Text(lesson.TemplateName(k)),
+                                              Text(PercentText(f.RightOf(k), f.CountOf(k))));
+  }
   return QStringLiteral(
              "%1: верно %2 — ответ программы (последний сработавший выход); по наибольшему "
-             "сетевому входу верно %3.")
-      .arg(title, Share(f.right, f.count), Share(f.rightByLargest, f.count));
+             "сетевому входу верно %3. По символам: %4.")
+      .arg(title, Share(f.right, f.count), Share(f.rightByLargest, f.count),
+           characters.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -193,12 +200,21 @@ void ExamplesWindow::BuildSources(QBoxLayout* layout) {
   TestShare->setValue(25);
   TestShare->setSuffix(QStringLiteral(" %"));
   form->addRow(QStringLiteral("Отложить для проверки:"), TestShare);
+  auto* testRow = new QHBoxLayout;
+  TestFolderButton = new QPushButton(QStringLiteral("Папка для проверки…"), box);
+  TestFolderLabel =
+      new QLabel(QStringLiteral("не выбрана: проверка — на отложенных примерах"), box);
+  TestFolderLabel->setWordWrap(true);
+  testRow->addWidget(TestFolderButton);
+  testRow->addWidget(TestFolderLabel, 1);
+  form->addRow(testRow);
   Seed = new QSpinBox(box);
   Seed->setRange(0, 999999);
   Seed->setValue(1);
   form->addRow(QStringLiteral("Начальное значение:"), Seed);
   layout->addWidget(box);
   ConnectCommand(this, FolderButton, &QPushButton::clicked, [this] { ChooseFolder(); });
+  ConnectCommand(this, TestFolderButton, &QPushButton::clicked, [this] { ChooseTestFolder(); });
 }
 
 void ExamplesWindow::BuildRun(QBoxLayout* layout) {
@@ -299,20 +315,22 @@ void ExamplesWindow::ChooseFolder() {
   FolderLabel->setText(chosen);
 }
 
-// The examples are gathered afresh at every start: the folder may have
-// changed since. False when there is none.
-bool ExamplesWindow::GatherExamples() {
-  Lesson& lesson = lesson_.Model();
-  const auto seed = static_cast<std::uint64_t>(Seed->value());
-  ExampleSet all;
-  QStringList problems;
-  QStringList folders;
-  if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
-  if (!folder_.isEmpty()) folders << folder_;
+// A test folder chosen replaces the share kept apart.
+void ExamplesWindow::ChooseTestFolder() {
+  const QString chosen = Boxes().FolderName(this, QStringLiteral("Папка для проверки"));
+  if (chosen.isEmpty()) return;
+  testFolder_ = chosen;
+  TestFolderLabel->setText(chosen);
+  TestShare->setEnabled(false);
+}
+
+// The drawings of the folders, and what they leave out, said.
+ExamplesFound ExamplesWindow::ReadFolders(const QStringList& folders, QStringList& problems) {
+  ExamplesFound all;
   for (const QString& folder : folders) {
-    ExamplesFound found = ReadExampleFolder(lesson, PathOf(folder), [](const std::string& path) {
-      return ReadAnyPicture(QString::fromStdString(path));
-    });
+    ExamplesFound found = ReadExampleFolder(
+        lesson_.Model(), PathOf(folder),
+        [](const std::string& path) { return ReadAnyPicture(QString::fromStdString(path)); });
     for (const auto& problem : found.problems) {
       problems << QStringLiteral("%1: %2").arg(Text(problem.path), Text(problem.reason));
     }
@@ -320,9 +338,24 @@ bool ExamplesWindow::GatherExamples() {
       problems << QStringLiteral("%1: приведён к полю 30 × 30").arg(Text(path));
     }
     for (int i = 0; i < found.examples.Size(); ++i) {
-      all.Add(found.examples.Picture(i), found.examples.Character(i));
+      all.examples.Add(found.examples.Picture(i), found.examples.Character(i));
     }
   }
+  return all;
+}
+
+// The examples are gathered afresh at every start: the folders may have
+// changed since. False when there is none.
+bool ExamplesWindow::GatherExamples() {
+  Lesson& lesson = lesson_.Model();
+  const auto seed = static_cast<std::uint64_t>(Seed->value());
+  QStringList problems;
+  QStringList folders;
+  if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
+  if (!folder_.isEmpty()) folders << folder_;
+  ExampleSet all = ReadFolders(folders, problems).examples;
+  ExampleSet kept;
+  if (!testFolder_.isEmpty()) kept = ReadFolders({testFolder_}, problems).examples;
   const ExampleSet copies = NoisyTemplateCopies(lesson, Copies->value(), Flipped->value(), seed);
   for (int i = 0; i < copies.Size(); ++i) all.Add(copies.Picture(i), copies.Character(i));
   Problems->setPlainText(problems.join(QChar('\n')));
@@ -330,6 +363,10 @@ bool ExamplesWindow::GatherExamples() {
     Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
                                          "задайте число зашумлённых копий."));
     return false;
+  }
+  if (!testFolder_.isEmpty()) {
+    lesson.SetExamples(std::move(all), std::move(kept));
+    return true;
   }
   auto [training, test] = KeepApart(all, TestShare->value() / 100.0, seed);
   lesson.SetExamples(std::move(training), std::move(test));
@@ -420,11 +457,11 @@ void ExamplesWindow::ShowResults() {
                .arg(lesson.TestExamples().Size())
                .arg(Fresh->isChecked() ? QStringLiteral("с новых случайных весов")
                                        : QStringLiteral("с весов, какие были"));
-  lines << FiguresText(QStringLiteral("Обучение"), training);
+  lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
   shownTest_ = lesson.TestExamples();
   const bool tested = !shownTest_.Empty();
   const ExampleFigures test = FiguresOf(lesson.Network(), shownTest_);
-  if (tested) lines << FiguresText(QStringLiteral("Проверка"), test);
+  if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), test);
   Summary->setText(lines.join(QChar('\n')));
 
   // The confusion table of the examples the class cares about most.

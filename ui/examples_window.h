@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "engine/examples.h"
+#include "lesson/example_sources.h"
 #include "ui/lesson_window.h"
 #include "ui/shared_lesson.h"
 
@@ -48,9 +49,11 @@ class ExamplesWindow : public LessonWindow {
   QCheckBox* UseMine;
   QPushButton* FolderButton;
   QLabel* FolderLabel;
-  QSpinBox* Copies;     // noisy copies of each template
-  QSpinBox* Flipped;    // their pixels flipped, %
-  QSpinBox* TestShare;  // kept apart, %
+  QSpinBox* Copies;               // noisy copies of each template
+  QSpinBox* Flipped;              // their pixels flipped, %
+  QSpinBox* TestShare;            // kept apart, %
+  QPushButton* TestFolderButton;  // or a folder of its own to test with
+  QLabel* TestFolderLabel;
   QSpinBox* Seed;
   QSpinBox* Passes;
   QCheckBox* Fresh;
@@ -84,6 +87,8 @@ class ExamplesWindow : public LessonWindow {
   void BuildRun(QBoxLayout* layout);
   void BuildResults(QBoxLayout* layout);
   void ChooseFolder();
+  void ChooseTestFolder();
+  ExamplesFound ReadFolders(const QStringList& folders, QStringList& problems);
   bool GatherExamples();
   void Train();
   void BeginStepping();
@@ -92,6 +97,7 @@ class ExamplesWindow : public LessonWindow {
   void ShowProgress();
 
   QString folder_;
+  QString testFolder_;
   std::function<GlyphRaster()> fieldPicture_;
   bool mineShown_ = false;
   ExampleSet shownTest_;  // the test examples the results were shown for

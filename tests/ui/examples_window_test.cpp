@@ -10,6 +10,7 @@
 #include "../engine/reference_rule.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
+#include "lesson/noise_test.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
 #include "ui/learning_window.h"
@@ -254,6 +255,32 @@ TEST_F(ExamplesView, KeepTheDrawingsOfTheFieldAsExamples) {
   TrainAndWait(window);
   ASSERT_EQ(lesson->Model().TrainingExamples().Size(), 1);
   EXPECT_EQ(lesson->Model().TrainingExamples().Character(0), 8);
+}
+
+// A folder of its own to test with replaces the share kept apart: every
+// example of the other sources is trained on, every drawing of it tested.
+TEST_F(ExamplesView, TestOnAFolderOfTheirOwn) {
+  Start(8);
+  for (int sample = 0; sample < 3; ++sample) {
+    const std::string name = "test/L/" + std::to_string(sample) + ".bmp";
+    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+    SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(4), 9, 4, 10, sample), File(name));
+  }
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  boxes.folderName = QString::fromStdString(File("test"));
+  Click(window->TestFolderButton);
+  EXPECT_FALSE(window->TestShare->isEnabled());
+  Type(window->Copies, 2);
+  Type(window->Passes, 2);
+  TrainAndWait(window);
+  EXPECT_EQ(lesson->Model().TrainingExamples().Size(), 18);
+  EXPECT_EQ(lesson->Model().TestExamples().Size(), 3);
+  EXPECT_EQ(lesson->Model().TestExamples().CountOf(4), 3);
+  EXPECT_TRUE(window->Summary->text().contains(QStringLiteral("Проверка: верно ")))
+      << window->Summary->text().toStdString();
+  EXPECT_TRUE(window->Summary->text().contains(QStringLiteral("По символам: L ")))
+      << window->Summary->text().toStdString();
 }
 
 TEST_F(ExamplesView, WithNoExampleItSaysSo) {
