@@ -1,9 +1,13 @@
 // What a user feels while drawing: the time from a mouse move in the input
 // field to the field and its pixel map repainted, for every move of a stroke
 // across the field with the pen down.
-//   drawing_latency <moves>     (in a real X server; the working directory
+//   drawing_latency <moves> [<copies>]
+//                               (in a real X server; the working directory
 //                                holds the templates)
-// prints one time in milliseconds a move.
+// prints one time in milliseconds a move. With <copies>, the examples window
+// learns from that many noisy copies of each template all the while (1112:
+// 10,008 examples), and a move whose repaint came after the run ended makes
+// the figure void (status 2).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/examples_window.h"
 #include "ui/program_windows.h"
 #include "ui/start_up.h"
 
@@ -33,6 +38,7 @@ class PaintCounter : public QObject {
 
 int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::stoi(argv[1]) : 200;
+  const int copies = argc > 2 ? std::stoi(argv[2]) : 0;
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
   ocr::ui::ProgramWindows windows(1);
@@ -40,6 +46,19 @@ int main(int argc, char** argv) {
   form1.window()->show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
   QTest::qWait(200);
+
+  ocr::ui::ExamplesWindow* examples = nullptr;
+  if (copies > 0) {
+    form1.ShowExamples();
+    examples = form1.Examples();
+    if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
+    examples->UseMine->setChecked(false);
+    examples->Copies->setValue(copies);
+    examples->Passes->setValue(1000);
+    QTest::mouseClick(examples->TrainButton, Qt::LeftButton);
+    form1.window()->activateWindow();
+    QTest::qWait(200);
+  }
 
   PaintCounter field, map;
   form1.Image2->installEventFilter(&field);
@@ -63,5 +82,6 @@ int main(int argc, char** argv) {
     std::printf("%.4f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   QTest::mouseRelease(form1.Image2, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  if (examples != nullptr && !windows.lesson.Model().IsLearningFromExamples()) return 2;
   return 0;
 }

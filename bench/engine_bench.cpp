@@ -229,13 +229,15 @@ BENCHMARK(BM_SavePictureFile);
 // copies of the templates, then the answers on 2,000 others, as bench/compare
 // gives scikit-learn the same vectors. The counters: the share of test
 // examples right by the largest net input (scikit-learn's one-vs-rest
-// answer) and by the program's own answer, and the bytes 10,000 examples
-// take.
+// answer) and by the program's own answer, over five seeds (the weights and
+// the orders), and the bytes 10,000 examples take.
 void BM_ExampleTraining(benchmark::State& state) {
   static const ExampleSet training = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
   static const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2);
   std::uint64_t seed = 0;
-  Perceptron trained;
+  int byLargest = 0;
+  int byLastFiring = 0;
+  int tested = 0;
   for (auto _ : state) {
     Perceptron p = Started(++seed);
     const auto start = std::chrono::steady_clock::now();
@@ -247,21 +249,20 @@ void BM_ExampleTraining(benchmark::State& state) {
     }
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    trained = p;
+    // Every seed's network is tested: the share is the mean over them.
+    for (int i = 0; i < test.Size(); ++i) {
+      const ExampleAnswer answer = AnswerExample(p, test, i);
+      byLargest += answer.largest == test.Character(i);
+      byLastFiring += answer.lastFiring == test.Character(i);
+    }
+    tested += test.Size();
   }
-  int byLargest = 0;
-  int byLastFiring = 0;
-  for (int i = 0; i < test.Size(); ++i) {
-    const ExampleAnswer answer = AnswerExample(trained, test, i);
-    byLargest += answer.largest == test.Character(i);
-    byLastFiring += answer.lastFiring == test.Character(i);
-  }
-  state.counters["test_right_by_largest"] = static_cast<double>(byLargest) / test.Size();
-  state.counters["test_right_by_last_firing"] = static_cast<double>(byLastFiring) / test.Size();
+  state.counters["test_right_by_largest"] = static_cast<double>(byLargest) / tested;
+  state.counters["test_right_by_last_firing"] = static_cast<double>(byLastFiring) / tested;
   state.counters["bytes_per_10000_examples"] =
       static_cast<double>(training.Bytes()) * 10000.0 / training.Size();
 }
-BENCHMARK(BM_ExampleTraining)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExampleTraining)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace ocr
