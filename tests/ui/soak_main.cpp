@@ -84,19 +84,23 @@ int Between(Random& random, int low, int high) {
 // link target, by path.
 using Snapshot = std::map<std::string, std::string>;
 
-void Take(const fs::path& folder, const fs::path& skip, Snapshot& into) {
+void Take(const fs::path& folder, const std::vector<fs::path>& skip, Snapshot& into) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
        it != end; it.increment(error)) {
     if (error) Fail("cannot walk " + folder.string() + ": " + error.message());
     const fs::path path = it->path();
-    if (path == skip) {
+    if (std::find(skip.begin(), skip.end(), path) != skip.end()) {
       it.disable_recursion_pending();
       continue;
     }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) Fail("cannot stat " + path.string());
-    std::string entry = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " ";
+    // A folder's size is no content of it: it changes as the user's own
+    // folders are made beside it.
+    std::string entry = std::to_string(info.st_mode) + " " +
+                        (S_ISDIR(info.st_mode) ? std::string() : std::to_string(info.st_size)) +
+                        " ";
     if (S_ISLNK(info.st_mode)) {
       entry += fs::read_symlink(path, error).string();
     } else if (S_ISREG(info.st_mode)) {
@@ -158,7 +162,8 @@ struct World {
 
   Snapshot Outside() const {
     Snapshot snapshot;
-    Take(root, folder, snapshot);
+    // The user's examples are the user's as the templates are.
+    Take(root, {folder, folder.parent_path() / "examples"}, snapshot);
     return snapshot;
   }
 
