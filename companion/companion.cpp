@@ -170,8 +170,7 @@ std::pair<ExampleSet, ExampleSet> GatherExamples(Lesson& lesson, const Options& 
       try {
         ExamplesFound found = ReadExampleFolder(lesson, folder, ReadDrawing);
         for (const auto& path : found.scaled) {
-          err << kProgram << ": " << PrintableText(path)
-              << ": рисунок другого размера приведён к полю 30 × 30\n";
+          err << kProgram << ": " << PrintableText(path) << ": " << kScaledExampleText << '\n';
         }
         for (const auto& problem : found.problems) {
           err << kProgram << ": " << PrintableText(problem.path) << ": "

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "companion/csv_report.h"
+#include "companion/text_report.h"
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/valid_utf8.h"
@@ -11,15 +12,6 @@ namespace ocr::companion {
 namespace {
 
 using nlohmann::json;
-
-std::string Tabbed(const std::vector<std::string>& cells) {
-  std::string line;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) line += '\t';
-    line += PrintableText(cells[i]);
-  }
-  return line;
-}
 
 std::string StartText(ExampleStart start) {
   switch (start) {

@@ -5,7 +5,6 @@
 #include "lesson/valid_utf8.h"
 
 namespace ocr::companion {
-namespace {
 
 std::string Tabbed(const std::vector<std::string>& cells) {
   std::string line;
@@ -15,6 +14,8 @@ std::string Tabbed(const std::vector<std::string>& cells) {
   }
   return line;
 }
+
+namespace {
 
 // Names and paths come from files and users: a line break in one must not
 // forge a line of the report, nor an escape sequence steer the terminal.

@@ -286,6 +286,8 @@ class Lesson {
   // The run under way: a training run or a template button's, for the
   // length of the command, or one being stepped through, between commands.
   struct ActiveRun {
+    ActiveRun(RunCursor c, int n, bool isStepped, bool overExamples)
+        : cursor(std::move(c)), number(n), stepped(isStepped), examples(overExamples) {}
     RunCursor cursor;
     int number = 0;
     bool stepped = false;

@@ -68,19 +68,7 @@ void Lesson::BeginRun(std::optional<int> templateIndex, bool stepped) {
   if (!templateIndex) RestartIfTemplatesSaved();
   RunCursor cursor =
       templateIndex ? RunCursor({*templateIndex}, 1) : RunCursor(PassOrder(), network_.PassCount);
-  run_.emplace(ActiveRun{.cursor = std::move(cursor),
-                         .number = NewRun(templateIndex).number,
-                         .stepped = stepped,
-                         .picture = {},
-                         .input = std::nullopt,
-                         .views = {},
-                         .pass = {},
-                         .passInputs = {},
-                         .examples = false,
-                         .afterPass = {},
-                         .stoppedAfterPass = false,
-                         .correctionsByCharacter = {},
-                         .lastCorrected = std::nullopt});
+  run_.emplace(std::move(cursor), NewRun(templateIndex).number, stepped, false);
   runs_.back().stepped = stepped;
   if (run_->cursor.AtEnd()) {
     EndRun();
@@ -250,19 +238,7 @@ void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
   const std::uint64_t seed = settings.orderSeed;
   RunCursor cursor([count, seed](int pass) { return ExampleOrder(count, seed, pass); },
                    count == 0 ? 0 : settings.passes);
-  run_.emplace(ActiveRun{.cursor = std::move(cursor),
-                         .number = NewRun(std::nullopt).number,
-                         .stepped = stepped,
-                         .picture = {},
-                         .input = std::nullopt,
-                         .views = {},
-                         .pass = {},
-                         .passInputs = {},
-                         .examples = true,
-                         .afterPass = {},
-                         .stoppedAfterPass = false,
-                         .correctionsByCharacter = {},
-                         .lastCorrected = std::nullopt});
+  run_.emplace(std::move(cursor), NewRun(std::nullopt).number, stepped, true);
   runs_.back().examples = true;
   runs_.back().stepped = stepped;
   if (stepped) {

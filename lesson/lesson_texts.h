@@ -28,6 +28,8 @@ int WholePercent(int part, int whole);
 // What a picture of another size became, as both front ends say it: "рисунок
 // 300 × 300 пикселей приведён к полю 30 × 30: …" (lower case, no full stop).
 std::string ScaledToFieldText(int width, int height);
+// The same for a drawing among many, said beside its path.
+inline constexpr const char* kScaledExampleText = "рисунок другого размера приведён к полю 30 × 30";
 
 // A text with the message box's line break (a lone carriage return) written
 // as a line feed, for a terminal.

@@ -335,7 +335,7 @@ ExamplesFound ExamplesWindow::ReadFolders(const QStringList& folders, QStringLis
       problems << QStringLiteral("%1: %2").arg(Text(problem.path), Text(problem.reason));
     }
     for (const auto& path : found.scaled) {
-      problems << QStringLiteral("%1: приведён к полю 30 × 30").arg(Text(path));
+      problems << QStringLiteral("%1: %2").arg(Text(path), Text(kScaledExampleText));
     }
     for (int i = 0; i < found.examples.Size(); ++i) {
       all.examples.Add(found.examples.Picture(i), found.examples.Character(i));

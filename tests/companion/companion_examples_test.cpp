@@ -16,6 +16,7 @@
 #include "lesson/lesson.h"
 #include "lesson/noise_test.h"
 #include "lesson/state_file.h"
+#include "run_with.h"
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 
@@ -28,17 +29,8 @@ using testing_support::TempDir;
 
 const std::string kTemplates = GLYPH_TEMPLATE_DIR;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunWith(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = Run(ParseArguments(arguments), out, err);
-  return {status, out.str(), err.str()};
-}
+using runs::Outcome;
+using runs::RunWith;
 
 TEST(CompanionExampleArguments, AreParsed) {
   const Options o =

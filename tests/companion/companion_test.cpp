@@ -21,6 +21,7 @@
 #include "lesson/noise_test.h"
 #include "lesson/state_file.h"
 #include "lesson/template_store.h"
+#include "run_with.h"
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 
@@ -37,17 +38,8 @@ std::string ReadText(const std::string& path) {
 
 const std::string kTemplates = GLYPH_TEMPLATE_DIR;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunWith(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = Run(ParseArguments(arguments), out, err);
-  return {status, out.str(), err.str()};
-}
+using runs::Outcome;
+using runs::RunWith;
 
 std::string Template(const std::string& file) { return kTemplates + "/" + file; }
 

@@ -9,6 +9,7 @@
 #include "../engine/reference_rule.h"
 #include "engine/recognition.h"
 #include "lesson/example_figures.h"
+#include "lesson/example_sources.h"
 #include "lesson/lesson.h"
 #include "lesson/noise_test.h"
 #include "memory_store.h"
@@ -24,14 +25,7 @@ constexpr std::uint64_t kSeed = 2026;
 // Noisy copies of the lesson's templates, the noise test's recipe: `copies`
 // of each at `percent` % flipped.
 ExampleSet NoisyExamples(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
-  ExampleSet set;
-  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    const GlyphRaster picture = lesson.TemplatePicture(k);
-    for (int sample = 0; sample < copies; ++sample) {
-      set.Add(NoisyCopy(picture, seed, k, percent, sample), k);
-    }
-  }
-  return set;
+  return NoisyTemplateCopies(lesson, copies, percent, seed);
 }
 
 // The textbook rule written out plainly over the examples' pictures.
