@@ -37,11 +37,6 @@ const char* StartName(ExampleStart start) {
   return "templates";
 }
 
-std::string OutOf(int part, int whole) {
-  return std::to_string(part) + " из " + std::to_string(whole) + " (" + PercentText(part, whole) +
-         ")";
-}
-
 // A row per character with examples: its name, then its counts.
 template <class Cells>
 void ForEachCharacter(const Lesson& lesson, const ExampleFigures& figures, Cells cells) {
@@ -62,9 +57,7 @@ std::vector<std::string> ConfusionCells(const ExampleFigures& figures, int k) {
 
 void PrintFiguresText(const Lesson& lesson, const std::string& title, const ExampleFigures& f,
                       std::ostream& out) {
-  out << '\n'
-      << title << ": верно " << OutOf(f.right, f.count) << "; по наибольшему сетевому входу верно "
-      << OutOf(f.rightByLargest, f.count) << '\n';
+  out << '\n' << ExampleFiguresText(title, f) << '\n';
   ForEachCharacter(lesson, f, [&](int k, const std::string& name) {
     out << Tabbed({name, std::to_string(f.RightOf(k)) + " из " + std::to_string(f.CountOf(k)),
                    PercentText(f.RightOf(k), f.CountOf(k))})

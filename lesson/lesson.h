@@ -259,8 +259,9 @@ class Lesson {
   void ExampleRun(const ExampleRunSettings& settings,
                   const std::function<bool(const PassRecord&)>& afterPass = {});
   // The same run a few turns at a time, for a window that stays alive while
-  // it learns: begun, then advanced by up to `turns` examples at a call
-  // (false once the run is over), and stopped after the pass under way. A
+  // it learns: begun, then advanced by up to `turns` examples at a call,
+  // each trained on or checked at a pass's end (false once the run is
+  // over), and stopped after the pass under way. A
   // run begun `stepped` goes on by Step() and the finish commands instead,
   // one correction at a time, each shown as a template's step is; when no
   // example needs correcting it is not begun (NothingToCorrect()).
@@ -283,6 +284,12 @@ class Lesson {
   void Load(const LessonState& state);
 
  private:
+  // A pass over the examples made and being checked: its record so far,
+  // and how many examples (training ones, then test ones) are checked.
+  struct PassCheck {
+    PassRecord pass;
+    int done = 0;
+  };
   // The run under way: a training run or a template button's, for the
   // length of the command, or one being stepped through, between commands.
   struct ActiveRun {
@@ -301,6 +308,7 @@ class Lesson {
     bool stoppedAfterPass = false;
     std::array<std::int32_t, kMaxOutputs> correctionsByCharacter{};
     std::optional<int> lastCorrected;  // the example
+    std::optional<PassCheck> check;    // of the pass just made
   };
 
   static void CheckUserTemplateName(const std::string& name);
@@ -323,6 +331,8 @@ class Lesson {
   void ExampleTurn();
   void NextExample();
   void StepOnceOverExamples();
+  void BeginPassCheck();
+  int CheckExamples(int most);
   void EndExamplePass();
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);

@@ -2,6 +2,7 @@
 // stepped through are one run, walked by one cursor, one turn of the rule at
 // a time. A run is a stepped run taken to its end without stopping.
 
+#include <algorithm>
 #include <limits>
 
 #include "lesson/lesson.h"
@@ -181,6 +182,9 @@ void Lesson::EndRun() {
 
 // Ended where it stands: the passes completed stay recorded.
 void Lesson::DropRun() {
+  // A pass made is recorded even when its check was under way: the network
+  // is still the one the check began on.
+  if (run_ && run_->check) CheckExamples(std::numeric_limits<int>::max());
   if (run_) DropIfEmpty(run_->number);
   run_.reset();
 }
@@ -264,7 +268,14 @@ void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
 
 bool Lesson::AdvanceExamples(int turns) {
   try {
-    for (int turn = 0; turn < turns && run_ && run_->examples; ++turn) ExampleTurn();
+    for (int budget = turns; budget > 0 && run_ && run_->examples;) {
+      if (run_->check) {
+        budget -= std::max(1, CheckExamples(budget));
+      } else {
+        ExampleTurn();
+        --budget;
+      }
+    }
   } catch (...) {
     DropRun();
     RethrowInLessonsWords(*this);
@@ -278,6 +289,11 @@ void Lesson::StopExamplesAfterPass() {
 
 std::optional<Lesson::ExampleProgress> Lesson::ExampleRunProgress() const {
   if (!run_ || !run_->examples) return std::nullopt;
+  if (run_->check) {
+    // The pass is made; its examples are being checked.
+    const int perPass = run_->cursor.TemplatesInPass();
+    return ExampleProgress{run_->cursor.Pass() - 1, run_->cursor.Passes(), perPass, perPass};
+  }
   return ExampleProgress{run_->cursor.Pass(), run_->cursor.Passes(),
                          run_->cursor.PositionInPass() - 1, run_->cursor.TemplatesInPass()};
 }
@@ -300,17 +316,17 @@ void Lesson::ExampleTurn() {
     ++run.correctionsByCharacter[static_cast<std::size_t>(trainingExamples_.Character(i) - 1)];
     run.lastCorrected = i;
   }
-  NextExample();
+  // The pass's examples are checked in the turns that follow, a few at a
+  // time as they were trained.
+  if (run.cursor.Next()) BeginPassCheck();
 }
 
-// On to the next example, closing the pass and the run where they end.
+// On to the next example, closing the pass, and the run where it ends, at
+// once.
 void Lesson::NextExample() {
-  if (run_->cursor.Next()) EndExamplePass();
-  if (run_->cursor.AtEnd()) {
-    const bool stopped = run_->stoppedAfterPass;
-    EndRun();
-    if (stopped) runs_.back().interrupted = true;
-  }
+  if (!run_->cursor.Next()) return;
+  BeginPassCheck();
+  CheckExamples(std::numeric_limits<int>::max());
 }
 
 // One correction of the example at the cursor, seen as the step view keeps
@@ -344,31 +360,59 @@ void Lesson::StepOnceOverExamples() {
   SkipAnswered();
 }
 
-// The pass's corrections by character, and how many training and test
-// examples the network answers wrongly now: forward passes only.
-void Lesson::EndExamplePass() {
+// The pass is made: its corrections by character are counted, and how many
+// training and test examples the network answers wrongly now is to be
+// checked (forward passes only, which change nothing).
+void Lesson::BeginPassCheck() {
   ActiveRun& run = *run_;
-  PassRecord pass;
+  PassCheck check;
   for (int k = 1; k <= TemplateCount(); ++k) {
     if (trainingExamples_.CountOf(k) > 0) {
-      pass.corrections.emplace_back(k, run.correctionsByCharacter[static_cast<std::size_t>(k - 1)]);
+      check.pass.corrections.emplace_back(
+          k, run.correctionsByCharacter[static_cast<std::size_t>(k - 1)]);
     }
   }
   run.correctionsByCharacter = {};
-  const auto wrong = [this](const ExampleSet& set) {
-    int count = 0;
-    for (int i = 0; i < set.Size(); ++i) count += !AnswerExample(network_, set, i).exact;
-    return count;
-  };
-  pass.checked = trainingExamples_.Size();
-  pass.stillWrong = wrong(trainingExamples_);
-  pass.testChecked = testExamples_.Size();
-  pass.testWrong = wrong(testExamples_);
+  check.pass.checked = trainingExamples_.Size();
+  check.pass.testChecked = testExamples_.Size();
+  run.check = std::move(check);
+}
+
+// Checks up to `most` examples of the pass, training ones first; the pass
+// ends with the last. Returns how many it checked.
+int Lesson::CheckExamples(int most) {
+  PassCheck& check = *run_->check;
+  const int training = trainingExamples_.Size();
+  const int total = training + testExamples_.Size();
+  const int from = check.done;
+  const int until = most >= total - from ? total : from + most;
+  for (; check.done < until; ++check.done) {
+    if (check.done < training) {
+      check.pass.stillWrong += !AnswerExample(network_, trainingExamples_, check.done).exact;
+    } else {
+      check.pass.testWrong += !AnswerExample(network_, testExamples_, check.done - training).exact;
+    }
+  }
+  if (check.done == total) EndExamplePass();
+  return until - from;
+}
+
+// The checked pass joins the record; the run ends after it when it left no
+// training example wrong, when told to, or with its last pass.
+void Lesson::EndExamplePass() {
+  ActiveRun& run = *run_;
+  const PassRecord pass = std::move(run.check->pass);
+  run.check.reset();
   runs_.back().passes.push_back(pass);
   const bool goOn = !run.afterPass || run.afterPass(pass);
   if (pass.stillWrong == 0 || !goOn) {
     run.stoppedAfterPass = !goOn && pass.stillWrong != 0 && !run.cursor.AtEnd();
     run.cursor.EndHere();
+  }
+  if (run.cursor.AtEnd()) {
+    const bool stopped = run.stoppedAfterPass;
+    EndRun();
+    if (stopped) runs_.back().interrupted = true;
   }
 }
 

@@ -41,6 +41,17 @@ std::string PercentText(int part, int whole) {
   return std::to_string(WholePercent(part, whole)) + " %";
 }
 
+std::string OutOfText(int part, int whole) {
+  return std::to_string(part) + " из " + std::to_string(whole) + " (" + PercentText(part, whole) +
+         ")";
+}
+
+std::string ExampleFiguresText(std::string_view title, const ExampleFigures& figures) {
+  return std::string(title) + ": верно " + OutOfText(figures.right, figures.count) +
+         " — ответ программы (последний сработавший выход); по наибольшему сетевому входу верно " +
+         OutOfText(figures.rightByLargest, figures.count);
+}
+
 std::string WithLineFeeds(std::string_view text) {
   std::string shown(text);
   for (auto& c : shown) {

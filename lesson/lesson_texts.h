@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lesson/example_figures.h"
 #include "lesson/lesson.h"
 #include "lesson/noise_test.h"
 
@@ -24,6 +25,13 @@ std::vector<std::string> BiasTexts(const Lesson& lesson);
 std::string PercentText(int part, int whole);
 // The same share as a whole number of percent, rounded alike; whole > 0.
 int WholePercent(int part, int whole);
+// "12 из 18 (67 %)".
+std::string OutOfText(int part, int whole);
+
+// How many of a set of examples are right, by the program's answer and by
+// the largest net input: "Проверка: верно 12 из 18 (67 %) — ответ программы
+// (…); по наибольшему сетевому входу верно 15 из 18 (83 %)".
+std::string ExampleFiguresText(std::string_view title, const ExampleFigures& figures);
 
 // What a picture of another size became, as both front ends say it: "рисунок
 // 300 × 300 пикселей приведён к полю 30 × 30: …" (lower case, no full stop).

@@ -26,10 +26,6 @@
 namespace ocr::ui {
 namespace {
 
-QString Share(int part, int whole) {
-  return QStringLiteral("%1 из %2 (%3)").arg(part).arg(whole).arg(Text(PercentText(part, whole)));
-}
-
 QString FiguresText(const Lesson& lesson, const QString& title, const ExampleFigures& f) {
   QStringList characters;
   for (int k = 1; k <= static_cast<int>(f.confusion.size()); ++k) {
@@ -37,11 +33,8 @@ QString FiguresText(const Lesson& lesson, const QString& title, const ExampleFig
     characters << QStringLiteral("%1 %2").arg(Text(lesson.TemplateName(k)),
                                               Text(PercentText(f.RightOf(k), f.CountOf(k))));
   }
-  return QStringLiteral(
-             "%1: верно %2 — ответ программы (последний сработавший выход); по наибольшему "
-             "сетевому входу верно %3. По символам: %4.")
-      .arg(title, Share(f.right, f.count), Share(f.rightByLargest, f.count),
-           characters.join(QStringLiteral(", ")));
+  return QStringLiteral("%1. По символам: %2.")
+      .arg(Text(ExampleFiguresText(title.toStdString(), f)), characters.join(QStringLiteral(", ")));
 }
 
 }  // namespace

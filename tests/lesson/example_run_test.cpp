@@ -214,11 +214,12 @@ TEST_F(ExampleRuns, ALessonOfTenDigitsLearnsFromExamples) {
 // the same network and record, its progress told on the way.
 TEST_F(ExampleRuns, RunAFewExamplesAtATimeAsAtOnce) {
   const ExampleSet examples = NoisyExamples(lesson, 4, 20, 3);
+  const ExampleSet test = NoisyExamples(lesson, 2, 25, 9);
   Lesson whole(kSeed, store);
-  whole.SetExamples(examples, {});
+  whole.SetExamples(examples, test);
   whole.ExampleRun({.passes = 6, .fresh = false, .orderSeed = 4});
 
-  lesson.SetExamples(examples, {});
+  lesson.SetExamples(examples, test);
   lesson.BeginExampleRun({.passes = 6, .fresh = false, .orderSeed = 4}, false);
   ASSERT_TRUE(lesson.IsLearningFromExamples());
   EXPECT_FALSE(lesson.IsStepping());
@@ -230,7 +231,7 @@ TEST_F(ExampleRuns, RunAFewExamplesAtATimeAsAtOnce) {
     EXPECT_EQ(progress->perPass, 36);
     EXPECT_EQ(progress->passes, 6);
     EXPECT_GE(progress->done, 0);
-    EXPECT_LT(progress->done, 36);
+    EXPECT_LE(progress->done, 36);
   }
   EXPECT_GT(calls, 5);
   EXPECT_FALSE(lesson.ExampleRunProgress());
@@ -240,7 +241,55 @@ TEST_F(ExampleRuns, RunAFewExamplesAtATimeAsAtOnce) {
     EXPECT_EQ(lesson.Runs().back().passes[i].Corrections(),
               whole.Runs().back().passes[i].Corrections());
     EXPECT_EQ(lesson.Runs().back().passes[i].stillWrong, whole.Runs().back().passes[i].stillWrong);
+    EXPECT_EQ(lesson.Runs().back().passes[i].testWrong, whole.Runs().back().passes[i].testWrong);
   }
+}
+
+// A call does at most the examples it is given, the check at a pass's end
+// among them, so no turn of a window's event loop checks a whole set: one
+// example at a call, a pass over 36 training and 18 test examples takes 36
+// calls to train and 54 to check, and the progress shows the pass made
+// while its examples are checked.
+TEST_F(ExampleRuns, CheckAPassAFewExamplesAtATime) {
+  lesson.SetExamples(NoisyExamples(lesson, 4, 20, 3), NoisyExamples(lesson, 2, 25, 9));
+  lesson.BeginExampleRun({.passes = 2, .fresh = false, .orderSeed = 4}, false);
+  int calls = 0;
+  while (lesson.Runs().back().passes.empty()) {
+    ASSERT_TRUE(lesson.AdvanceExamples(1));
+    ++calls;
+    if (calls > 36 && lesson.Runs().back().passes.empty()) {
+      const auto progress = lesson.ExampleRunProgress();
+      ASSERT_TRUE(progress);
+      EXPECT_EQ(progress->pass, 1);
+      EXPECT_EQ(progress->done, 36);
+    }
+  }
+  EXPECT_EQ(calls, 36 + 36 + 18);
+  EXPECT_EQ(lesson.ExampleRunProgress()->pass, 2);
+  EXPECT_EQ(lesson.ExampleRunProgress()->done, 0);
+}
+
+// Ended by another command while a pass's examples are checked, the run
+// keeps that pass, counted as the whole check would count it.
+TEST_F(ExampleRuns, KeepThePassMadeWhenEndedDuringItsCheck) {
+  const ExampleSet examples = NoisyExamples(lesson, 5, 25, 4);
+  const ExampleSet test = NoisyExamples(lesson, 2, 25, 5);
+  Lesson whole(kSeed, store);
+  whole.SetExamples(examples, test);
+  whole.ExampleRun({.passes = 1, .fresh = false, .orderSeed = 5});
+
+  lesson.SetExamples(examples, test);
+  lesson.BeginExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, false);
+  lesson.AdvanceExamples(45 + 20);  // the pass made, its check under way
+  ASSERT_TRUE(lesson.Runs().back().passes.empty());
+  lesson.TrainTemplate(4);
+  const RunRecord& run = lesson.Runs()[lesson.Runs().size() - 2];
+  ASSERT_EQ(run.passes.size(), 1u);
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_EQ(run.passes[0].Corrections(), whole.Runs().back().passes[0].Corrections());
+  EXPECT_EQ(run.passes[0].stillWrong, whole.Runs().back().passes[0].stillWrong);
+  EXPECT_EQ(run.passes[0].testWrong, whole.Runs().back().passes[0].testWrong);
+  EXPECT_EQ(run.passes[0].testChecked, 18);
 }
 
 // Stopped in the middle of a pass, the run ends with that pass, as a run
@@ -253,7 +302,7 @@ TEST_F(ExampleRuns, StopAfterThePassUnderWay) {
   told.ExampleRun({.passes = 10, .fresh = false, .orderSeed = 5},
                   [&](const PassRecord&) { return ++passes < 2; });
   lesson.BeginExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, false);
-  lesson.AdvanceExamples(45 + 10);  // into the second pass
+  lesson.AdvanceExamples(45 + 45 + 10);  // trained and checked, into the second pass
   ASSERT_EQ(lesson.ExampleRunProgress()->pass, 2);
   lesson.StopExamplesAfterPass();
   while (lesson.AdvanceExamples(3)) {
@@ -310,7 +359,7 @@ TEST_F(ExampleRuns, SteppedThroughAreTheRunItself) {
 TEST_F(ExampleRuns, EndWhereTheyStandWhenAnythingElseTrains) {
   lesson.SetExamples(NoisyExamples(lesson, 5, 25, 4), {});
   lesson.BeginExampleRun({.passes = 10, .fresh = false, .orderSeed = 5}, false);
-  lesson.AdvanceExamples(45 + 10);
+  lesson.AdvanceExamples(45 + 45 + 10);
   const int number = lesson.Runs().back().number;
   lesson.TrainTemplate(4);
   EXPECT_FALSE(lesson.IsLearningFromExamples());

@@ -10,6 +10,7 @@
 #include "../engine/reference_rule.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
@@ -97,6 +98,9 @@ TEST_F(ExamplesView, TrainsAsTheLessonDoesAndShowsWhatItLearnt) {
       << summary.toStdString();
   EXPECT_TRUE(summary.contains(QStringLiteral("Проверка: верно %1 из 18").arg(test.right)))
       << summary.toStdString();
+  // Said as the companion says it.
+  EXPECT_TRUE(summary.contains(QString::fromStdString(ExampleFiguresText("Проверка", test))))
+      << summary.toStdString();
   EXPECT_EQ(window->Confusion->rowCount(), 9);
   EXPECT_EQ(window->Confusion->item(3, 9)->text().toInt(), test.confusion[3][0]) << "L as none";
   EXPECT_EQ(window->WrongTests->count(), static_cast<int>(test.wrong.size()));
@@ -147,7 +151,8 @@ TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
   EXPECT_FALSE(window->StopButton->isEnabled());
 }
 
-// A wrong test example chosen with the keys opens in «Поле ввода символов».
+// A wrong test example chosen with the keys, in the list clicked into,
+// opens in «Поле ввода символов».
 TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   Start(5);
   ExamplesWindow* window = Open();
@@ -155,12 +160,19 @@ TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   Type(window->Flipped, 35);
   Type(window->Passes, 1);
   TrainAndWait(window);
-  ASSERT_GT(window->WrongTests->count(), 0);
-  window->WrongTests->setFocus();
-  QTest::keyClick(window->WrongTests, Qt::Key_Home);
-  QTest::keyClick(window->WrongTests, Qt::Key_Return);
-  const int i = window->WrongTests->currentItem()->data(Qt::UserRole).toInt();
+  QListWidget* list = window->WrongTests;
+  ASSERT_GT(list->count(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->item(1)).center());
+  QTRY_COMPARE(QApplication::focusWidget(), list);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(list->currentRow(), 0);
+  const int i = list->item(0)->data(Qt::UserRole).toInt();
   EXPECT_EQ(form1->Image2->Picture(), lesson->Model().TestExamples().Picture(i));
+  EXPECT_NE(form1->Image2->Picture(),
+            lesson->Model().TestExamples().Picture(list->item(1)->data(Qt::UserRole).toInt()))
+      << "the example chosen, not the one clicked first";
 }
 
 // The learning curve shows an example run's passes: the training examples
