@@ -8,13 +8,22 @@
 // learns from that many noisy copies of each template all the while (1112:
 // 10,008 examples), and a move whose repaint came after the run ended makes
 // the figure void (status 2).
+//   drawing_latency --stalls <copies> <passes>
+// clicks «Обучить на примерах» on that many noisy copies of each template
+// for that many passes and prints the time the click took (the examples
+// made and the run begun), then, one a line, how long each turn of the
+// event loop kept the window from answering until the results were shown:
+// the longest a pen stroke could wait.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "ui/examples_window.h"
 #include "ui/program_windows.h"
@@ -34,9 +43,51 @@ class PaintCounter : public QObject {
   }
 };
 
+// The examples window's run from the click to its results, measured by a
+// heartbeat timer: the gap between two beats is the time the loop spent on
+// what came between them.
+int Stalls(ocr::ui::TForm1& form1, const ocr::ui::ProgramWindows& windows, int copies, int passes) {
+  form1.ShowExamples();
+  ocr::ui::ExamplesWindow* examples = form1.Examples();
+  if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
+  examples->UseMine->setChecked(false);
+  examples->Copies->setValue(copies);
+  examples->Passes->setValue(passes);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(examples->TrainButton, Qt::LeftButton);
+  std::printf("%.4f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  std::vector<double> gaps;
+  QTimer heartbeat;
+  heartbeat.setTimerType(Qt::PreciseTimer);
+  heartbeat.setInterval(1);
+  qint64 last = clock.nsecsElapsed();
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    gaps.push_back(static_cast<double>(now - last) / 1e6);
+    last = now;
+  });
+  heartbeat.start();
+  while (!examples->TrainButton->isEnabled()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  QApplication::processEvents();
+  heartbeat.stop();
+  for (const double gap : gaps) std::printf("%.4f\n", gap);
+  return windows.lesson.Model().Runs().empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--stalls") == 0) {
+    QApplication application(argc, argv);
+    ocr::ui::SetUpApplication();
+    ocr::ui::ProgramWindows windows(1);
+    windows.form1.window()->show();
+    if (!QTest::qWaitForWindowExposed(&windows.form1)) return 1;
+    return Stalls(windows.form1, windows, std::stoi(argv[2]), std::stoi(argv[3]));
+  }
   const int moves = argc > 1 ? std::stoi(argv[1]) : 200;
   const int copies = argc > 2 ? std::stoi(argv[2]) : 0;
   QApplication application(argc, argv);

@@ -1,5 +1,6 @@
 #include "engine/examples.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/active_inputs.h"
@@ -40,6 +41,22 @@ void ExampleSet::Add(const GlyphRaster& picture, int character) {
   active_.insert(active_.end(), aligned.positions.begin(),
                  aligned.positions.begin() + aligned.count);
   starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+}
+
+void ExampleSet::AddFrom(const ExampleSet& other, int i) {
+  const auto index = static_cast<std::size_t>(i);
+  characters_.push_back(other.characters_.at(index));
+  ink_.push_back(other.ink_[index]);
+  const auto active = other.Active(i);
+  active_.insert(active_.end(), active.begin(), active.end());
+  starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+}
+
+void ExampleSet::Reserve(int count) {
+  const auto n = static_cast<std::size_t>(std::max(count, 0));
+  characters_.reserve(n);
+  ink_.reserve(n);
+  starts_.reserve(n + 1);
 }
 
 int ExampleSet::CountOf(int character) const {

@@ -23,6 +23,10 @@ class ExampleSet {
   // 1..kMaxOutputs; anything but white is ink, as recognition samples it.
   // Throws std::invalid_argument for another size or character.
   void Add(const GlyphRaster& picture, int character);
+  // Example i of another set, as it is kept there.
+  void AddFrom(const ExampleSet& other, int i);
+  // Room for `count` examples.
+  void Reserve(int count);
   int Size() const { return static_cast<int>(characters_.size()); }
   bool Empty() const { return characters_.empty(); }
   int Character(int i) const { return characters_[static_cast<std::size_t>(i)]; }

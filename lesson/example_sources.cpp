@@ -82,6 +82,7 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
 
 ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
   ExampleSet set;
+  set.Reserve(copies * lesson.TemplateCount());
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
     const GlyphRaster picture = lesson.TemplatePicture(k);
     for (int sample = 0; sample < copies; ++sample) {
@@ -109,8 +110,7 @@ std::pair<ExampleSet, ExampleSet> KeepApart(const ExampleSet& examples, double s
   }
   std::pair<ExampleSet, ExampleSet> sets;
   for (int i = 0; i < examples.Size(); ++i) {
-    (apart[static_cast<std::size_t>(i)] ? sets.second : sets.first)
-        .Add(examples.Picture(i), examples.Character(i));
+    (apart[static_cast<std::size_t>(i)] ? sets.second : sets.first).AddFrom(examples, i);
   }
   return sets;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,7 +117,13 @@ TEST_F(ExampleSources, AShareOfEachCharacterIsKeptApart) {
   };
   for (int i = 0; i < all.Size(); ++i) before.insert(vectorOf(all, i));
   for (const ExampleSet* set : {&training, &test}) {
-    for (int i = 0; i < set->Size(); ++i) after.insert(vectorOf(*set, i));
+    for (int i = 0; i < set->Size(); ++i) {
+      after.insert(vectorOf(*set, i));
+      // What the rule reads moves with the picture.
+      ExampleSet fresh;
+      fresh.Add(set->Picture(i), set->Character(i));
+      EXPECT_TRUE(std::ranges::equal(fresh.Active(0), set->Active(i))) << i;
+    }
   }
   EXPECT_EQ(before, after);
   const auto [again, sameTest] = KeepApart(all, 0.25, 5);
