@@ -52,11 +52,12 @@ void ExampleSet::AddFrom(const ExampleSet& other, int i) {
   starts_.push_back(static_cast<std::uint32_t>(active_.size()));
 }
 
-void ExampleSet::Reserve(int count) {
+void ExampleSet::Reserve(int count, std::size_t active) {
   const auto n = static_cast<std::size_t>(std::max(count, 0));
   characters_.reserve(n);
   ink_.reserve(n);
   starts_.reserve(n + 1);
+  active_.reserve(active);
 }
 
 int ExampleSet::CountOf(int character) const {

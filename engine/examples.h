@@ -25,8 +25,8 @@ class ExampleSet {
   void Add(const GlyphRaster& picture, int character);
   // Example i of another set, as it is kept there.
   void AddFrom(const ExampleSet& other, int i);
-  // Room for `count` examples.
-  void Reserve(int count);
+  // Room for `count` examples of `active` active inputs in all.
+  void Reserve(int count, std::size_t active = 0);
   int Size() const { return static_cast<int>(characters_.size()); }
   bool Empty() const { return characters_.empty(); }
   int Character(int i) const { return characters_[static_cast<std::size_t>(i)]; }

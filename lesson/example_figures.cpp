@@ -1,5 +1,6 @@
 #include "lesson/example_figures.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace ocr {
@@ -14,10 +15,22 @@ int ExampleFigures::RightOf(int character) const {
 }
 
 ExampleFigures FiguresOf(const Perceptron& network, const ExampleSet& examples) {
-  const auto n = static_cast<std::size_t>(network.OutputCount);
+  ExampleFigures figures = NoFigures(network.OutputCount);
+  CountFigures(figures, network, examples, 0, examples.Size());
+  return figures;
+}
+
+ExampleFigures NoFigures(int outputCount) {
+  const auto n = static_cast<std::size_t>(std::max(outputCount, 0));
   ExampleFigures figures;
   figures.confusion.assign(n, std::vector<int>(n + 1, 0));
-  for (int i = 0; i < examples.Size(); ++i) {
+  return figures;
+}
+
+void CountFigures(ExampleFigures& figures, const Perceptron& network, const ExampleSet& examples,
+                  int from, int to) {
+  const auto n = figures.confusion.size();
+  for (int i = std::max(from, 0); i < std::min(to, examples.Size()); ++i) {
     const int meant = examples.Character(i);
     if (meant < 1 || static_cast<std::size_t>(meant) > n) continue;
     const ExampleAnswer answer = AnswerExample(network, examples, i);
@@ -32,7 +45,6 @@ ExampleFigures FiguresOf(const Perceptron& network, const ExampleSet& examples) 
       figures.wrong.push_back(i);
     }
   }
-  return figures;
 }
 
 }  // namespace ocr

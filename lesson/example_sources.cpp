@@ -1,6 +1,7 @@
 #include "lesson/example_sources.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -81,15 +82,26 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
 }
 
 ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
-  ExampleSet set;
-  set.Reserve(copies * lesson.TemplateCount());
-  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    const GlyphRaster picture = lesson.TemplatePicture(k);
-    for (int sample = 0; sample < copies; ++sample) {
-      set.Add(NoisyCopy(picture, seed, k, percent, sample), k);
-    }
+  NoisyCopyMaker maker(lesson, copies, percent, seed);
+  maker.Make(maker.Total());
+  return maker.Take();
+}
+
+NoisyCopyMaker::NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed)
+    : copies_(std::max(copies, 0)), percent_(percent), seed_(seed) {
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) templates_.push_back(lesson.TemplatePicture(k));
+  set_.Reserve(Total());
+}
+
+// Template after template, sample after sample.
+bool NoisyCopyMaker::Make(int most) {
+  for (int n = 0; n < most && made_ < Total(); ++n, ++made_) {
+    const int k = made_ / copies_ + 1;
+    set_.Add(
+        NoisyCopy(templates_[static_cast<std::size_t>(k - 1)], seed_, k, percent_, made_ % copies_),
+        k);
   }
-  return set;
+  return made_ < Total();
 }
 
 std::pair<ExampleSet, ExampleSet> KeepApart(const ExampleSet& examples, double share,
@@ -109,6 +121,15 @@ std::pair<ExampleSet, ExampleSet> KeepApart(const ExampleSet& examples, double s
     for (std::size_t i = 0; i < kept; ++i) apart[static_cast<std::size_t>(of[i])] = true;
   }
   std::pair<ExampleSet, ExampleSet> sets;
+  std::array<int, 2> counts{};
+  std::array<std::size_t, 2> active{};
+  for (int i = 0; i < examples.Size(); ++i) {
+    const bool test = apart[static_cast<std::size_t>(i)];
+    ++counts[test];
+    active[test] += examples.Active(i).size();
+  }
+  sets.first.Reserve(counts[0], active[0]);
+  sets.second.Reserve(counts[1], active[1]);
   for (int i = 0; i < examples.Size(); ++i) {
     (apart[static_cast<std::size_t>(i)] ? sets.second : sets.first).AddFrom(examples, i);
   }

@@ -45,6 +45,26 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
 // flipped. A template that cannot be read throws TemplateFileError.
 ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed);
 
+// The same copies made a few at a time, for a window that stays alive while
+// it makes thousands. The templates are read when it is made.
+class NoisyCopyMaker {
+ public:
+  NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed);
+  // Makes up to `most` more copies; false once all are made.
+  bool Make(int most);
+  int Made() const { return made_; }
+  int Total() const { return copies_ * static_cast<int>(templates_.size()); }
+  ExampleSet Take() { return std::move(set_); }
+
+ private:
+  std::vector<GlyphRaster> templates_;
+  int copies_;
+  int percent_;
+  std::uint64_t seed_;
+  int made_ = 0;
+  ExampleSet set_;
+};
+
 // Keeps `share` (0 to 1) of each character's examples apart for testing:
 // round(share * count) of them, drawn by Fisher and Yates from the
 // generator of the weights seeded with `seed`, character after character.

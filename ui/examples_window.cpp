@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "engine/float_text.h"
 #include "lesson/example_figures.h"
@@ -243,8 +244,7 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   layout->addLayout(buttons);
   ConnectCommand(this, TrainButton, &QPushButton::clicked, [this] { Train(); });
   ConnectCommand(this, StepButton, &QPushButton::clicked, [this] { BeginStepping(); });
-  ConnectCommand(this, StopButton, &QPushButton::clicked,
-                 [this] { lesson_.Model().StopExamplesAfterPass(); });
+  ConnectCommand(this, StopButton, &QPushButton::clicked, [this] { Stop(); });
 }
 
 void ExamplesWindow::BuildResults(QBoxLayout* layout) {
@@ -290,15 +290,9 @@ void ExamplesWindow::Refresh() {
   if (!mineShown_) RunCommand(this, [this] { ShowMine(); });
   RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
                          .arg(Text(FloatText(lesson.Network().LearningRate))));
-  const bool running = lesson.IsLearningFromExamples() && !lesson.IsStepping();
-  TrainButton->setEnabled(!running);
-  StepButton->setEnabled(!running);
-  StopButton->setEnabled(running);
-  if (!running && turns_.isActive()) {
-    // Something else trained, or the run is over.
-    turns_.stop();
-    ShowResults();
-  }
+  // Something else trained, or the run is over.
+  BeginCounting();
+  ShowButtons();
 }
 
 void ExamplesWindow::ChooseFolder() {
@@ -330,53 +324,73 @@ ExamplesFound ExamplesWindow::ReadFolders(const QStringList& folders, QStringLis
     for (const auto& path : found.scaled) {
       problems << QStringLiteral("%1: %2").arg(Text(path), Text(kScaledExampleText));
     }
-    for (int i = 0; i < found.examples.Size(); ++i) {
-      all.examples.Add(found.examples.Picture(i), found.examples.Character(i));
-    }
+    for (int i = 0; i < found.examples.Size(); ++i) all.examples.AddFrom(found.examples, i);
   }
   return all;
 }
 
 // The examples are gathered afresh at every start: the folders may have
-// changed since. False when there is none.
-bool ExamplesWindow::GatherExamples() {
+// changed since. The folders are read here; the noisy copies are made by
+// MakeCopies. False when there would be no example at all.
+bool ExamplesWindow::BeginGathering() {
   Lesson& lesson = lesson_.Model();
   const auto seed = static_cast<std::uint64_t>(Seed->value());
   QStringList problems;
   QStringList folders;
   if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
   if (!folder_.isEmpty()) folders << folder_;
-  ExampleSet all = ReadFolders(folders, problems).examples;
-  ExampleSet kept;
-  if (!testFolder_.isEmpty()) kept = ReadFolders({testFolder_}, problems).examples;
-  const ExampleSet copies = NoisyTemplateCopies(lesson, Copies->value(), Flipped->value(), seed);
-  for (int i = 0; i < copies.Size(); ++i) all.Add(copies.Picture(i), copies.Character(i));
+  gathered_ = ReadFolders(folders, problems).examples;
+  gatheredTest_ = ExampleSet{};
+  if (!testFolder_.isEmpty()) gatheredTest_ = ReadFolders({testFolder_}, problems).examples;
+  maker_.emplace(lesson, Copies->value(), Flipped->value(), seed);
   Problems->setPlainText(problems.join(QChar('\n')));
-  if (all.Empty()) {
+  if (gathered_.Empty() && maker_->Total() == 0) {
+    maker_.reset();
     Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
                                          "задайте число зашумлённых копий."));
     return false;
   }
-  if (!testFolder_.isEmpty()) {
-    lesson.SetExamples(std::move(all), std::move(kept));
-    return true;
-  }
-  auto [training, test] = KeepApart(all, TestShare->value() / 100.0, seed);
-  lesson.SetExamples(std::move(training), std::move(test));
   return true;
 }
 
-void ExamplesWindow::Train() {
-  if (!GatherExamples()) return;
+// The copies made, the examples go to the lesson: the test folder's, or a
+// share kept apart.
+void ExamplesWindow::FinishGathering() {
   Lesson& lesson = lesson_.Model();
-  const auto seed = static_cast<std::uint64_t>(Seed->value());
-  lesson.BeginExampleRun(
-      {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed}, false);
+  ExampleSet all = maker_->Take();
+  maker_.reset();
+  if (!gathered_.Empty()) {
+    // The drawings first, as they were read, then the copies.
+    std::swap(all, gathered_);
+    all.Reserve(all.Size() + gathered_.Size());
+    for (int i = 0; i < gathered_.Size(); ++i) all.AddFrom(gathered_, i);
+  }
+  gathered_ = ExampleSet{};
+  if (!testFolder_.isEmpty()) {
+    lesson.SetExamples(std::move(all), std::exchange(gatheredTest_, ExampleSet{}));
+    return;
+  }
+  auto [training, test] =
+      KeepApart(all, TestShare->value() / 100.0, static_cast<std::uint64_t>(Seed->value()));
+  lesson.SetExamples(std::move(training), std::move(test));
+}
+
+Lesson::ExampleRunSettings ExamplesWindow::RunSettings() const {
+  return {.passes = Passes->value(),
+          .fresh = Fresh->isChecked(),
+          .orderSeed = static_cast<std::uint64_t>(Seed->value())};
+}
+
+// From the click to the results, a few hundred examples at a turn of the
+// event loop: the copies made, the passes, the figures counted, the wrong
+// test examples' pictures.
+void ExamplesWindow::Train() {
+  if (!BeginGathering()) return;
   Summary->clear();
   Confusion->clear();
   WrongTests->clear();
-  TrainButton->setEnabled(false);
-  StopButton->setEnabled(true);
+  phase_ = Phase::Making;
+  ShowButtons();
   ShowProgress();
   turns_.start();
 }
@@ -384,10 +398,10 @@ void ExamplesWindow::Train() {
 // The same run, begun to be stepped through with «Шаг» and the finish
 // commands of the learning window, which opens on them.
 void ExamplesWindow::BeginStepping() {
-  if (!GatherExamples()) return;
-  const auto seed = static_cast<std::uint64_t>(Seed->value());
-  lesson_.Model().BeginExampleRun(
-      {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed}, true);
+  if (!BeginGathering()) return;
+  maker_->Make(maker_->Total());
+  FinishGathering();
+  lesson_.Model().BeginExampleRun(RunSettings(), true);
   if (lesson_.Model().NothingToCorrect()) {
     Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
                                          "пример для обучения."));
@@ -396,29 +410,150 @@ void ExamplesWindow::BeginStepping() {
   emit StepThrough();
 }
 
-void ExamplesWindow::Advance() {
-  Lesson& lesson = lesson_.Model();
-  if (!lesson.IsLearningFromExamples()) {
-    turns_.stop();
-    ShowResults();
+void ExamplesWindow::Stop() {
+  if (phase_ != Phase::Making && phase_ != Phase::Starting) {
+    lesson_.Model().StopExamplesAfterPass();
     return;
   }
+  // Nothing is trained yet: nothing is.
+  maker_.reset();
+  gathered_ = ExampleSet{};
+  gatheredTest_ = ExampleSet{};
+  EndTurns();
+  Progress->setValue(0);
+  Progress->setFormat(QStringLiteral("Остановлено до начала обучения"));
+}
+
+void ExamplesWindow::EndTurns() {
+  phase_ = Phase::Idle;
+  turns_.stop();
+  ShowButtons();
+}
+
+void ExamplesWindow::ShowButtons() {
+  const bool busy = phase_ != Phase::Idle;
+  TrainButton->setEnabled(!busy);
+  StepButton->setEnabled(!busy);
+  StopButton->setEnabled(phase_ == Phase::Making || phase_ == Phase::Starting ||
+                         phase_ == Phase::Training);
+}
+
+void ExamplesWindow::Advance() {
+  Lesson& lesson = lesson_.Model();
   try {
-    lesson.AdvanceExamples(kExamplesPerTurn);
+    switch (phase_) {
+      case Phase::Idle:
+        turns_.stop();
+        return;
+      case Phase::Making:
+        // The last copies and the sets in turns of their own.
+        if (maker_->Made() < maker_->Total()) {
+          maker_->Make(kCopiesPerTurn);
+          break;
+        }
+        FinishGathering();
+        phase_ = Phase::Starting;
+        break;
+      case Phase::Starting:
+        phase_ = Phase::Training;
+        lesson.BeginExampleRun(RunSettings(), false);
+        break;
+      case Phase::Training:
+        lesson.AdvanceExamples(kExamplesPerTurn);
+        break;
+      case Phase::Counting:
+        CountSome();
+        break;
+      case Phase::Listing:
+        ListSome();
+        break;
+    }
   } catch (...) {
-    turns_.stop();
-    ShowResults();
+    if (phase_ == Phase::Making) EndTurns();
+    BeginCounting();
     throw;
   }
-  if (lesson.IsLearningFromExamples()) {
-    ShowProgress();
-  } else {
-    turns_.stop();
-    ShowResults();
+  BeginCounting();
+  ShowProgress();
+}
+
+// The run is over, or something else ended it: its figures are counted on
+// the network and examples as it left them.
+void ExamplesWindow::BeginCounting() {
+  const Lesson& lesson = lesson_.Model();
+  if (phase_ != Phase::Training || lesson.IsLearningFromExamples()) return;
+  phase_ = Phase::Counting;
+  counted_ = 0;
+  listed_ = 0;
+  summed_ = lesson.Network();
+  // Only this window gives the lesson its examples, and not while it counts:
+  // the training ones are counted where they are; the test ones are kept,
+  // for their pictures to open, in a turn of their own.
+  shownTest_ = ExampleSet{};
+  trainingFigures_ = NoFigures(summed_.OutputCount);
+  testFigures_ = NoFigures(summed_.OutputCount);
+  ShowButtons();
+}
+
+void ExamplesWindow::CountSome() {
+  const ExampleSet& summedTraining = lesson_.Model().TrainingExamples();
+  if (counted_ == 0 && shownTest_.Empty() && !lesson_.Model().TestExamples().Empty()) {
+    shownTest_ = lesson_.Model().TestExamples();
+    return;
   }
+  const int training = summedTraining.Size();
+  const int total = training + shownTest_.Size();
+  const int until = std::min(total, counted_ + kExamplesPerTurn);
+  if (counted_ < training) {
+    CountFigures(trainingFigures_, summed_, summedTraining, counted_, std::min(until, training));
+  }
+  if (until > training) {
+    CountFigures(testFigures_, summed_, shownTest_, std::max(counted_, training) - training,
+                 until - training);
+  }
+  counted_ = until;
+  if (counted_ < total) return;
+  ShowResults();
+  phase_ = Phase::Listing;
+}
+
+// The wrong test examples' pictures, a hundred a turn.
+void ExamplesWindow::ListSome() {
+  const auto& wrong = testFigures_.wrong;
+  const int until = std::min(static_cast<int>(wrong.size()), listed_ + kPicturesPerTurn);
+  WrongTests->setUpdatesEnabled(false);
+  const Lesson& lesson = lesson_.Model();
+  for (; listed_ < until; ++listed_) {
+    const int i = wrong[static_cast<std::size_t>(listed_)];
+    const ExampleAnswer answer = AnswerExample(summed_, shownTest_, i);
+    const QString meant = Text(lesson.TemplateName(shownTest_.Character(i)));
+    const QString as =
+        answer.lastFiring ? Text(lesson.TemplateName(*answer.lastFiring)) : QStringLiteral("нет");
+    auto* item = new QListWidgetItem(
+        QIcon(QPixmap::fromImage(ImageOf(shownTest_.Picture(i)).scaled(60, 60))),
+        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
+    item->setData(Qt::UserRole, i);
+    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
+  }
+  WrongTests->setUpdatesEnabled(true);
+  if (listed_ == static_cast<int>(wrong.size())) EndTurns();
 }
 
 void ExamplesWindow::ShowProgress() {
+  if (phase_ == Phase::Starting) return;  // the copies made, as said
+  if (phase_ == Phase::Making) {
+    Progress->setValue(maker_->Made() * 1000 / std::max(1, maker_->Total()));
+    Progress->setFormat(
+        QStringLiteral("Подготовка примеров: %1 из %2").arg(maker_->Made()).arg(maker_->Total()));
+    return;
+  }
+  if (phase_ == Phase::Counting) {
+    const int total = lesson_.Model().TrainingExamples().Size() + shownTest_.Size();
+    Progress->setValue(counted_ * 1000 / std::max(1, total));
+    Progress->setFormat(
+        QStringLiteral("Подсчёт итогов: %1 %").arg(counted_ * 100 / std::max(1, total)));
+    return;
+  }
   const auto progress = lesson_.Model().ExampleRunProgress();
   if (!progress) return;
   const double share =
@@ -431,10 +566,9 @@ void ExamplesWindow::ShowProgress() {
                           .arg(static_cast<int>(share * 100)));
 }
 
+// The figures counted: the summary and the confusion table.
 void ExamplesWindow::ShowResults() {
   const Lesson& lesson = lesson_.Model();
-  TrainButton->setEnabled(true);
-  StopButton->setEnabled(false);
   const auto& runs = lesson.Runs();
   const RunRecord* run = !runs.empty() && runs.back().examples ? &runs.back() : nullptr;
   Progress->setValue(1000);
@@ -443,17 +577,16 @@ void ExamplesWindow::ShowResults() {
                      : QStringLiteral("Проходов сделано: %1%2")
                            .arg(run->passes.size())
                            .arg(run->interrupted ? QStringLiteral(", остановлено") : QString()));
-  const ExampleFigures training = FiguresOf(lesson.Network(), lesson.TrainingExamples());
+  const ExampleFigures& training = trainingFigures_;
   QStringList lines;
   lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
                .arg(lesson.TrainingExamples().Size())
-               .arg(lesson.TestExamples().Size())
+               .arg(shownTest_.Size())
                .arg(Fresh->isChecked() ? QStringLiteral("с новых случайных весов")
                                        : QStringLiteral("с весов, какие были"));
   lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
-  shownTest_ = lesson.TestExamples();
   const bool tested = !shownTest_.Empty();
-  const ExampleFigures test = FiguresOf(lesson.Network(), shownTest_);
+  const ExampleFigures& test = testFigures_;
   if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), test);
   Summary->setText(lines.join(QChar('\n')));
 
@@ -484,17 +617,6 @@ void ExamplesWindow::ShowResults() {
   Confusion->resizeColumnsToContents();
 
   WrongTests->clear();
-  for (const int i : test.wrong) {
-    const ExampleAnswer answer = AnswerExample(lesson.Network(), shownTest_, i);
-    const QString meant = Text(lesson.TemplateName(shownTest_.Character(i)));
-    const QString as =
-        answer.lastFiring ? Text(lesson.TemplateName(*answer.lastFiring)) : QStringLiteral("нет");
-    auto* item = new QListWidgetItem(
-        QIcon(QPixmap::fromImage(ImageOf(shownTest_.Picture(i)).scaled(60, 60))),
-        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
-    item->setData(Qt::UserRole, i);
-    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
-  }
 }
 
 }  // namespace ocr::ui

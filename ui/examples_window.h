@@ -21,8 +21,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "engine/examples.h"
+#include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
 #include "ui/lesson_window.h"
 #include "ui/shared_lesson.h"
@@ -69,6 +71,8 @@ class ExamplesWindow : public LessonWindow {
 
   // The examples run a few hundred at a turn of the event loop.
   static constexpr int kExamplesPerTurn = 500;
+  static constexpr int kCopiesPerTurn = 200;   // noisy copies made
+  static constexpr int kPicturesPerTurn = 25;  // wrong test examples shown
 
  signals:
   // A wrong test example chosen to be tried in the input field.
@@ -89,10 +93,18 @@ class ExamplesWindow : public LessonWindow {
   void ChooseFolder();
   void ChooseTestFolder();
   ExamplesFound ReadFolders(const QStringList& folders, QStringList& problems);
-  bool GatherExamples();
+  bool BeginGathering();
+  void FinishGathering();
+  Lesson::ExampleRunSettings RunSettings() const;
   void Train();
   void BeginStepping();
+  void Stop();
+  void EndTurns();
+  void ShowButtons();
   void Advance();
+  void BeginCounting();
+  void CountSome();
+  void ListSome();
   void ShowResults();
   void ShowProgress();
 
@@ -100,8 +112,20 @@ class ExamplesWindow : public LessonWindow {
   QString testFolder_;
   std::function<GlyphRaster()> fieldPicture_;
   bool mineShown_ = false;
-  ExampleSet shownTest_;  // the test examples the results were shown for
+  // Where the run from the click to the results stands.
+  enum class Phase { Idle, Making, Starting, Training, Counting, Listing };
+  Phase phase_ = Phase::Idle;
   QTimer turns_;
+  ExampleSet gathered_;      // read from the folders
+  ExampleSet gatheredTest_;  // from the test folder
+  std::optional<NoisyCopyMaker> maker_;
+  // The network and examples the results are for, as the run left them.
+  Perceptron summed_;
+  ExampleSet shownTest_;
+  ExampleFigures trainingFigures_;
+  ExampleFigures testFigures_;
+  int counted_ = 0;  // examples counted, training ones first
+  int listed_ = 0;   // wrong test examples shown
 };
 
 }  // namespace ocr::ui

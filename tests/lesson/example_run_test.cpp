@@ -404,5 +404,26 @@ TEST(ExampleFiguresOf, AKnownNetworkAndSet) {
   EXPECT_EQ(none.confusion[6][0], 3);
 }
 
+// Counted a few examples at a time, as the window counts them, the figures
+// are those of the whole set at once.
+TEST_F(ExampleRuns, FiguresCountedInPiecesAreTheWholeSets) {
+  const ExampleSet examples = NoisyExamples(lesson, 5, 20, 7);
+  lesson.SetExamples(examples, {});
+  lesson.ExampleRun({.passes = 2, .fresh = false, .orderSeed = 3});
+  const ExampleFigures whole = FiguresOf(lesson.Network(), examples);
+  ASSERT_GT(whole.right, 0);
+  ASSERT_FALSE(whole.wrong.empty());
+  ExampleFigures pieces = NoFigures(lesson.Network().OutputCount);
+  for (int from = 0; from < examples.Size(); from += 7) {
+    CountFigures(pieces, lesson.Network(), examples, from, from + 7);
+  }
+  EXPECT_EQ(pieces.count, whole.count);
+  EXPECT_EQ(pieces.exact, whole.exact);
+  EXPECT_EQ(pieces.right, whole.right);
+  EXPECT_EQ(pieces.rightByLargest, whole.rightByLargest);
+  EXPECT_EQ(pieces.confusion, whole.confusion);
+  EXPECT_EQ(pieces.wrong, whole.wrong);
+}
+
 }  // namespace
 }  // namespace ocr

@@ -100,6 +100,22 @@ TEST_F(ExampleSources, NoisyCopiesAreTheNoiseTestsCopies) {
                 SampleRaster(NoisyCopy(lesson.TemplatePicture(k), 42, k, 10, sample)));
     }
   }
+
+  // Made a few at a time, as the window makes them, they are the same set.
+  NoisyCopyMaker maker(lesson, 3, 10, 42);
+  EXPECT_EQ(maker.Total(), 27);
+  int calls = 0;
+  while (maker.Make(4)) ++calls;
+  EXPECT_EQ(calls, 6);
+  EXPECT_EQ(maker.Made(), 27);
+  const ExampleSet pieces = maker.Take();
+  ASSERT_EQ(pieces.Size(), 27);
+  for (int j = 0; j < 27; ++j) {
+    EXPECT_EQ(pieces.Character(j), set.Character(j));
+    EXPECT_EQ(pieces.Picture(j), set.Picture(j));
+    EXPECT_TRUE(std::ranges::equal(pieces.Active(j), set.Active(j)));
+  }
+  EXPECT_FALSE(NoisyCopyMaker(lesson, 0, 10, 42).Make(100)) << "no copy to make";
 }
 
 // The share kept apart is each character's, drawn by the seed; the two sets

@@ -132,7 +132,7 @@ TEST_F(ExamplesView, AFolderIsReadAndWhatItLeavesOutIsListed) {
       << window->Problems->toPlainText().toStdString();
 }
 
-// Stopped before its first turn, the run ends with its first pass.
+// Stopped in its first pass, the run ends with that pass.
 TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
   Start(4);
   ExamplesWindow* window = Open();
@@ -140,6 +140,8 @@ TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
   Type(window->Copies, 300);
   Type(window->Flipped, 30);
   Click(window->TrainButton);
+  QTRY_VERIFY_WITH_TIMEOUT(lesson->Model().IsLearningFromExamples(), 60000);
+  ASSERT_EQ(lesson->Model().ExampleRunProgress()->pass, 1);
   ASSERT_TRUE(window->StopButton->isEnabled());
   Click(window->StopButton);
   QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
@@ -149,6 +151,39 @@ TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
   EXPECT_TRUE(run.interrupted);
   EXPECT_TRUE(window->Progress->format().contains(QStringLiteral("остановлено")));
   EXPECT_FALSE(window->StopButton->isEnabled());
+}
+
+// The examples are made a few hundred at a turn, the progress saying so;
+// stopped then, nothing is trained and the window is ready again.
+TEST_F(ExamplesView, StoppedWhileTheExamplesAreMadeTrainsNothing) {
+  Start(4);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  const Perceptron before = lesson->Model().Network();
+  const std::size_t runs = lesson->Model().Runs().size();
+  Type(window->Copies, 300);
+  Click(window->TrainButton);
+  EXPECT_FALSE(window->TrainButton->isEnabled());
+  EXPECT_FALSE(window->StepButton->isEnabled());
+  QTRY_VERIFY(window->Progress->format().startsWith(QStringLiteral("Подготовка примеров: ")));
+  EXPECT_TRUE(window->Progress->format().endsWith(QStringLiteral(" из 2700")))
+      << window->Progress->format().toStdString();
+  ASSERT_FALSE(lesson->Model().IsLearningFromExamples());
+  Click(window->StopButton);
+  EXPECT_EQ(window->Progress->format(), QStringLiteral("Остановлено до начала обучения"));
+  EXPECT_TRUE(window->TrainButton->isEnabled());
+  EXPECT_TRUE(window->StepButton->isEnabled());
+  EXPECT_FALSE(window->StopButton->isEnabled());
+  Settle();  // the turns a running timer would take
+  EXPECT_FALSE(lesson->Model().IsLearningFromExamples());
+  EXPECT_EQ(lesson->Model().Runs().size(), runs);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), before));
+
+  // Started again, it runs to its results.
+  TrainAndWait(window);
+  EXPECT_EQ(lesson->Model().TrainingExamples().Size() + lesson->Model().TestExamples().Size(),
+            2700);
+  EXPECT_FALSE(window->Summary->text().isEmpty());
 }
 
 // A wrong test example chosen with the keys, in the list clicked into,
