@@ -339,13 +339,16 @@ bool ExamplesWindow::BeginGathering() {
   QStringList folders;
   if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
   if (!folder_.isEmpty()) folders << folder_;
-  gathered_ = ReadFolders(folders, problems).examples;
-  gatheredTest_ = ExampleSet{};
-  if (!testFolder_.isEmpty()) gatheredTest_ = ReadFolders({testFolder_}, problems).examples;
-  maker_.emplace(lesson, Copies->value(), Flipped->value(), seed);
+  ExampleSet read = ReadFolders(folders, problems).examples;
+  ExampleSet readTest;
+  if (!testFolder_.isEmpty()) readTest = ReadFolders({testFolder_}, problems).examples;
+  gathering_.emplace(Gathering{std::move(read), std::move(readTest), !testFolder_.isEmpty(),
+                               TestShare->value() / 100.0, seed,
+                               NoisyCopyMaker(lesson, Copies->value(), Flipped->value(), seed)});
+  settings_ = {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed};
   Problems->setPlainText(problems.join(QChar('\n')));
-  if (gathered_.Empty() && maker_->Total() == 0) {
-    maker_.reset();
+  if (gathering_->read.Empty() && gathering_->maker.Total() == 0) {
+    gathering_.reset();
     Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
                                          "задайте число зашумлённых копий."));
     return false;
@@ -357,28 +360,21 @@ bool ExamplesWindow::BeginGathering() {
 // share kept apart.
 void ExamplesWindow::FinishGathering() {
   Lesson& lesson = lesson_.Model();
-  ExampleSet all = maker_->Take();
-  maker_.reset();
-  if (!gathered_.Empty()) {
+  Gathering gathering = std::move(*gathering_);
+  gathering_.reset();
+  ExampleSet all = gathering.maker.Take();
+  if (!gathering.read.Empty()) {
     // The drawings first, as they were read, then the copies.
-    std::swap(all, gathered_);
-    all.Reserve(all.Size() + gathered_.Size());
-    for (int i = 0; i < gathered_.Size(); ++i) all.AddFrom(gathered_, i);
+    std::swap(all, gathering.read);
+    all.Reserve(all.Size() + gathering.read.Size());
+    for (int i = 0; i < gathering.read.Size(); ++i) all.AddFrom(gathering.read, i);
   }
-  gathered_ = ExampleSet{};
-  if (!testFolder_.isEmpty()) {
-    lesson.SetExamples(std::move(all), std::exchange(gatheredTest_, ExampleSet{}));
+  if (gathering.testFolder) {
+    lesson.SetExamples(std::move(all), std::move(gathering.readTest));
     return;
   }
-  auto [training, test] =
-      KeepApart(all, TestShare->value() / 100.0, static_cast<std::uint64_t>(Seed->value()));
+  auto [training, test] = KeepApart(all, gathering.testShare, gathering.seed);
   lesson.SetExamples(std::move(training), std::move(test));
-}
-
-Lesson::ExampleRunSettings ExamplesWindow::RunSettings() const {
-  return {.passes = Passes->value(),
-          .fresh = Fresh->isChecked(),
-          .orderSeed = static_cast<std::uint64_t>(Seed->value())};
 }
 
 // From the click to the results, a few hundred examples at a turn of the
@@ -399,9 +395,9 @@ void ExamplesWindow::Train() {
 // commands of the learning window, which opens on them.
 void ExamplesWindow::BeginStepping() {
   if (!BeginGathering()) return;
-  maker_->Make(maker_->Total());
+  gathering_->maker.Make(gathering_->maker.Total());
   FinishGathering();
-  lesson_.Model().BeginExampleRun(RunSettings(), true);
+  lesson_.Model().BeginExampleRun(settings_, true);
   if (lesson_.Model().NothingToCorrect()) {
     Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
                                          "пример для обучения."));
@@ -416,9 +412,7 @@ void ExamplesWindow::Stop() {
     return;
   }
   // Nothing is trained yet: nothing is.
-  maker_.reset();
-  gathered_ = ExampleSet{};
-  gatheredTest_ = ExampleSet{};
+  gathering_.reset();
   EndTurns();
   Progress->setValue(0);
   Progress->setFormat(QStringLiteral("Остановлено до начала обучения"));
@@ -447,8 +441,8 @@ void ExamplesWindow::Advance() {
         return;
       case Phase::Making:
         // The last copies and the sets in turns of their own.
-        if (maker_->Made() < maker_->Total()) {
-          maker_->Make(kCopiesPerTurn);
+        if (gathering_->maker.Made() < gathering_->maker.Total()) {
+          gathering_->maker.Make(kCopiesPerTurn);
           break;
         }
         FinishGathering();
@@ -456,7 +450,7 @@ void ExamplesWindow::Advance() {
         break;
       case Phase::Starting:
         phase_ = Phase::Training;
-        lesson.BeginExampleRun(RunSettings(), false);
+        lesson.BeginExampleRun(settings_, false);
         break;
       case Phase::Training:
         lesson.AdvanceExamples(kExamplesPerTurn);
@@ -542,9 +536,10 @@ void ExamplesWindow::ListSome() {
 void ExamplesWindow::ShowProgress() {
   if (phase_ == Phase::Starting) return;  // the copies made, as said
   if (phase_ == Phase::Making) {
-    Progress->setValue(maker_->Made() * 1000 / std::max(1, maker_->Total()));
+    const NoisyCopyMaker& maker = gathering_->maker;
+    Progress->setValue(maker.Made() * 1000 / std::max(1, maker.Total()));
     Progress->setFormat(
-        QStringLiteral("Подготовка примеров: %1 из %2").arg(maker_->Made()).arg(maker_->Total()));
+        QStringLiteral("Подготовка примеров: %1 из %2").arg(maker.Made()).arg(maker.Total()));
     return;
   }
   if (phase_ == Phase::Counting) {
@@ -582,8 +577,8 @@ void ExamplesWindow::ShowResults() {
   lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
                .arg(lesson.TrainingExamples().Size())
                .arg(shownTest_.Size())
-               .arg(Fresh->isChecked() ? QStringLiteral("с новых случайных весов")
-                                       : QStringLiteral("с весов, какие были"));
+               .arg(settings_.fresh ? QStringLiteral("с новых случайных весов")
+                                    : QStringLiteral("с весов, какие были"));
   lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
   const bool tested = !shownTest_.Empty();
   const ExampleFigures& test = testFigures_;

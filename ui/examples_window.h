@@ -95,7 +95,6 @@ class ExamplesWindow : public LessonWindow {
   ExamplesFound ReadFolders(const QStringList& folders, QStringList& problems);
   bool BeginGathering();
   void FinishGathering();
-  Lesson::ExampleRunSettings RunSettings() const;
   void Train();
   void BeginStepping();
   void Stop();
@@ -116,9 +115,18 @@ class ExamplesWindow : public LessonWindow {
   enum class Phase { Idle, Making, Starting, Training, Counting, Listing };
   Phase phase_ = Phase::Idle;
   QTimer turns_;
-  ExampleSet gathered_;      // read from the folders
-  ExampleSet gatheredTest_;  // from the test folder
-  std::optional<NoisyCopyMaker> maker_;
+  // The examples being gathered, with the choices made at the click: what
+  // is changed in the window meanwhile counts from the next start on.
+  struct Gathering {
+    ExampleSet read;      // from the folders
+    ExampleSet readTest;  // from the test folder, when there is one
+    bool testFolder = false;
+    double testShare = 0;
+    std::uint64_t seed = 0;
+    NoisyCopyMaker maker;
+  };
+  std::optional<Gathering> gathering_;
+  Lesson::ExampleRunSettings settings_;
   // The network and examples the results are for, as the run left them.
   Perceptron summed_;
   ExampleSet shownTest_;

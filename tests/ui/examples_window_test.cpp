@@ -186,6 +186,26 @@ TEST_F(ExamplesView, StoppedWhileTheExamplesAreMadeTrainsNothing) {
   EXPECT_FALSE(window->Summary->text().isEmpty());
 }
 
+// What is chosen in the window while a run is under way counts from the
+// next start: the run goes on with the passes, share and seed of its click.
+TEST_F(ExamplesView, ARunKeepsTheChoicesOfItsClick) {
+  Start(4);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 200);
+  Type(window->Flipped, 30);
+  Type(window->Passes, 2);
+  Click(window->TrainButton);
+  Type(window->Passes, 9);
+  Type(window->TestShare, 50);
+  QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
+  const RunRecord& run = lesson->Model().Runs().back();
+  EXPECT_TRUE(run.examples);
+  EXPECT_EQ(run.passes.size(), 2u);
+  EXPECT_EQ(lesson->Model().TestExamples().Size(), 450)
+      << "25 % of 1800 kept apart, as at the click";
+}
+
 // A wrong test example chosen with the keys, in the list clicked into,
 // opens in «Поле ввода символов».
 TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {

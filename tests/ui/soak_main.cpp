@@ -385,6 +385,8 @@ class Soak : public QObject {
     if (weights != nullptr && weights->isVisible() && Chance(random_, 0.3)) return weights;
     QWidget* noise = windows_.form1.Noise();
     if (noise != nullptr && noise->isVisible() && Chance(random_, 0.3)) return noise;
+    QWidget* examples = windows_.form1.Examples();
+    if (examples != nullptr && examples->isVisible() && Chance(random_, 0.3)) return examples;
     QWidget* learning = windows_.form1.Learning();
     if (learning != nullptr && learning->isVisible() && Chance(random_, 0.4)) return learning;
     return &windows_.form1;
@@ -472,7 +474,7 @@ class Soak : public QObject {
 
   void Shortcut(QWidget* window) {
     static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_N,
-                                          Qt::Key_L, Qt::Key_W, Qt::Key_A};
+                                          Qt::Key_L, Qt::Key_W, Qt::Key_A, Qt::Key_E};
     // With Shift: the network's save and open.
     QTest::keyClick(
         Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
