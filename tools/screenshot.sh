@@ -31,5 +31,7 @@ manual="$PWD/docs/manual-window.png"
 examples="$PWD/docs/examples-window.png"
 examples_curve="$PWD/docs/examples-curve.png"
 program="$PWD/build/release/tools/window_screenshot"
-(cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve")
+# A user data folder of its own: no examples kept by whoever takes them.
+mkdir -p "$work/data"
+(cd "$work" && XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve")
 echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve"

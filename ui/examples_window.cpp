@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,7 +58,10 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   BuildResults(layout);
   turns_.setInterval(0);
   connect(&turns_, &QTimer::timeout, this, [this] { RunCommand(this, [this] { Advance(); }); });
-  resize(760, 720);
+  // Tall enough for the results below the settings, where the screen has
+  // room for it.
+  const QRect room = screen()->availableGeometry();
+  resize(std::min(780, room.width()), std::min(960, room.height() - 40));
 }
 
 void ExamplesWindow::BuildMine(QBoxLayout* layout) {
