@@ -132,22 +132,28 @@ TEST_F(ExamplesView, AFolderIsReadAndWhatItLeavesOutIsListed) {
       << window->Problems->toPlainText().toStdString();
 }
 
-// Stopped in its first pass, the run ends with that pass.
+// Stopped in a pass (or while that pass's examples are checked), the run
+// ends with that pass.
 TEST_F(ExamplesView, StopsAfterThePassUnderWay) {
   Start(4);
   ExamplesWindow* window = Open();
   ASSERT_NE(window, nullptr);
   Type(window->Copies, 300);
   Type(window->Flipped, 30);
+  Type(window->Passes, 1000);
   Click(window->TrainButton);
   QTRY_VERIFY_WITH_TIMEOUT(lesson->Model().IsLearningFromExamples(), 60000);
-  ASSERT_EQ(lesson->Model().ExampleRunProgress()->pass, 1);
+  // The pass under way when the click lands.
+  int pass = 0;
+  QObject::connect(window->StopButton, &QPushButton::clicked, window,
+                   [&] { pass = lesson->Model().ExampleRunProgress()->pass; });
   ASSERT_TRUE(window->StopButton->isEnabled());
   Click(window->StopButton);
+  ASSERT_GT(pass, 0);
   QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
   ASSERT_FALSE(lesson->Model().Runs().empty());
   const RunRecord& run = lesson->Model().Runs().back();
-  EXPECT_EQ(run.passes.size(), 1u);
+  EXPECT_EQ(static_cast<int>(run.passes.size()), pass);
   EXPECT_TRUE(run.interrupted);
   EXPECT_TRUE(window->Progress->format().contains(QStringLiteral("остановлено")));
   EXPECT_FALSE(window->StopButton->isEnabled());
