@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <unordered_set>
@@ -12,7 +13,7 @@
 #include "companion/json_report.h"
 #include "companion/text_report.h"
 #include "engine/field_scaling.h"
-#include "lesson/example_sources.h"
+#include "lesson/example_course.h"
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
@@ -159,51 +160,22 @@ std::unique_ptr<Report> ReportFor(const Options& options, std::ostream& out) {
   return TextReport(out);
 }
 
-// The examples of the run: the folders' drawings and the templates' noisy
-// copies to train on, and those kept apart to test with. What is left out
-// is said on standard error and in the outcome.
-std::pair<ExampleSet, ExampleSet> GatherExamples(Lesson& lesson, const Options& options,
-                                                 std::uint64_t seed, ExampleOutcome& outcome,
-                                                 std::ostream& err, int& status) {
-  const auto read = [&](const std::vector<std::string>& folders, ExampleSet& into) {
-    for (const std::string& folder : folders) {
-      try {
-        ExamplesFound found = ReadExampleFolder(lesson, folder, ReadDrawing);
-        for (const auto& path : found.scaled) {
-          err << kProgram << ": " << PrintableText(path) << ": " << kScaledExampleText << '\n';
-        }
-        for (const auto& problem : found.problems) {
-          err << kProgram << ": " << PrintableText(problem.path) << ": "
-              << PrintableText(problem.reason) << "; не взят\n";
-          outcome.problems.push_back(FileFailure{problem.path, problem.reason});
-          status = kExitFileFailed;
-        }
-        for (int i = 0; i < found.examples.Size(); ++i) {
-          into.Add(found.examples.Picture(i), found.examples.Character(i));
-        }
-      } catch (const TemplateFileError& error) {
-        err << kProgram << ": " << PrintableText(error.FullPath()) << ": "
-            << PrintableText(error.Reason()) << '\n';
-        outcome.problems.push_back(FileFailure{error.FullPath(), error.Reason()});
-        status = kExitFileFailed;
-      }
-    }
-  };
-  ExampleSet training;
-  ExampleSet test;
-  read(options.trainOn, training);
-  if (options.noisyCopies > 0) {
-    const ExampleSet copies = NoisyTemplateCopies(
-        lesson, options.noisyCopies, static_cast<int>(std::lround(options.flipShare * 100)), seed);
-    for (int i = 0; i < copies.Size(); ++i) training.Add(copies.Picture(i), copies.Character(i));
-  }
-  read(options.testOn, test);
-  if (options.testShare) return KeepApart(training, *options.testShare, seed);
-  return {std::move(training), std::move(test)};
+// The course as the options give it, the course's defaults for the rest.
+CourseSettings CourseOf(const Options& options) {
+  CourseSettings course;
+  course.folders = options.trainOn;
+  course.testFolders = options.testOn;
+  course.copies = options.noisyCopies.value_or(options.trainOn.empty() ? 0 : course.copies);
+  course.flippedPercent = static_cast<int>(std::lround(options.flipShare * 100));
+  course.testShare = options.testShare.value_or(course.testShare);
+  if (options.seed) course.seed = *options.seed;
+  course.passes = options.passes;
+  course.fresh = options.fresh;
+  return course;
 }
 
-// Learning from examples after the training or loading: the passes and the
-// figures, printed in the form asked for.
+// Learning from examples after the training or loading: the lesson's course
+// run to its end, then its passes and figures printed in the form asked for.
 int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
                 std::optional<FileFailure> trainingError, std::ostream& out, std::ostream& err) {
   ExampleOutcome outcome{lesson,
@@ -228,6 +200,17 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
       PrintExamplesText(outcome, out);
     }
   };
+  // Nothing to train on: said, the run's outcome saying why.
+  const auto untrained = [&](FileFailure failure) {
+    err << kProgram << ": "
+        << (failure.path.empty()
+                ? failure.reason
+                : PrintableText(failure.path) + ": " + PrintableText(failure.reason))
+        << '\n';
+    outcome.trainingError = std::move(failure);
+    print();
+    return kExitNotTrained;
+  };
   if (outcome.trainingError) {
     err << kProgram << ": "
         << (options.loadState ? "состояние не загружено" : "обучение не завершено")
@@ -235,34 +218,37 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
     print();
     return kExitNotTrained;
   }
+  ExampleCourse& course = lesson.Course();
   try {
-    auto [training, test] = GatherExamples(lesson, options, seed, outcome, err, status);
-    if (training.Empty()) {
-      err << kProgram << ": нет ни одного примера для обучения\n";
-      outcome.trainingError = FileFailure{"", "нет ни одного примера для обучения"};
-      print();
-      return kExitNotTrained;
-    }
-    outcome.trainingCount = training.Size();
-    outcome.testCount = test.Size();
-    lesson.SetExamples(std::move(training), std::move(test));
-    lesson.ExampleRun({.passes = options.passes, .fresh = options.fresh, .orderSeed = seed});
+    course.Begin(CourseOf(options), ReadDrawing);
   } catch (const TemplateFileError& error) {
-    err << kProgram << ": " << PrintableText(error.FullPath()) << ": "
-        << PrintableText(error.Reason()) << '\n';
-    outcome.trainingError = FileFailure{error.FullPath(), error.Reason()};
-    print();
-    return kExitNotTrained;
-  } catch (const TrainingStoppedError& error) {
-    err << kProgram << ": " << error.what() << '\n';
-    status = kExitNotTrained;
+    return untrained(FileFailure{error.FullPath(), error.Reason()});
   }
-  if (!lesson.Runs().empty() && lesson.Runs().back().examples) {
-    outcome.passes = lesson.Runs().back().passes;
+  for (const CourseNote& note : course.Notes()) {
+    err << kProgram << ": " << PrintableText(note.path) << ": " << PrintableText(note.reason)
+        << (note.leftOut ? "; не взят" : "") << '\n';
+    if (!note.leftOut) continue;
+    outcome.problems.push_back(FileFailure{note.path, note.reason});
+    status = kExitFileFailed;
   }
-  outcome.training = FiguresOf(lesson.Network(), lesson.TrainingExamples());
-  if (!lesson.TestExamples().Empty())
-    outcome.test = FiguresOf(lesson.Network(), lesson.TestExamples());
+  for (bool more = true; more;) {
+    try {
+      more = course.Advance(std::numeric_limits<int>::max());
+    } catch (const TrainingStoppedError& error) {
+      // The passes made are counted all the same.
+      err << kProgram << ": " << error.what() << '\n';
+      status = kExitNotTrained;
+    }
+  }
+  const auto result = course.Result();
+  if (result == ExampleCourse::Outcome::NoExample || result == ExampleCourse::Outcome::NoTraining) {
+    return untrained(FileFailure{"", "нет ни одного примера для обучения"});
+  }
+  outcome.trainingCount = course.TrainingCount();
+  outcome.testCount = course.TestCount();
+  outcome.passes = course.Passes();
+  outcome.training = course.TrainingFigures();
+  outcome.test = course.TestFigures();
   print();
   return status;
 }

@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   try {
     auto options = ocr::companion::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    const bool readsTemplates = !options.loadState || options.noise || options.noisyCopies > 0;
+    const bool readsTemplates =
+        !options.loadState || options.noise ||
+        options.noisyCopies.value_or(options.LearnsFromExamples() ? ocr::CourseSettings{}.copies
+                                                                  : 0) > 0;
     if (!options.directory && readsTemplates && !options.help && !options.version) {
       // Installed as bin/ beside share/glyph-perceptron/templates.
       std::error_code error;

@@ -236,19 +236,19 @@ std::size_t CodePoints(std::string_view text) {
 }
 
 // Puts `text` where `key` stands in the help, its words going on at the
-// options' indent up to the help's width.
-void Fill(std::string& help, std::string_view key, const std::string& text) {
-  constexpr std::size_t kIndent = 21;
+// options' indent (or a paragraph's) up to the help's width.
+void Fill(std::string& help, std::string_view key, const std::string& text,
+          std::size_t indent = 21) {
   constexpr std::size_t kWidth = 79;
   const std::size_t at = help.find(key);
   std::string filled;
-  std::size_t column = kIndent;
+  std::size_t column = indent;
   std::istringstream words(text);
   std::string word;
   while (words >> word) {
     if (!filled.empty() && column + 1 + CodePoints(word) > kWidth) {
-      filled += "\n" + std::string(kIndent, ' ');
-      column = kIndent;
+      filled += "\n" + std::string(indent, ' ');
+      column = indent;
     } else if (!filled.empty()) {
       filled += ' ';
       ++column;
@@ -271,6 +271,27 @@ std::string HelpText() {
        "проверка шумом: " + NoiseTestText() +
            ", и сколько из них сеть ещё узнаёт; копии задаёт --seed (с --load-state тоже), сеть "
            "не меняется");
+  // The course's defaults, which the window's examples window shows too.
+  const CourseSettings course;
+  Fill(help, "{share}",
+       "или доля P (от 0 до 1) примеров каждого символа, отложенная для проверки (по умолчанию " +
+           FloatText(course.testShare, ".") + ", без --test-on)");
+  Fill(help, "{passes}",
+       "проходов по примерам, не больше (по умолчанию " + std::to_string(course.passes) +
+           "); обучение кончается раньше, когда все примеры верны");
+  Fill(help, "{copies}",
+       "добавить к примерам по N зашумлённых копий каждого эталона, как в проверке шумом (по "
+       "умолчанию " +
+           std::to_string(course.copies) + " с --train-on)");
+  Fill(help, "{flip}",
+       "доля заменённых пикселей в этих копиях, от 0 до 0.5 (по умолчанию " +
+           FloatText(course.flippedPercent / 100.0, ".") + ")");
+  Fill(help, "{course}",
+       "Копии, отложенная доля и порядок примеров в проходах задаются --seed, а без него — "
+       "начальным значением " +
+           std::to_string(course.seed) +
+           ", как в окне «Обучение на примерах»; там же те же значения по умолчанию.",
+       0);
   return help;
 }
 
@@ -314,19 +335,17 @@ std::string HelpTemplate() {
                      --load-state): рисунки в папках, названных по символам,
                      как для оценки; ключ можно повторять
   --test-on=ПАПКА    примеры для проверки, на которых сеть не обучается
-  --test-share=P     или доля P (от 0 до 1) примеров каждого символа,
-                     отложенная для проверки по --seed
-  --passes=N         проходов по примерам, не больше (по умолчанию 30);
-                     обучение кончается раньше, когда все примеры верны
-  --noisy-copies=N   добавить к примерам по N зашумлённых копий каждого
-                     эталона, как в проверке шумом, по --seed
-  --flip-share=P     доля заменённых пикселей в этих копиях, от 0 до 0.5
-                     (по умолчанию 0.1)
+  --test-share=P     {share}
+  --passes=N         {passes}
+  --noisy-copies=N   {copies}
+  --flip-share=P     {flip}
   --fresh            обучать на примерах от новых случайных весов
   -h, --help         показать эту справку и выйти
   --version          показать версию и выйти
 
 Значение параметра можно дать и через пробел: --seed 7.
+
+{course}
 
 Числа в тексте выводятся с десятичным разделителем региональных настроек, в
 JSON — числами JSON. Для рисунков с задуманным символом выводится, распознан

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lesson/example_course.h"
+
 namespace ocr::companion {
 
 // Exit statuses.
@@ -38,12 +40,16 @@ struct Options {
   // Learning from examples, after the training or loading above.
   std::vector<std::string> trainOn;  // folders of drawings by character
   std::vector<std::string> testOn;   // folders kept apart for testing
-  std::optional<double> testShare;   // or a share of the examples kept apart
-  int passes = 30;
-  int noisyCopies = 0;     // of each template, as examples
-  double flipShare = 0.1;  // of their pixels
-  bool fresh = false;      // from weights drawn afresh
-  bool LearnsFromExamples() const { return !trainOn.empty() || noisyCopies > 0; }
+  // Or a share of the examples kept apart; none given: the course's
+  // default share, unless there are folders to test on.
+  std::optional<double> testShare;
+  int passes = kDefaultExamplePasses;
+  // Of each template, as examples; none given: the course's default, with
+  // folders to train on.
+  std::optional<int> noisyCopies;
+  double flipShare = CourseSettings{}.flippedPercent / 100.0;  // of their pixels
+  bool fresh = false;                                          // from weights drawn afresh
+  bool LearnsFromExamples() const { return !trainOn.empty() || noisyCopies.value_or(0) > 0; }
   bool help = false;
   bool version = false;
   std::vector<std::string> drawings;

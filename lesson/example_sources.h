@@ -27,10 +27,6 @@ struct ExamplesFound {
   std::vector<std::string> scaled;       // drawings of another size brought to the field
 };
 
-// Reads a picture file whole or throws TemplateFileError: the window reads
-// any picture Qt reads, the companion the templates' BMP.
-using PictureReader = std::function<GlyphRaster(const std::string& path)>;
-
 // Every file in every folder of `folder` that names a character of the
 // lesson (see TemplateNamed) is an example of it, in the order of the
 // folders' and files' names; a drawing of another size is brought to the

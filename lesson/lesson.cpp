@@ -2,10 +2,16 @@
 
 #include <stdexcept>
 
+#include "lesson/example_course.h"
+
 namespace ocr {
 
 Lesson::Lesson(std::uint64_t seed, TemplateStore& store)
-    : store_(store), seed_(seed), random_(seed), names_(kMaxOutputs) {
+    : store_(store),
+      seed_(seed),
+      random_(seed),
+      names_(kMaxOutputs),
+      course_(std::make_unique<ExampleCourse>(*this)) {
   InitPerceptron(network_, random_);
   atLastRestart_ = network_;
   for (int index = 1; index <= kBuiltInTemplateCount; ++index) {
@@ -13,6 +19,8 @@ Lesson::Lesson(std::uint64_t seed, TemplateStore& store)
         kBuiltInTemplateNames[static_cast<std::size_t>(index - 1)];
   }
 }
+
+Lesson::~Lesson() = default;
 
 void Lesson::Tell(LessonChange change) {
   if (observer_) observer_(change);

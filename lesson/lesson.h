@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,15 @@
 #include "templates/template_files.h"
 
 namespace ocr {
+
+class ExampleCourse;
+
+// Reads a picture file whole or throws TemplateFileError: the window reads
+// any picture Qt reads, the companion the templates' BMP.
+using PictureReader = std::function<GlyphRaster(const std::string& path)>;
+
+// The most passes of a run over examples, unless told otherwise.
+inline constexpr int kDefaultExamplePasses = 30;
 
 // What a command changed, for those who show the lesson.
 enum class LessonChange {
@@ -111,6 +121,7 @@ class Lesson {
   // Start-up: the perceptron's start-up values with weights drawn from a
   // generator seeded with `seed`, and the nine templates' names.
   Lesson(std::uint64_t seed, TemplateStore& store);
+  ~Lesson();
   Lesson(const Lesson&) = delete;
   Lesson& operator=(const Lesson&) = delete;
 
@@ -245,7 +256,7 @@ class Lesson {
   const ExampleSet& TestExamples() const { return testExamples_; }
 
   struct ExampleRunSettings {
-    int passes = 30;
+    int passes = kDefaultExamplePasses;
     bool fresh = false;           // from weights drawn afresh, as a preset choice draws them
     std::uint64_t orderSeed = 1;  // the passes' orders (ExampleOrder)
   };
@@ -276,6 +287,11 @@ class Lesson {
     int perPass = 0;
   };
   std::optional<ExampleProgress> ExampleRunProgress() const;
+
+  // The examples course, from its sources to its figures: the only one
+  // that gives the lesson its examples.
+  ExampleCourse& Course() { return *course_; }
+  const ExampleCourse& Course() const { return *course_; }
 
   // Takes up a kept lesson: its network, names and seed. The runs then go on
   // from its weights; a tenth output's file is the one its name gives. A
@@ -360,6 +376,7 @@ class Lesson {
   ExampleSet trainingExamples_;
   ExampleSet testExamples_;
   Observer observer_;
+  std::unique_ptr<ExampleCourse> course_;
 };
 
 }  // namespace ocr

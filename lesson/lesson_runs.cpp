@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "lesson/example_course.h"
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
 
@@ -148,6 +149,8 @@ void Lesson::EndRun() {
   ActiveRun run = std::move(*run_);
   run_.reset();
   runs_.back().interrupted = false;
+  // The course counts its figures on the network the run left.
+  if (run.examples) course_->RunEnded();
   if (run.examples && !run.stepped) {
     // Shown as a template button's training shows its template: the last
     // example corrected.
@@ -185,8 +188,11 @@ void Lesson::DropRun() {
   // A pass made is recorded even when its check was under way: the network
   // is still the one the check began on.
   if (run_ && run_->check) CheckExamples(std::numeric_limits<int>::max());
-  if (run_) DropIfEmpty(run_->number);
+  if (!run_) return;
+  DropIfEmpty(run_->number);
+  const bool examples = run_->examples;
   run_.reset();
+  if (examples) course_->RunEnded();
 }
 
 void Lesson::RunToEnd() {

@@ -10,13 +10,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 #include "engine/float_text.h"
-#include "lesson/example_figures.h"
-#include "lesson/example_sources.h"
+#include "lesson/example_course.h"
 #include "lesson/lesson_texts.h"
 #include "templates/file_io.h"
 #include "templates/user_folder.h"
@@ -57,6 +58,12 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   BuildRun(layout);
   BuildResults(layout);
   turns_.setInterval(0);
+  const CourseSettings defaults;
+  Copies->setValue(defaults.copies);
+  Flipped->setValue(defaults.flippedPercent);
+  TestShare->setValue(static_cast<int>(std::lround(defaults.testShare * 100)));
+  Seed->setValue(static_cast<int>(defaults.seed));
+  Passes->setValue(defaults.passes);
   connect(&turns_, &QTimer::timeout, this, [this] { RunCommand(this, [this] { Advance(); }); });
   // Tall enough for the results below the settings, where the screen has
   // room for it.
@@ -184,18 +191,15 @@ void ExamplesWindow::BuildSources(QBoxLayout* layout) {
   form->addRow(folderRow);
   Copies = new QSpinBox(box);
   Copies->setRange(0, 1000);
-  Copies->setValue(20);
   form->addRow(QStringLiteral("Зашумлённых копий каждого эталона:"), Copies);
   Flipped = new QSpinBox(box);
   Flipped->setRange(0, 50);
   Flipped->setSingleStep(5);
-  Flipped->setValue(10);
   Flipped->setSuffix(QStringLiteral(" %"));
   form->addRow(QStringLiteral("Пикселей в копии заменено:"), Flipped);
   TestShare = new QSpinBox(box);
   TestShare->setRange(0, 90);
   TestShare->setSingleStep(5);
-  TestShare->setValue(25);
   TestShare->setSuffix(QStringLiteral(" %"));
   form->addRow(QStringLiteral("Отложить для проверки:"), TestShare);
   auto* testRow = new QHBoxLayout;
@@ -208,7 +212,6 @@ void ExamplesWindow::BuildSources(QBoxLayout* layout) {
   form->addRow(testRow);
   Seed = new QSpinBox(box);
   Seed->setRange(0, 999999);
-  Seed->setValue(1);
   form->addRow(QStringLiteral("Начальное значение:"), Seed);
   layout->addWidget(box);
   ConnectCommand(this, FolderButton, &QPushButton::clicked, [this] { ChooseFolder(); });
@@ -220,7 +223,6 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   auto* passesLabel = new QLabel(QStringLiteral("Проходов не больше:"), this);
   Passes = new QSpinBox(this);
   Passes->setRange(1, 1000);
-  Passes->setValue(30);
   passesLabel->setBuddy(Passes);
   Fresh = new QCheckBox(QStringLiteral("С новых случайных весов"), this);
   RateLabel = new QLabel(this);
@@ -278,8 +280,9 @@ void ExamplesWindow::BuildResults(QBoxLayout* layout) {
   WrongTests->setAccessibleName(QStringLiteral("Неверно распознанные примеры для проверки"));
   layout->addWidget(WrongTests, 1);
   connect(WrongTests, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const ExampleCourse& course = lesson_.Model().Course();
     const int i = item->data(Qt::UserRole).toInt();
-    if (i >= 0 && i < shownTest_.Size()) emit OpenInField(shownTest_.Picture(i));
+    if (i >= 0 && i < course.TestCount()) emit OpenInField(course.TestPicture(i));
   });
 }
 
@@ -294,8 +297,6 @@ void ExamplesWindow::Refresh() {
   if (!mineShown_) RunCommand(this, [this] { ShowMine(); });
   RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
                          .arg(Text(FloatText(lesson.Network().LearningRate))));
-  // Something else trained, or the run is over.
-  BeginCounting();
   ShowButtons();
 }
 
@@ -315,246 +316,176 @@ void ExamplesWindow::ChooseTestFolder() {
   TestShare->setEnabled(false);
 }
 
-// The drawings of the folders, and what they leave out, said.
-ExamplesFound ExamplesWindow::ReadFolders(const QStringList& folders, QStringList& problems) {
-  ExamplesFound all;
-  for (const QString& folder : folders) {
-    ExamplesFound found = ReadExampleFolder(
-        lesson_.Model(), PathOf(folder),
-        [](const std::string& path) { return ReadAnyPicture(QString::fromStdString(path)); });
-    for (const auto& problem : found.problems) {
-      problems << QStringLiteral("%1: %2").arg(Text(problem.path), Text(problem.reason));
-    }
-    for (const auto& path : found.scaled) {
-      problems << QStringLiteral("%1: %2").arg(Text(path), Text(kScaledExampleText));
-    }
-    for (int i = 0; i < found.examples.Size(); ++i) all.examples.AddFrom(found.examples, i);
-  }
-  return all;
+// The course as the window's controls give it.
+CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
+  CourseSettings settings;
+  if (UseMine->isChecked()) settings.userExamples = PathOf(MyExamplesFolder());
+  if (!folder_.isEmpty()) settings.folders.push_back(PathOf(folder_));
+  if (!testFolder_.isEmpty()) settings.testFolders.push_back(PathOf(testFolder_));
+  settings.copies = Copies->value();
+  settings.flippedPercent = Flipped->value();
+  settings.testShare = TestShare->value() / 100.0;
+  settings.seed = static_cast<std::uint64_t>(Seed->value());
+  settings.passes = Passes->value();
+  settings.fresh = Fresh->isChecked();
+  settings.stepped = stepped;
+  return settings;
 }
 
-// The examples are gathered afresh at every start: the folders may have
-// changed since. The folders are read here; the noisy copies are made by
-// MakeCopies. False when there would be no example at all.
-bool ExamplesWindow::BeginGathering() {
-  Lesson& lesson = lesson_.Model();
-  const auto seed = static_cast<std::uint64_t>(Seed->value());
-  QStringList problems;
-  QStringList folders;
-  if (UseMine->isChecked() && QDir(MyExamplesFolder()).exists()) folders << MyExamplesFolder();
-  if (!folder_.isEmpty()) folders << folder_;
-  ExampleSet read = ReadFolders(folders, problems).examples;
-  ExampleSet readTest;
-  if (!testFolder_.isEmpty()) readTest = ReadFolders({testFolder_}, problems).examples;
-  gathering_.emplace(Gathering{std::move(read), std::move(readTest), !testFolder_.isEmpty(),
-                               TestShare->value() / 100.0, seed,
-                               NoisyCopyMaker(lesson, Copies->value(), Flipped->value(), seed)});
-  settings_ = {.passes = Passes->value(), .fresh = Fresh->isChecked(), .orderSeed = seed};
-  Problems->setPlainText(problems.join(QChar('\n')));
-  if (gathering_->read.Empty() && gathering_->maker.Total() == 0) {
-    gathering_.reset();
-    Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
-                                         "задайте число зашумлённых копий."));
-    return false;
+// The course begins afresh at every start, the folders read again: they
+// may have changed since. False when there is no example at all.
+bool ExamplesWindow::BeginCourse(bool stepped) {
+  ExampleCourse& course = lesson_.Model().Course();
+  course.Begin(SettingsChosen(stepped), [](const std::string& path) {
+    return ReadAnyPicture(QString::fromStdString(path));
+  });
+  QStringList notes;
+  for (const CourseNote& note : course.Notes()) {
+    notes << QStringLiteral("%1: %2").arg(Text(note.path), Text(note.reason));
   }
-  return true;
+  Problems->setPlainText(notes.join(QChar('\n')));
+  return !SaidWhyNot();
 }
 
-// The copies made, the examples go to the lesson: the test folder's, or a
-// share kept apart.
-void ExamplesWindow::FinishGathering() {
-  Lesson& lesson = lesson_.Model();
-  Gathering gathering = std::move(*gathering_);
-  gathering_.reset();
-  ExampleSet all = gathering.maker.Take();
-  if (!gathering.read.Empty()) {
-    // The drawings first, as they were read, then the copies.
-    std::swap(all, gathering.read);
-    all.Reserve(all.Size() + gathering.read.Size());
-    for (int i = 0; i < gathering.read.Size(); ++i) all.AddFrom(gathering.read, i);
+// A course that could not train says why; true when it did.
+bool ExamplesWindow::SaidWhyNot() {
+  switch (lesson_.Model().Course().Result()) {
+    case ExampleCourse::Outcome::NoExample:
+      Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
+                                           "задайте число зашумлённых копий."));
+      return true;
+    case ExampleCourse::Outcome::NoTraining:
+      Boxes().Message(this, QStringLiteral("Все примеры отложены для проверки: учиться не на чем. "
+                                           "Отложите меньшую долю."));
+      return true;
+    case ExampleCourse::Outcome::NothingToCorrect:
+      Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
+                                           "пример для обучения."));
+      return true;
+    default:
+      return false;
   }
-  if (gathering.testFolder) {
-    lesson.SetExamples(std::move(all), std::move(gathering.readTest));
-    return;
-  }
-  auto [training, test] = KeepApart(all, gathering.testShare, gathering.seed);
-  lesson.SetExamples(std::move(training), std::move(test));
 }
 
-// From the click to the results, a few hundred examples at a turn of the
+// From the click to the results, a few hundred items at a turn of the
 // event loop: the copies made, the passes, the figures counted, the wrong
 // test examples' pictures.
 void ExamplesWindow::Train() {
-  if (!BeginGathering()) return;
+  if (!BeginCourse(false)) return;
   Summary->clear();
   Confusion->clear();
   WrongTests->clear();
-  phase_ = Phase::Making;
+  listed_ = -1;
+  turns_.start();
   ShowButtons();
   ShowProgress();
-  turns_.start();
 }
 
-// The same run, begun to be stepped through with «Шаг» and the finish
-// commands of the learning window, which opens on them.
+// The same course, its run begun to be stepped through with «Шаг» and the
+// finish commands of the learning window, which opens on them.
 void ExamplesWindow::BeginStepping() {
-  if (!BeginGathering()) return;
-  gathering_->maker.Make(gathering_->maker.Total());
-  FinishGathering();
-  lesson_.Model().BeginExampleRun(settings_, true);
-  if (lesson_.Model().NothingToCorrect()) {
-    Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
-                                         "пример для обучения."));
-    return;
+  if (!BeginCourse(true)) return;
+  ExampleCourse& course = lesson_.Model().Course();
+  while (course.Advance(std::numeric_limits<int>::max())) {
   }
-  emit StepThrough();
+  if (!SaidWhyNot()) emit StepThrough();
 }
 
 void ExamplesWindow::Stop() {
-  if (phase_ != Phase::Making && phase_ != Phase::Starting) {
-    lesson_.Model().StopExamplesAfterPass();
-    return;
-  }
+  ExampleCourse& course = lesson_.Model().Course();
+  const bool started = course.CurrentPhase() != ExampleCourse::Phase::Making &&
+                       course.CurrentPhase() != ExampleCourse::Phase::Starting;
+  course.Stop();
+  if (started) return;
   // Nothing is trained yet: nothing is.
-  gathering_.reset();
   EndTurns();
   Progress->setValue(0);
   Progress->setFormat(QStringLiteral("Остановлено до начала обучения"));
 }
 
 void ExamplesWindow::EndTurns() {
-  phase_ = Phase::Idle;
   turns_.stop();
   ShowButtons();
 }
 
 void ExamplesWindow::ShowButtons() {
-  const bool busy = phase_ != Phase::Idle;
+  const bool busy = turns_.isActive();
+  const auto phase = lesson_.Model().Course().CurrentPhase();
   TrainButton->setEnabled(!busy);
   StepButton->setEnabled(!busy);
-  StopButton->setEnabled(phase_ == Phase::Making || phase_ == Phase::Starting ||
-                         phase_ == Phase::Training);
+  StopButton->setEnabled(busy && (phase == ExampleCourse::Phase::Making ||
+                                  phase == ExampleCourse::Phase::Starting ||
+                                  phase == ExampleCourse::Phase::Training));
 }
 
 void ExamplesWindow::Advance() {
-  Lesson& lesson = lesson_.Model();
+  ExampleCourse& course = lesson_.Model().Course();
+  if (listed_ >= 0) {
+    ListSome();
+    return;
+  }
   try {
-    switch (phase_) {
-      case Phase::Idle:
-        turns_.stop();
-        return;
-      case Phase::Making:
-        // The last copies and the sets in turns of their own.
-        if (gathering_->maker.Made() < gathering_->maker.Total()) {
-          gathering_->maker.Make(kCopiesPerTurn);
-          break;
-        }
-        FinishGathering();
-        phase_ = Phase::Starting;
-        break;
-      case Phase::Starting:
-        phase_ = Phase::Training;
-        lesson.BeginExampleRun(settings_, false);
-        break;
-      case Phase::Training:
-        lesson.AdvanceExamples(kExamplesPerTurn);
-        break;
-      case Phase::Counting:
-        CountSome();
-        break;
-      case Phase::Listing:
-        ListSome();
-        break;
-    }
+    course.Advance(kItemsPerTurn);
   } catch (...) {
-    if (phase_ == Phase::Making) EndTurns();
-    BeginCounting();
+    ShowButtons();
     throw;
   }
-  BeginCounting();
+  if (course.CurrentPhase() == ExampleCourse::Phase::Idle) {
+    if (course.Result() == ExampleCourse::Outcome::Counted) {
+      ShowResults();
+      listed_ = 0;
+      ShowButtons();
+      return;
+    }
+    EndTurns();
+    SaidWhyNot();
+  }
+  ShowButtons();
   ShowProgress();
 }
 
-// The run is over, or something else ended it: its figures are counted on
-// the network and examples as it left them.
-void ExamplesWindow::BeginCounting() {
-  const Lesson& lesson = lesson_.Model();
-  if (phase_ != Phase::Training || lesson.IsLearningFromExamples()) return;
-  phase_ = Phase::Counting;
-  counted_ = 0;
-  listed_ = 0;
-  summed_ = lesson.Network();
-  // Only this window gives the lesson its examples, and not while it counts:
-  // the training ones are counted where they are; the test ones are kept,
-  // for their pictures to open, in a turn of their own.
-  shownTest_ = ExampleSet{};
-  trainingFigures_ = NoFigures(summed_.OutputCount);
-  testFigures_ = NoFigures(summed_.OutputCount);
-  ShowButtons();
-}
-
-void ExamplesWindow::CountSome() {
-  const ExampleSet& summedTraining = lesson_.Model().TrainingExamples();
-  if (counted_ == 0 && shownTest_.Empty() && !lesson_.Model().TestExamples().Empty()) {
-    shownTest_ = lesson_.Model().TestExamples();
-    return;
-  }
-  const int training = summedTraining.Size();
-  const int total = training + shownTest_.Size();
-  const int until = std::min(total, counted_ + kExamplesPerTurn);
-  if (counted_ < training) {
-    CountFigures(trainingFigures_, summed_, summedTraining, counted_, std::min(until, training));
-  }
-  if (until > training) {
-    CountFigures(testFigures_, summed_, shownTest_, std::max(counted_, training) - training,
-                 until - training);
-  }
-  counted_ = until;
-  if (counted_ < total) return;
-  ShowResults();
-  phase_ = Phase::Listing;
-}
-
-// The wrong test examples' pictures, a hundred a turn.
+// The wrong test examples' pictures, a few a turn.
 void ExamplesWindow::ListSome() {
-  const auto& wrong = testFigures_.wrong;
-  const int until = std::min(static_cast<int>(wrong.size()), listed_ + kPicturesPerTurn);
+  const ExampleCourse& course = lesson_.Model().Course();
+  const int until = std::min(course.WrongCount(), listed_ + kPicturesPerTurn);
   WrongTests->setUpdatesEnabled(false);
   const Lesson& lesson = lesson_.Model();
   for (; listed_ < until; ++listed_) {
-    const int i = wrong[static_cast<std::size_t>(listed_)];
-    const ExampleAnswer answer = AnswerExample(summed_, shownTest_, i);
-    const QString meant = Text(lesson.TemplateName(shownTest_.Character(i)));
+    const WrongExample wrong = course.Wrong(listed_);
+    const QString meant = Text(lesson.TemplateName(wrong.meant));
     const QString as =
-        answer.lastFiring ? Text(lesson.TemplateName(*answer.lastFiring)) : QStringLiteral("нет");
+        wrong.recognised ? Text(lesson.TemplateName(*wrong.recognised)) : QStringLiteral("нет");
     auto* item = new QListWidgetItem(
-        QIcon(QPixmap::fromImage(ImageOf(shownTest_.Picture(i)).scaled(60, 60))),
+        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
         QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
-    item->setData(Qt::UserRole, i);
+    item->setData(Qt::UserRole, wrong.index);
     item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
   }
   WrongTests->setUpdatesEnabled(true);
-  if (listed_ == static_cast<int>(wrong.size())) EndTurns();
+  if (listed_ < course.WrongCount()) return;
+  listed_ = -1;
+  EndTurns();
 }
 
 void ExamplesWindow::ShowProgress() {
-  if (phase_ == Phase::Starting) return;  // the copies made, as said
-  if (phase_ == Phase::Making) {
-    const NoisyCopyMaker& maker = gathering_->maker;
-    Progress->setValue(maker.Made() * 1000 / std::max(1, maker.Total()));
-    Progress->setFormat(
-        QStringLiteral("Подготовка примеров: %1 из %2").arg(maker.Made()).arg(maker.Total()));
-    return;
-  }
-  if (phase_ == Phase::Counting) {
-    const int total = lesson_.Model().TrainingExamples().Size() + shownTest_.Size();
-    Progress->setValue(counted_ * 1000 / std::max(1, total));
-    Progress->setFormat(
-        QStringLiteral("Подсчёт итогов: %1 %").arg(counted_ * 100 / std::max(1, total)));
-    return;
+  const ExampleCourse& course = lesson_.Model().Course();
+  switch (course.CurrentPhase()) {
+    case ExampleCourse::Phase::Making:
+      Progress->setValue(course.CopiesMade() * 1000 / std::max(1, course.CopiesToMake()));
+      Progress->setFormat(QStringLiteral("Подготовка примеров: %1 из %2")
+                              .arg(course.CopiesMade())
+                              .arg(course.CopiesToMake()));
+      return;
+    case ExampleCourse::Phase::Counting:
+      Progress->setValue(course.Counted() * 1000 / std::max(1, course.ToCount()));
+      Progress->setFormat(QStringLiteral("Подсчёт итогов: %1 %")
+                              .arg(course.Counted() * 100 / std::max(1, course.ToCount())));
+      return;
+    default:
+      break;
   }
   const auto progress = lesson_.Model().ExampleRunProgress();
-  if (!progress) return;
+  if (!progress) return;  // the copies made, as said
   const double share =
       (progress->pass - 1 + static_cast<double>(progress->done) / std::max(1, progress->perPass)) /
       std::max(1, progress->passes);
@@ -568,29 +499,25 @@ void ExamplesWindow::ShowProgress() {
 // The figures counted: the summary and the confusion table.
 void ExamplesWindow::ShowResults() {
   const Lesson& lesson = lesson_.Model();
-  const auto& runs = lesson.Runs();
-  const RunRecord* run = !runs.empty() && runs.back().examples ? &runs.back() : nullptr;
+  const ExampleCourse& course = lesson.Course();
   Progress->setValue(1000);
-  Progress->setFormat(
-      run == nullptr ? QStringLiteral("—")
-                     : QStringLiteral("Проходов сделано: %1%2")
-                           .arg(run->passes.size())
-                           .arg(run->interrupted ? QStringLiteral(", остановлено") : QString()));
-  const ExampleFigures& training = trainingFigures_;
+  Progress->setFormat(QStringLiteral("Проходов сделано: %1%2")
+                          .arg(course.Passes().size())
+                          .arg(course.Interrupted() ? QStringLiteral(", остановлено") : QString()));
+  const ExampleFigures& training = course.TrainingFigures();
   QStringList lines;
   lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
-               .arg(lesson.TrainingExamples().Size())
-               .arg(shownTest_.Size())
-               .arg(settings_.fresh ? QStringLiteral("с новых случайных весов")
-                                    : QStringLiteral("с весов, какие были"));
+               .arg(course.TrainingCount())
+               .arg(course.TestCount())
+               .arg(course.Settings().fresh ? QStringLiteral("с новых случайных весов")
+                                            : QStringLiteral("с весов, какие были"));
   lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
-  const bool tested = !shownTest_.Empty();
-  const ExampleFigures& test = testFigures_;
-  if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), test);
+  const bool tested = course.TestFigures().has_value();
+  if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), *course.TestFigures());
   Summary->setText(lines.join(QChar('\n')));
 
   // The confusion table of the examples the class cares about most.
-  const ExampleFigures& shown = tested ? test : training;
+  const ExampleFigures& shown = tested ? *course.TestFigures() : training;
   const int n = lesson.TemplateCount();
   Confusion->clear();
   Confusion->setRowCount(n);

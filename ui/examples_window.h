@@ -23,9 +23,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/examples.h"
-#include "lesson/example_figures.h"
-#include "lesson/example_sources.h"
+#include "lesson/example_course.h"
 #include "ui/lesson_window.h"
 #include "ui/shared_lesson.h"
 
@@ -69,9 +67,8 @@ class ExamplesWindow : public LessonWindow {
   QTableWidget* Confusion;  // of the test examples, or the training ones without
   QListWidget* WrongTests;  // the test examples still answered wrongly
 
-  // The examples run a few hundred at a turn of the event loop.
-  static constexpr int kExamplesPerTurn = 500;
-  static constexpr int kCopiesPerTurn = 200;   // noisy copies made
+  // The course goes a few hundred items at a turn of the event loop.
+  static constexpr int kItemsPerTurn = 500;
   static constexpr int kPicturesPerTurn = 25;  // wrong test examples shown
 
  signals:
@@ -92,17 +89,15 @@ class ExamplesWindow : public LessonWindow {
   void BuildResults(QBoxLayout* layout);
   void ChooseFolder();
   void ChooseTestFolder();
-  ExamplesFound ReadFolders(const QStringList& folders, QStringList& problems);
-  bool BeginGathering();
-  void FinishGathering();
+  CourseSettings SettingsChosen(bool stepped) const;
+  bool BeginCourse(bool stepped);
+  bool SaidWhyNot();
   void Train();
   void BeginStepping();
   void Stop();
   void EndTurns();
   void ShowButtons();
   void Advance();
-  void BeginCounting();
-  void CountSome();
   void ListSome();
   void ShowResults();
   void ShowProgress();
@@ -111,29 +106,9 @@ class ExamplesWindow : public LessonWindow {
   QString testFolder_;
   std::function<GlyphRaster()> fieldPicture_;
   bool mineShown_ = false;
-  // Where the run from the click to the results stands.
-  enum class Phase { Idle, Making, Starting, Training, Counting, Listing };
-  Phase phase_ = Phase::Idle;
+  // The lesson's course goes on at every turn while this runs.
   QTimer turns_;
-  // The examples being gathered, with the choices made at the click: what
-  // is changed in the window meanwhile counts from the next start on.
-  struct Gathering {
-    ExampleSet read;      // from the folders
-    ExampleSet readTest;  // from the test folder, when there is one
-    bool testFolder = false;
-    double testShare = 0;
-    std::uint64_t seed = 0;
-    NoisyCopyMaker maker;
-  };
-  std::optional<Gathering> gathering_;
-  Lesson::ExampleRunSettings settings_;
-  // The network and examples the results are for, as the run left them.
-  Perceptron summed_;
-  ExampleSet shownTest_;
-  ExampleFigures trainingFigures_;
-  ExampleFigures testFigures_;
-  int counted_ = 0;  // examples counted, training ones first
-  int listed_ = 0;   // wrong test examples shown
+  int listed_ = -1;  // wrong test examples shown; -1 while they are not being shown
 };
 
 }  // namespace ocr::ui

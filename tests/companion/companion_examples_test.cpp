@@ -125,7 +125,7 @@ TEST(CompanionExamples, TrainOnFoldersAndSayWhatIsLeftOut) {
   put("train/plus/odd.bmp", 8, 20);
   std::ofstream(dir.File("train/L/broken.bmp")) << "BM not a picture";
   const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("train"),
-                            "--test-on", dir.File("test"), "--passes", "5"});
+                            "--test-on", dir.File("test"), "--passes", "5", "--noisy-copies", "0"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find(dir.File("train/plus") + ": папка не названа по символу урока " +
                          "(регистр букв важен: «Plus»)"),
@@ -163,9 +163,9 @@ TEST(CompanionExamples, ATenDigitLessonLearnsFromFolders) {
       SavePictureFile(NoisyCopy(picture, 4, digit + 1, 5, sample), dir.File(name));
     }
   }
-  const auto run =
-      RunWith({"--load-state", dir.File("digits.json"), "--dir", dir.Path().string(), "--seed", "2",
-               "--train-on", dir.File("drawings"), "--passes", "5", "--json"});
+  const auto run = RunWith({"--load-state", dir.File("digits.json"), "--dir", dir.Path().string(),
+                            "--seed", "2", "--train-on", dir.File("drawings"), "--passes", "5",
+                            "--noisy-copies", "0", "--test-share", "0", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const json report = json::parse(run.out);
   EXPECT_EQ(report["names"].size(), 10u);
@@ -181,13 +181,13 @@ TEST(CompanionExamples, WithNoExampleNothingIsTrained) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("empty"));
   const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("empty"),
-                            "--dump-state", dir.File("s.json")});
+                            "--noisy-copies", "0", "--dump-state", dir.File("s.json")});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("нет ни одного примера для обучения"), std::string::npos) << run.err;
   EXPECT_TRUE(run.out.empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("s.json")));
-  const auto missing =
-      RunWith({"--seed", "2", "--dir", kTemplates, "--train-on", dir.File("nowhere"), "--json"});
+  const auto missing = RunWith({"--seed", "2", "--dir", kTemplates, "--train-on",
+                                dir.File("nowhere"), "--noisy-copies", "0", "--json"});
   EXPECT_EQ(missing.status, 3);
   EXPECT_NE(missing.err.find(dir.File("nowhere")), std::string::npos) << missing.err;
   EXPECT_FALSE(json::parse(missing.out)["trainingError"].is_null());
@@ -197,7 +197,7 @@ TEST(CompanionExamples, WithNoExampleNothingIsTrained) {
 // numbers, its rows the text's.
 TEST(CompanionExamples, StartFreshAndWriteCsv) {
   const auto run = RunWith({"--seed", "4", "--dir", kTemplates, "--noisy-copies", "2", "--passes",
-                            "3", "--fresh", "--csv"});
+                            "3", "--test-share", "0", "--fresh", "--csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::istringstream lines(run.out);
   std::string line;
@@ -210,6 +210,8 @@ TEST(CompanionExamples, StartFreshAndWriteCsv) {
             std::string::npos);
   const auto text = RunWith(
       {"--seed", "4", "--dir", kTemplates, "--noisy-copies", "2", "--passes", "3", "--fresh"});
+  EXPECT_NE(text.out.find("9 для обучения, 9 для проверки"), std::string::npos)
+      << "a quarter of each character kept apart: " << text.out;
   EXPECT_NE(text.out.find("от новых случайных весов"), std::string::npos) << text.out;
 }
 

@@ -44,7 +44,7 @@ validate "a loaded state" "$docs/companion-output.schema.json" "$work/loaded.jso
 validate "learning from examples" "$docs/companion-examples.schema.json" "$work/examples.json"
 mkdir -p "$work/drawings/X"
 cp "$bitmaps/O.bmp" "$work/drawings/X/"
-"$cli" --seed 4 --json --dir "$bitmaps" --train-on "$work/drawings" \
+"$cli" --seed 4 --json --dir "$bitmaps" --train-on "$work/drawings" --noisy-copies 0 \
   >"$work/no-examples.json" 2>/dev/null || [ $? -eq 3 ]
 validate "no example to learn from" "$docs/companion-examples.schema.json" "$work/no-examples.json"
 

@@ -6,12 +6,17 @@
 
 #include <QTest>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "../engine/reference_rule.h"
+#include "companion/companion.h"
+#include "lesson/example_course.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
+#include "lesson/state_file.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
 #include "ui/learning_window.h"
@@ -354,6 +359,48 @@ TEST_F(ExamplesView, TestOnAFolderOfTheirOwn) {
       << window->Summary->text().toStdString();
   EXPECT_TRUE(window->Summary->text().contains(QStringLiteral("По символам: L ")))
       << window->Summary->text().toStdString();
+}
+
+// A class's folder with the defaults of both front ends: the window and the
+// companion train the same network on the same examples and count the same
+// figures.
+TEST_F(ExamplesView, TheWindowAndTheCompanionAgreeOnAClassFolder) {
+  Start(1);
+  for (const auto& [k, folder] : {std::pair{4, "L"}, std::pair{8, "Plus"}, std::pair{1, "O"}}) {
+    for (int sample = 0; sample < 4; ++sample) {
+      const std::string name =
+          std::string("class/") + folder + "/" + std::to_string(sample) + ".bmp";
+      std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+      SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(k), 5, k, 15, sample), File(name));
+    }
+  }
+  Click(form1->Button11);  // «Обучение», as the companion trains before its examples
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  boxes.folderName = QString::fromStdString(File("class"));
+  Click(window->FolderButton);
+  TrainAndWait(window);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+
+  companion::Options options;
+  options.seed = 1;
+  options.directory = Dir().string();
+  options.trainOn = {File("class")};
+  options.dumpState = File("companion.json");
+  options.json = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(companion::Run(options, out, err), 0) << err.str();
+  const auto report = nlohmann::json::parse(out.str());
+  const ExampleCourse& course = lesson->Model().Course();
+  EXPECT_TRUE(
+      BitIdentical(ReadStateFile(File("companion.json")).afterTraining, lesson->Model().Network()));
+  EXPECT_EQ(report["examples"]["training"], course.TrainingCount());
+  EXPECT_EQ(report["examples"]["test"], course.TestCount());
+  EXPECT_EQ(course.TrainingCount() + course.TestCount(), 12 + 180) << "with 20 copies of each";
+  ASSERT_TRUE(course.TestFigures());
+  EXPECT_EQ(report["test"]["right"], course.TestFigures()->right);
+  EXPECT_TRUE(window->Summary->text().contains(
+      QString::fromStdString(ExampleFiguresText("Проверка", *course.TestFigures()))));
 }
 
 TEST_F(ExamplesView, WithNoExampleItSaysSo) {

@@ -1,0 +1,229 @@
+// The examples course from its sources to its figures: the same examples
+// and run as the sources and the lesson's run give by hand, the same in
+// pieces as at once, stopped before or in its run, ended by another
+// command, and the cases where there is nothing to train on.
+
+#include "lesson/example_course.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "../engine/reference_rule.h"
+#include "../support/scratch_files.h"
+#include "lesson/noise_test.h"
+#include "memory_store.h"
+#include "templates/bmp_file.h"
+#include "templates/file_io.h"
+
+namespace ocr {
+namespace {
+
+using reference::BitIdentical;
+using testing_support::MemoryStore;
+
+constexpr int kAll = std::numeric_limits<int>::max();
+
+GlyphRaster ReadBmp(const std::string& path) { return LoadPictureFile(path); }
+
+class CourseTest : public testing::Test {
+ protected:
+  CourseTest() : store(MemoryStore::Installed(GLYPH_TEMPLATE_DIR)), lesson(11, store) {}
+
+  // Three drawings of L and two of +, noisy copies of their templates.
+  std::string ClassFolder() {
+    const auto put = [&](const std::string& name, int k, int sample) {
+      std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+      SavePictureFile(NoisyCopy(lesson.TemplatePicture(k), 3, k, 8, sample), dir.File(name));
+    };
+    for (int sample = 0; sample < 3; ++sample)
+      put("class/L/" + std::to_string(sample) + ".bmp", 4, sample);
+    for (int sample = 0; sample < 2; ++sample)
+      put("class/Plus/" + std::to_string(sample) + ".bmp", 8, sample);
+    return dir.File("class");
+  }
+
+  static void RunThrough(ExampleCourse& course, int items) {
+    for (int calls = 0; course.Advance(items); ++calls) ASSERT_LT(calls, 1000000);
+  }
+
+  MemoryStore store;
+  Lesson lesson;
+  testing_support::TempDir dir;
+};
+
+// The course is the sources and the lesson's run put together: the drawings
+// first, then the copies, a share of each character kept apart, the run at
+// the course's seed, and the figures of the network it left.
+TEST_F(CourseTest, IsTheSourcesAndTheRunPutTogether) {
+  CourseSettings settings;
+  settings.folders = {ClassFolder()};
+  settings.copies = 4;
+  settings.passes = 5;
+  settings.seed = 9;
+  lesson.Course().Begin(settings, ReadBmp);
+  RunThrough(lesson.Course(), kAll);
+  const ExampleCourse& course = lesson.Course();
+  ASSERT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
+
+  MemoryStore twinStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  Lesson twin(11, twinStore);
+  ExampleSet all = ReadExampleFolder(twin, settings.folders[0], ReadBmp).examples;
+  const ExampleSet copies = NoisyTemplateCopies(twin, 4, 10, 9);
+  for (int i = 0; i < copies.Size(); ++i) all.AddFrom(copies, i);
+  auto [training, test] = KeepApart(all, 0.25, 9);
+  twin.SetExamples(std::move(training), std::move(test));
+  twin.ExampleRun({.passes = 5, .fresh = false, .orderSeed = 9});
+
+  EXPECT_TRUE(BitIdentical(lesson.Network(), twin.Network()));
+  EXPECT_EQ(course.TrainingCount(), twin.TrainingExamples().Size());
+  EXPECT_EQ(course.TestCount(), twin.TestExamples().Size());
+  EXPECT_EQ(course.TrainingCount() + course.TestCount(), 5 + 36);
+  const ExampleFigures expected = FiguresOf(twin.Network(), twin.TestExamples());
+  ASSERT_TRUE(course.TestFigures());
+  EXPECT_EQ(course.TestFigures()->right, expected.right);
+  EXPECT_EQ(course.TestFigures()->confusion, expected.confusion);
+  EXPECT_EQ(course.TrainingFigures().confusion,
+            FiguresOf(twin.Network(), twin.TrainingExamples()).confusion);
+  EXPECT_EQ(course.Passes().size(), twin.Runs().back().passes.size());
+  EXPECT_EQ(course.WrongCount(), static_cast<int>(expected.wrong.size()));
+  for (int n = 0; n < course.WrongCount(); ++n) {
+    const WrongExample wrong = course.Wrong(n);
+    EXPECT_EQ(wrong.index, expected.wrong[static_cast<std::size_t>(n)]);
+    EXPECT_EQ(wrong.meant, twin.TestExamples().Character(wrong.index));
+    EXPECT_NE(wrong.recognised, std::optional<int>(wrong.meant));
+  }
+}
+
+// One item a call gives what one call for everything gives, bit for bit.
+TEST_F(CourseTest, InPiecesIsAtOnce) {
+  CourseSettings settings;
+  settings.copies = 5;
+  settings.flippedPercent = 20;
+  settings.passes = 3;
+  lesson.Course().Begin(settings, ReadBmp);
+  RunThrough(lesson.Course(), 1);
+
+  MemoryStore twinStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  Lesson twin(11, twinStore);
+  twin.Course().Begin(settings, ReadBmp);
+  RunThrough(twin.Course(), kAll);
+  EXPECT_TRUE(BitIdentical(lesson.Network(), twin.Network()));
+  EXPECT_EQ(lesson.Course().TrainingFigures().confusion, twin.Course().TrainingFigures().confusion);
+  EXPECT_EQ(lesson.Course().TestFigures()->confusion, twin.Course().TestFigures()->confusion);
+  EXPECT_EQ(lesson.Runs().back().passes.size(), twin.Runs().back().passes.size());
+}
+
+// Stopped while the copies are made, nothing is trained; stopped in its
+// run, the run ends after the pass under way and the figures still come.
+TEST_F(CourseTest, StopsBeforeOrInItsRun) {
+  CourseSettings settings;
+  settings.copies = 30;
+  settings.flippedPercent = 30;
+  settings.passes = 1000;
+  const Perceptron before = lesson.Network();
+  ExampleCourse& course = lesson.Course();
+  course.Begin(settings, ReadBmp);
+  course.Advance(10);
+  ASSERT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Making);
+  EXPECT_EQ(course.CopiesMade(), 10);
+  EXPECT_EQ(course.CopiesToMake(), 270);
+  course.Stop();
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::StoppedEarly);
+  EXPECT_FALSE(course.Advance(kAll));
+  EXPECT_TRUE(BitIdentical(lesson.Network(), before));
+  EXPECT_TRUE(lesson.Runs().empty());
+
+  course.Begin(settings, ReadBmp);
+  while (course.CurrentPhase() != ExampleCourse::Phase::Training) course.Advance(kAll);
+  course.Advance(50);
+  const int pass = lesson.ExampleRunProgress()->pass;
+  course.Stop();
+  RunThrough(course, 50);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
+  EXPECT_EQ(static_cast<int>(course.Passes().size()), pass);
+  EXPECT_TRUE(course.Interrupted());
+}
+
+// Another command that ends the run leaves the figures of the network as
+// the run left it, not as the command changed it.
+TEST_F(CourseTest, AnEndedRunIsCountedAsItWasLeft) {
+  CourseSettings settings;
+  settings.copies = 20;
+  settings.flippedPercent = 30;
+  settings.passes = 1000;
+  ExampleCourse& course = lesson.Course();
+  course.Begin(settings, ReadBmp);
+  while (course.CurrentPhase() != ExampleCourse::Phase::Training) course.Advance(kAll);
+  course.Advance(30);
+  ASSERT_TRUE(lesson.IsLearningFromExamples());
+  const Perceptron left = lesson.Network();
+  lesson.SelectPreset(1);  // ends the run where it stands, then draws new weights
+  ASSERT_FALSE(lesson.IsLearningFromExamples());
+  EXPECT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Counting);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
+  EXPECT_EQ(course.TrainingFigures().confusion,
+            FiguresOf(left, lesson.TrainingExamples()).confusion);
+  EXPECT_NE(course.TrainingFigures().confusion,
+            FiguresOf(lesson.Network(), lesson.TrainingExamples()).confusion)
+      << "new random weights answer otherwise";
+}
+
+// What a course leaves out is noted with its path and reason, a folder that
+// cannot be listed among it, and the rest still counts; with nothing to
+// train on, it says which.
+TEST_F(CourseTest, NotesWhatItLeavesOutAndSaysWhenThereIsNothingToTrainOn) {
+  CourseSettings settings;
+  settings.folders = {dir.File("nowhere"), ClassFolder()};
+  settings.userExamples = dir.File("no-user-folder");
+  settings.copies = 0;
+  settings.testShare = 0;
+  settings.passes = 2;
+  ExampleCourse& course = lesson.Course();
+  course.Begin(settings, ReadBmp);
+  ASSERT_EQ(course.Notes().size(), 1u) << "a user folder that is not there is no problem";
+  EXPECT_EQ(course.Notes()[0].path, FullPathOf(dir.File("nowhere")));
+  EXPECT_TRUE(course.Notes()[0].leftOut);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.TrainingCount(), 5);
+  EXPECT_FALSE(course.TestFigures()) << "no test set, no test figures";
+
+  settings.folders = {dir.File("nowhere")};
+  course.Begin(settings, ReadBmp);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoExample);
+  EXPECT_FALSE(course.Advance(kAll));
+
+  settings.folders = {ClassFolder()};
+  settings.testShare = 1.0;
+  course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoTraining);
+}
+
+// Stepped, the course hands its run over and counts nothing; a run with
+// nothing to correct is said.
+TEST_F(CourseTest, SteppedItHandsTheRunOver) {
+  CourseSettings settings;
+  settings.copies = 3;
+  settings.stepped = true;
+  ExampleCourse& course = lesson.Course();
+  course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Stepping);
+  EXPECT_TRUE(lesson.IsStepping());
+  lesson.FinishRun();
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Stepping);
+
+  settings.copies = 1;
+  settings.flippedPercent = 0;
+  settings.testShare = 0;
+  lesson.TrainingRun();  // every template, and so every clean copy, answered
+  course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NothingToCorrect);
+}
+
+}  // namespace
+}  // namespace ocr
