@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "../tests/support/training_loop.h"
 #include "bench/example_data.h"
 #include "engine/active_inputs.h"
 #include "engine/examples.h"
@@ -143,7 +144,9 @@ void BM_DefaultTrainingRunRuleOnly(benchmark::State& state) {
     TimeOnFreshState(state, seed, [&](Perceptron& p) {
       for (int pass = 0; pass < p.PassCount; ++pass) {
         for (int index = 1; index <= 9; ++index) {
-          TrainOnVector(p, ActiveInputs::OfRaster(Template(index)), index);
+          const TrainingInput input(Template(index));
+          TrainingTurn turn;
+          for (int made = 0; TrainingStep(p, input, index, made, turn);) ++made;
         }
       }
     });
@@ -161,11 +164,9 @@ void BM_DefaultTrainingRunRecorded(benchmark::State& state) {
   for (auto _ : state) {
     TimeOnFreshState(state, seed, [&](Perceptron& p) {
       for (int pass = 0; pass < p.PassCount; ++pass) {
-        std::vector<InputVector> inputs;
+        std::vector<TrainingInput> inputs;
         for (int index = 1; index <= 9; ++index) {
-          InputVector x = SampleRaster(Template(index));
-          AlignVector(x);
-          inputs.push_back(x);
+          inputs.emplace_back(Template(index));
           Training(p, Template(index), index);
         }
         for (int index = 1; index <= 9; ++index) {

@@ -99,15 +99,8 @@ inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, co
 
 // The rule's steps on a vector given by its nonzero elements: the same
 // results as the public functions of perceptron.h, which call these.
-// TrainOnVector is the learning rule alone, on a vector already sampled and
-// aligned; it returns the number of correction steps and throws as Training
-// does.
 void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, OutputValues& netInput);
 void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
                     const OutputValues& output);
-std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex);
-// The first turn of TrainingStep on a vector given by its nonzero elements.
-bool TrainingTurnOn(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex,
-                    TrainingTurn& turn);
 
 }  // namespace ocr

@@ -102,11 +102,8 @@ std::vector<int> ExampleOrder(int count, std::uint64_t seed, int pass) {
   return order;
 }
 
-bool ExampleStep(Perceptron& perceptron, const ExampleSet& examples, int i, TrainingTurn& turn) {
-  // The template turn on the example's inputs: a first turn never meets the
-  // limit on one template's corrections.
-  return TrainingTurnOn(perceptron, InputsOf(examples, i), examples.Character(i), turn);
-}
+TrainingInput::TrainingInput(const ExampleSet& examples, int i)
+    : active_(std::make_shared<const ActiveInputs>(InputsOf(examples, i))) {}
 
 ExampleAnswer AnswerExample(const Perceptron& perceptron, const ExampleSet& examples, int i) {
   const int n = perceptron.OutputCount;

@@ -53,14 +53,6 @@ class ExampleSet {
 // random weights). The same seed gives the same orders everywhere.
 std::vector<int> ExampleOrder(int count, std::uint64_t seed, int pass);
 
-// One turn of the textbook rule on example i: the outputs it gives now and,
-// when any of them is not its target (1 for the example's character, 0 for
-// the others), one correction step of every output, counted in
-// IterationCount: the turn a template's training takes first. Throws
-// std::logic_error as training does, and TrainingStopped (CounterFull),
-// changing nothing, when the counter is at its largest value.
-bool ExampleStep(Perceptron& perceptron, const ExampleSet& examples, int i, TrainingTurn& turn);
-
 // How the network answers example i, changing nothing.
 struct ExampleAnswer {
   bool exact = false;             // every output gives its target

@@ -130,16 +130,6 @@ bool Answers(const Perceptron& perceptron, const ActiveInputs& x, int templateIn
 
 }  // namespace
 
-// The whole of training: the turn, until one corrects nothing.
-std::int32_t TrainOnVector(Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
-  CheckTrainable(perceptron);
-  TrainingTurn turn;
-  turn.target = Targets(templateIndex, perceptron.OutputCount);
-  std::int32_t steps = 0;
-  while (Turn(perceptron, x, templateIndex, steps, turn)) ++steps;
-  return steps;
-}
-
 TrainingStopped::TrainingStopped(Reason reason, int templateIndex)
     : std::runtime_error(reason == Reason::CorrectionLimit
                              ? "template " + std::to_string(templateIndex) +
@@ -156,17 +146,17 @@ TrainingViews TemplateViews(const GlyphRaster& raster) {
   return views;
 }
 
-TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex) {
-  TrainingViews views = TemplateViews(raster);
-  // The rule reads the aligned vector's ink straight from the raster.
-  views.correctionSteps = TrainOnVector(perceptron, ActiveInputs::OfRaster(raster), templateIndex);
-  return views;
-}
-
 TrainingInput::TrainingInput(const GlyphRaster& picture)
-    : vector_(SampleRaster(picture)),
-      active_(std::make_shared<const ActiveInputs>(ActiveInputs::OfRaster(picture))) {
-  AlignVector(vector_);
+    : active_(std::make_shared<const ActiveInputs>(ActiveInputs::OfRaster(picture))) {}
+
+InputVector TrainingInput::Vector() const {
+  InputVector x{};
+  for (int i = 0; i < active_->count; ++i) {
+    const auto m = static_cast<std::size_t>(active_->positions[static_cast<std::size_t>(i)]);
+    x.Storage()[m] =
+        active_->binary ? 1 : static_cast<int>(active_->values[static_cast<std::size_t>(i)]);
+  }
+  return x;
 }
 
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
@@ -174,17 +164,6 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
   CheckTrainable(perceptron);
   turn.target = Targets(templateIndex, perceptron.OutputCount);
   return Turn(perceptron, input.Active(), templateIndex, correctionsMade, turn);
-}
-
-bool TrainingTurnOn(Perceptron& perceptron, const ActiveInputs& aligned, int templateIndex,
-                    TrainingTurn& turn) {
-  CheckTrainable(perceptron);
-  turn.target = Targets(templateIndex, perceptron.OutputCount);
-  return Turn(perceptron, aligned, templateIndex, 0, turn);
-}
-
-bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex) {
-  return Answers(perceptron, ActiveInputs::Of(aligned), templateIndex);
 }
 
 bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex) {

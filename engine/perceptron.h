@@ -195,27 +195,22 @@ class TrainingStopped : public std::runtime_error {
   int templateIndex_;
 };
 
-// Applies the perceptron learning rule to one template until every active
-// output equals its target (1.0 for templateIndex, 0.0 for the others),
-// adding 1 to IterationCount per correction step: the turn below, repeated
-// until one corrects nothing. Throws std::logic_error when the learning rate
-// is not positive, since the loop would never end, and when OutputCount is
-// outside 0..10; throws TrainingStopped as TrainingStep does.
-TrainingViews Training(Perceptron& perceptron, const GlyphRaster& raster, int templateIndex);
-
 struct ActiveInputs;
+class ExampleSet;
 
-// An aligned vector made ready once for the many turns of the rule on it.
-// Copies share what was made.
+// An aligned vector made ready once for the many turns of the rule on it:
+// a template's picture, or an example of a set. Copies share what was made.
 class TrainingInput {
  public:
   // The ink of a template's picture, sampled and aligned.
   explicit TrainingInput(const GlyphRaster& picture);
-  const InputVector& Vector() const { return vector_; }
+  // Example i of a set, as it is kept there.
+  TrainingInput(const ExampleSet& examples, int i);
+  // The aligned vector the rule reads.
+  InputVector Vector() const;
   const ActiveInputs& Active() const { return *active_; }
 
  private:
-  InputVector vector_{};
   std::shared_ptr<const ActiveInputs> active_;
 };
 
@@ -229,17 +224,21 @@ struct TrainingTurn {
   double Error(int k) const { return target[k] - output[k]; }
 };
 
-// One whole turn of the loop that Training runs, after `correctionsMade`
-// corrections of the same template. Turns repeated until one corrects
-// nothing leave the perceptron bit for bit as Training does. A correction
-// that would pass kMaxCorrectionsPerTemplate or the counter's largest value
-// throws TrainingStopped instead, changing nothing.
+// One turn of the perceptron learning rule on an input meant as output
+// `templateIndex` (1.0 for it, 0.0 for the others), after `correctionsMade`
+// corrections of the same input: the outputs it gives now and, when any of
+// them is not its target, one correction step of every active output,
+// counted in IterationCount. Returns whether it corrected. Turns repeated
+// until one corrects nothing train a template until it is answered exactly.
+// Throws std::logic_error when the learning rate is not positive, since
+// those turns would never end, and when OutputCount is outside 0..10; a
+// correction that would pass kMaxCorrectionsPerTemplate or the counter's
+// largest value throws TrainingStopped instead, changing nothing.
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
                   std::int32_t correctionsMade, TrainingTurn& turn);
 
 // Whether every active output already gives its target for template
 // `templateIndex`: what training goes on until. Changes nothing.
-bool AnswersTemplate(const Perceptron& perceptron, const InputVector& aligned, int templateIndex);
 bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex);
 
 }  // namespace ocr

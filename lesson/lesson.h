@@ -84,16 +84,16 @@ struct RunRecord {
 
 // Where stepping through a run stands, and what the last step did.
 struct StepView {
-  bool example = false;  // a step over examples: templateIndex is the example's character
+  bool example = false;  // a step over examples, not the templates
   int run = 0;           // the run's number
   int pass = 1;          // 1..PassCount
   int passCount = 0;
-  int templateIndex = 0;   // the template corrected
-  int positionInPass = 0;  // 1.. among the pass's templates
+  int character = 0;       // the output the item corrected is meant as
+  int positionInPass = 0;  // 1.. among the pass's items
   int templatesInPass = 0;
-  std::int32_t stepOfTemplate = 0;  // 1.. for this template in this pass
+  std::int32_t stepOfTemplate = 0;  // 1.. for this item in this pass
   TrainingTurn turn;                // t, net input and y before, and the correction
-  InputVector input{};              // the template's aligned vector
+  InputVector input{};              // the item's aligned vector
   Perceptron before;
   Perceptron after;
 };
@@ -279,7 +279,7 @@ class Lesson {
   void BeginExampleRun(const ExampleRunSettings& settings, bool stepped);
   bool AdvanceExamples(int turns);
   void StopExamplesAfterPass();
-  bool IsLearningFromExamples() const { return run_.has_value() && run_->examples; }
+  bool IsLearningFromExamples() const;
   struct ExampleProgress {
     int pass = 0;  // 1..passes
     int passes = 0;
@@ -300,56 +300,65 @@ class Lesson {
   void Load(const LessonState& state);
 
  private:
-  // A pass over the examples made and being checked: its record so far,
-  // and how many examples (training ones, then test ones) are checked.
+  class RunItems;
+  class TemplateItems;
+  class ExampleItems;
+  // A pass made and being checked: its record so far, and how many of its
+  // items (for examples: training ones, then test ones) are checked.
   struct PassCheck {
     PassRecord pass;
     int done = 0;
+    int total = 0;
   };
   // The run under way: a training run or a template button's, for the
-  // length of the command, or one being stepped through, between commands.
+  // length of the command, or one paced or stepped through, between
+  // commands. Its items are templates or examples, behind one cursor.
   struct ActiveRun {
-    ActiveRun(RunCursor c, int n, bool isStepped, bool overExamples)
-        : cursor(std::move(c)), number(n), stepped(isStepped), examples(overExamples) {}
+    ActiveRun(RunCursor c, int n, bool isStepped, std::unique_ptr<RunItems> kind);
+    ~ActiveRun();
+    ActiveRun(ActiveRun&&) noexcept;
+    ActiveRun& operator=(ActiveRun&&) noexcept;
     RunCursor cursor;
     int number = 0;
     bool stepped = false;
-    GlyphRaster picture;  // of the template at the cursor
+    std::unique_ptr<RunItems> items;
+    // The item at the cursor: its input, and what training shows of it (its
+    // corrections in this visit among them).
+    int character = 0;
     std::optional<TrainingInput> input;
-    TrainingViews views;  // its steps so far in this pass among them
-    PassRecord pass;
-    std::vector<TrainingInput> passInputs;
-    bool examples = false;
+    GlyphRaster picture;
+    TrainingViews views;
+    PassRecord pass;                     // the pass under way
+    std::vector<TrainingInput> visited;  // its templates' inputs, to check
+    std::array<std::int32_t, kMaxOutputs> correctionsByCharacter{};
+    std::optional<int> lastCorrected;  // the item
+    std::optional<PassCheck> check;    // of the pass just made
     std::function<bool(const PassRecord&)> afterPass;
     bool stoppedAfterPass = false;
-    std::array<std::int32_t, kMaxOutputs> correctionsByCharacter{};
-    std::optional<int> lastCorrected;  // the example
-    std::optional<PassCheck> check;    // of the pass just made
   };
 
   static void CheckUserTemplateName(const std::string& name);
   void RestartIfTemplatesSaved();
   void BeginRun(std::optional<int> templateIndex, bool stepped);
-  void ArriveAtTemplate();
-  bool Turn();
-  void CompleteTemplate();
+  void Open(RunCursor cursor, bool stepped, std::unique_ptr<RunItems> items,
+            std::optional<int> templateIndex);
+  bool BeginSteppedRun();
+  void Arrive();
+  bool Turn(bool shown);
+  StepView StepBefore() const;
+  void CompleteVisit();
+  bool Advance(int turns);
+  int CheckSome(int most);
+  void EndPass();
   void EndRun();
   void DropRun();
-  void RunToEnd();
   bool BeginStepping();
-  void StepOnce();
   void SkipAnswered();
   template <typename Mark>
   bool StepWhile(Mark mark, bool once);
   RunRecord& NewRun(std::optional<int> templateIndex);
+  void ForgetRun(int number);
   void DropIfEmpty(int number);
-  void EndPass();
-  void ExampleTurn();
-  void NextExample();
-  void StepOnceOverExamples();
-  void BeginPassCheck();
-  int CheckExamples(int most);
-  void EndExamplePass();
   std::vector<GlyphRaster> TemplatePictures();
   void JoinUserTemplate(const std::string& name);
   void Restart();

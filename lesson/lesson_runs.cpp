@@ -1,6 +1,11 @@
-// The lesson's runs: a training run, a template button's training and a run
-// stepped through are one run, walked by one cursor, one turn of the rule at
-// a time. A run is a stepped run taken to its end without stopping.
+// The lesson's runs: a training run, a template button's training, a run
+// over examples, each paced to its end, a few turns a call or a step at a
+// time. A run is a sequence of items (templates, or examples in their
+// seeded order) behind one cursor, and one turn of the rule at a time: the
+// turn corrects the item at the cursor or moves on. What differs between
+// templates and examples (how an item is read, how long it is visited, how
+// a pass is checked, when the run ends and what it shows) is the item
+// kind's policy below.
 
 #include <algorithm>
 #include <limits>
@@ -22,13 +27,166 @@ namespace {
   }
 }
 
+constexpr int kAll = std::numeric_limits<int>::max();
+
 }  // namespace
+
+// ---- The kinds of item ----------------------------------------------------------
+
+// What a kind of item decides for the one turn and the one cursor.
+class Lesson::RunItems {
+ public:
+  virtual ~RunItems() = default;
+  virtual bool Examples() const = 0;
+  // Makes the item at the cursor ready: its character and input, and what
+  // training shows of it when it is to be shown.
+  virtual void Arrive(Lesson& lesson, ActiveRun& run) = 0;
+  // Whether a visit is one turn (an example), or lasts until the item is
+  // answered (a template).
+  virtual bool OneTurnAVisit() const = 0;
+  // The visit is over: its corrections join the pass.
+  virtual void Visited(Lesson& lesson, ActiveRun& run) = 0;
+  // The pass is made: its record so far, and how many items its check
+  // answers for.
+  virtual PassCheck CheckOf(const Lesson& lesson, ActiveRun& run) const = 0;
+  // Item n of the check: counted wrong in the pass's record if it is.
+  virtual void CheckItem(const Lesson& lesson, const ActiveRun& run, PassCheck& check,
+                         int n) const = 0;
+  // Whether the run ends after this pass, before its last.
+  virtual bool EndsAfter(const PassRecord& pass) const = 0;
+  // The run is over: what the main window shows of it.
+  virtual void Ended(Lesson& lesson, ActiveRun& run) = 0;
+  // The run was ended where it stood.
+  virtual void Dropped(Lesson&) {}
+};
+
+// Templates, read from their files: each visited until it is answered,
+// shown as its button shows it, the pass checked at once.
+class Lesson::TemplateItems : public RunItems {
+ public:
+  bool Examples() const override { return false; }
+  void Arrive(Lesson& lesson, ActiveRun& run) override {
+    run.character = run.cursor.Item();
+    run.picture = lesson.store_.Load(lesson.TemplateFile(run.character));
+    run.input.emplace(run.picture);
+    run.views = TemplateViews(run.picture);
+  }
+  bool OneTurnAVisit() const override { return false; }
+  void Visited(Lesson& lesson, ActiveRun& run) override {
+    run.pass.corrections.emplace_back(run.character, run.views.correctionSteps);
+    run.visited.push_back(*run.input);
+    if (run.stepped) return;
+    lesson.lastTraining_ = TrainedTemplate{run.character, run.picture, run.views};
+    lesson.hasTrained_ = true;
+    lesson.Tell(LessonChange::Trained);
+  }
+  PassCheck CheckOf(const Lesson&, ActiveRun& run) const override {
+    PassCheck check{std::move(run.pass), 0, static_cast<int>(run.visited.size())};
+    check.pass.checked = static_cast<int>(check.pass.corrections.size());
+    return check;
+  }
+  void CheckItem(const Lesson& lesson, const ActiveRun& run, PassCheck& check,
+                 int n) const override {
+    const auto i = static_cast<std::size_t>(n);
+    check.pass.stillWrong +=
+        !AnswersTemplate(lesson.network_, run.visited[i], check.pass.corrections[i].first);
+  }
+  bool EndsAfter(const PassRecord&) const override { return false; }
+  // One stepped through leaves the main window on the run's last template,
+  // as a training run does; one that corrected nothing is not shown.
+  void Ended(Lesson& lesson, ActiveRun& run) override {
+    if (!run.stepped) return;
+    if (lesson.lastStep_ && run.input) {
+      lesson.lastTraining_ =
+          TrainedTemplate{run.character, std::move(run.picture), std::move(run.views)};
+      lesson.hasTrained_ = true;
+      lesson.Tell(LessonChange::Trained);
+    }
+    lesson.Tell(LessonChange::Stepping);
+  }
+};
+
+// Examples of the lesson's sets: one turn each a pass, their corrections
+// counted by character; the pass checked on the training and test examples,
+// a few at a time; the run over once a pass leaves none wrong.
+class Lesson::ExampleItems : public RunItems {
+ public:
+  bool Examples() const override { return true; }
+  void Arrive(Lesson& lesson, ActiveRun& run) override {
+    const int i = run.cursor.Item();
+    run.character = lesson.trainingExamples_.Character(i);
+    run.input.emplace(lesson.trainingExamples_, i);
+    run.views = TrainingViews{};
+    // Pictures only where each step is seen: a paced run visits thousands.
+    if (!run.stepped) return;
+    run.picture = lesson.trainingExamples_.Picture(i);
+    run.views = TemplateViews(run.picture);
+  }
+  bool OneTurnAVisit() const override { return true; }
+  void Visited(Lesson&, ActiveRun& run) override {
+    run.correctionsByCharacter[static_cast<std::size_t>(run.character - 1)] +=
+        run.views.correctionSteps;
+  }
+  PassCheck CheckOf(const Lesson& lesson, ActiveRun& run) const override {
+    PassCheck check;
+    for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+      if (lesson.trainingExamples_.CountOf(k) == 0) continue;
+      check.pass.corrections.emplace_back(
+          k, run.correctionsByCharacter[static_cast<std::size_t>(k - 1)]);
+    }
+    run.correctionsByCharacter = {};
+    check.pass.checked = lesson.trainingExamples_.Size();
+    check.pass.testChecked = lesson.testExamples_.Size();
+    check.total = check.pass.checked + check.pass.testChecked;
+    return check;
+  }
+  void CheckItem(const Lesson& lesson, const ActiveRun&, PassCheck& check, int n) const override {
+    const int training = lesson.trainingExamples_.Size();
+    if (n < training) {
+      check.pass.stillWrong += !AnswerExample(lesson.network_, lesson.trainingExamples_, n).exact;
+    } else {
+      check.pass.testWrong +=
+          !AnswerExample(lesson.network_, lesson.testExamples_, n - training).exact;
+    }
+  }
+  bool EndsAfter(const PassRecord& pass) const override { return pass.stillWrong == 0; }
+  // The course counts its figures on the network the run left.
+  void Dropped(Lesson& lesson) override { lesson.course_->RunEnded(); }
+  // Shown as a template button's training shows its template: the last
+  // example corrected. Stepped, each step showed its example already.
+  void Ended(Lesson& lesson, ActiveRun& run) override {
+    lesson.course_->RunEnded();
+    if (run.stepped) {
+      if (lesson.lastStep_) lesson.Tell(LessonChange::Trained);
+      lesson.Tell(LessonChange::Stepping);
+      return;
+    }
+    if (!run.lastCorrected) {
+      lesson.Tell(LessonChange::Runs);
+      return;
+    }
+    GlyphRaster picture = lesson.trainingExamples_.Picture(*run.lastCorrected);
+    TrainingViews views = TemplateViews(picture);
+    lesson.lastTraining_ = TrainedTemplate{lesson.trainingExamples_.Character(*run.lastCorrected),
+                                           std::move(picture), std::move(views)};
+    lesson.hasTrained_ = true;
+    lesson.Tell(LessonChange::Trained);
+  }
+};
+
+Lesson::ActiveRun::ActiveRun(RunCursor c, int n, bool isStepped, std::unique_ptr<RunItems> kind)
+    : cursor(std::move(c)), number(n), stepped(isStepped), items(std::move(kind)) {}
+Lesson::ActiveRun::~ActiveRun() = default;
+Lesson::ActiveRun::ActiveRun(ActiveRun&&) noexcept = default;
+Lesson::ActiveRun& Lesson::ActiveRun::operator=(ActiveRun&&) noexcept = default;
 
 std::int32_t PassRecord::Corrections() const {
   std::int32_t sum = 0;
   for (const auto& [index, steps] : corrections) sum += steps;
   return sum;
 }
+
+// ---- The record of the runs -----------------------------------------------------
 
 RunRecord& Lesson::NewRun(std::optional<int> templateIndex) {
   RunRecord run;
@@ -38,14 +196,17 @@ RunRecord& Lesson::NewRun(std::optional<int> templateIndex) {
   return runs_.emplace_back(std::move(run));
 }
 
-// A run that ends before any pass is complete leaves no trace, not even its
-// number.
+// A run that never was leaves no trace, not even its number.
+void Lesson::ForgetRun(int number) {
+  if (!runs_.empty() && runs_.back().number == number) runs_.pop_back();
+  if (runsMade_ == number) --runsMade_;
+}
+
+// A run that ends before any pass is complete is forgotten.
 void Lesson::DropIfEmpty(int number) {
   if (runs_.empty() || runs_.back().number != number) return;
   runs_.back().interrupted = true;
-  if (!runs_.back().passes.empty()) return;
-  runs_.pop_back();
-  if (runsMade_ == number) --runsMade_;
+  if (runs_.back().passes.empty()) ForgetRun(number);
 }
 
 std::vector<int> Lesson::PassOrder() const {
@@ -61,161 +222,6 @@ void Lesson::RestartIfTemplatesSaved() {
   if (newTemplateSaved_ || changedTemplateSaved_) Restart();
 }
 
-// ---- The run and its cursor -----------------------------------------------------
-
-// A template button's run is one pass of its template; a training run
-// starts afresh when the dialogs saved a template, then makes PassCount
-// passes.
-void Lesson::BeginRun(std::optional<int> templateIndex, bool stepped) {
-  if (!templateIndex) RestartIfTemplatesSaved();
-  RunCursor cursor =
-      templateIndex ? RunCursor({*templateIndex}, 1) : RunCursor(PassOrder(), network_.PassCount);
-  run_.emplace(std::move(cursor), NewRun(templateIndex).number, stepped, false);
-  runs_.back().stepped = stepped;
-  if (run_->cursor.AtEnd()) {
-    EndRun();
-    return;
-  }
-  try {
-    ArriveAtTemplate();
-  } catch (...) {
-    DropRun();
-    throw;
-  }
-}
-
-// The template at the cursor, read as its button reads it.
-void Lesson::ArriveAtTemplate() {
-  ActiveRun& run = *run_;
-  run.picture = store_.Load(TemplateFile(run.cursor.Template()));
-  run.input.emplace(run.picture);
-  run.views = TemplateViews(run.picture);
-}
-
-// One turn of the rule at the cursor: a correction, or, when the template
-// is answered exactly, on to the next.
-bool Lesson::Turn() {
-  ActiveRun& run = *run_;
-  TrainingTurn turn;
-  if (TrainingStep(network_, *run.input, run.cursor.Template(), run.views.correctionSteps, turn)) {
-    ++run.views.correctionSteps;
-    return true;
-  }
-  CompleteTemplate();
-  return false;
-}
-
-// The template at the cursor needs no more correction: its steps join the
-// pass, a run (not one stepped through) shows it as its button does, and
-// the cursor moves on, closing the pass and the run where they end.
-void Lesson::CompleteTemplate() {
-  ActiveRun& run = *run_;
-  const int index = run.cursor.Template();
-  run.pass.corrections.emplace_back(index, run.views.correctionSteps);
-  run.passInputs.push_back(*run.input);
-  if (!run.stepped) {
-    lastTraining_ = TrainedTemplate{index, run.picture, run.views};
-    hasTrained_ = true;
-    Tell(LessonChange::Trained);
-  }
-  if (run.cursor.Next()) EndPass();
-  if (run.cursor.AtEnd()) {
-    EndRun();
-  } else {
-    ArriveAtTemplate();
-  }
-}
-
-// How many of the pass's templates the network answers wrongly now: forward
-// passes only.
-void Lesson::EndPass() {
-  ActiveRun& run = *run_;
-  PassRecord pass = std::move(run.pass);
-  pass.checked = static_cast<int>(pass.corrections.size());
-  pass.stillWrong = 0;
-  for (std::size_t i = 0; i < run.passInputs.size(); ++i) {
-    if (!AnswersTemplate(network_, run.passInputs[i], pass.corrections[i].first)) {
-      ++pass.stillWrong;
-    }
-  }
-  runs_.back().passes.push_back(std::move(pass));
-  run.pass = PassRecord{};
-  run.passInputs.clear();
-}
-
-// The run is over. One stepped through leaves the main window on the run's
-// last template, as a training run does.
-void Lesson::EndRun() {
-  ActiveRun run = std::move(*run_);
-  run_.reset();
-  runs_.back().interrupted = false;
-  // The course counts its figures on the network the run left.
-  if (run.examples) course_->RunEnded();
-  if (run.examples && !run.stepped) {
-    // Shown as a template button's training shows its template: the last
-    // example corrected.
-    if (run.lastCorrected) {
-      GlyphRaster picture = trainingExamples_.Picture(*run.lastCorrected);
-      TrainingViews views = TemplateViews(picture);
-      lastTraining_ = TrainedTemplate{trainingExamples_.Character(*run.lastCorrected),
-                                      std::move(picture), std::move(views)};
-      hasTrained_ = true;
-      Tell(LessonChange::Trained);
-    } else {
-      Tell(LessonChange::Runs);
-    }
-    return;
-  }
-  if (!run.stepped) return;
-  if (run.examples) {
-    // Each step showed its example already.
-    if (lastStep_) Tell(LessonChange::Trained);
-    Tell(LessonChange::Stepping);
-    return;
-  }
-  // A stepped run that corrected nothing is not shown (nor kept).
-  if (lastStep_ && run.input) {
-    lastTraining_ =
-        TrainedTemplate{run.cursor.Template(), std::move(run.picture), std::move(run.views)};
-    hasTrained_ = true;
-    Tell(LessonChange::Trained);
-  }
-  Tell(LessonChange::Stepping);
-}
-
-// Ended where it stands: the passes completed stay recorded.
-void Lesson::DropRun() {
-  // A pass made is recorded even when its check was under way: the network
-  // is still the one the check began on.
-  if (run_ && run_->check) CheckExamples(std::numeric_limits<int>::max());
-  if (!run_) return;
-  DropIfEmpty(run_->number);
-  const bool examples = run_->examples;
-  run_.reset();
-  if (examples) course_->RunEnded();
-}
-
-void Lesson::RunToEnd() {
-  try {
-    while (run_) Turn();
-  } catch (...) {
-    DropRun();
-    RethrowInLessonsWords(*this);
-  }
-}
-
-void Lesson::TrainTemplate(int index) {
-  EndStepping();
-  BeginRun(index, false);
-  RunToEnd();
-}
-
-void Lesson::TrainingRun() {
-  EndStepping();
-  BeginRun(std::nullopt, false);
-  RunToEnd();
-}
-
 void Lesson::ClearRuns() {
   // The run being stepped through goes on being recorded.
   if (run_ && !runs_.empty() && runs_.back().number == run_->number) {
@@ -224,6 +230,178 @@ void Lesson::ClearRuns() {
     runs_.clear();
   }
   Tell(LessonChange::Runs);
+}
+
+// ---- The run, its cursor and its turn ---------------------------------------------
+
+// The run begins at its first item; one with nothing to walk is over at once.
+void Lesson::Open(RunCursor cursor, bool stepped, std::unique_ptr<RunItems> items,
+                  std::optional<int> templateIndex) {
+  if (stepped) {
+    lastStep_.reset();
+    nothingToCorrect_ = false;
+  }
+  RunRecord& record = NewRun(templateIndex);
+  record.stepped = stepped;
+  record.examples = items->Examples();
+  run_.emplace(std::move(cursor), record.number, stepped, std::move(items));
+  if (run_->cursor.AtEnd()) {
+    EndRun();
+    return;
+  }
+  try {
+    Arrive();
+  } catch (...) {
+    DropRun();
+    throw;
+  }
+}
+
+// A template button's run is one pass of its template; a training run
+// starts afresh when the dialogs saved a template, then makes PassCount
+// passes.
+void Lesson::BeginRun(std::optional<int> templateIndex, bool stepped) {
+  if (!templateIndex) RestartIfTemplatesSaved();
+  RunCursor cursor =
+      templateIndex ? RunCursor({*templateIndex}, 1) : RunCursor(PassOrder(), network_.PassCount);
+  Open(std::move(cursor), stepped, std::make_unique<TemplateItems>(), templateIndex);
+}
+
+void Lesson::Arrive() { run_->items->Arrive(*this, *run_); }
+
+// What a step shows before its turn.
+StepView Lesson::StepBefore() const {
+  const ActiveRun& run = *run_;
+  StepView view;
+  view.example = run.items->Examples();
+  view.run = run.number;
+  view.pass = run.cursor.Pass();
+  view.passCount = run.cursor.Passes();
+  view.character = run.character;
+  view.positionInPass = run.cursor.PositionInPass();
+  view.templatesInPass = run.cursor.ItemsInPass();
+  view.input = run.input->Vector();
+  view.before = network_;
+  return view;
+}
+
+// One turn of the rule at the cursor: a correction, or the item answered.
+// A visit that is over moves the cursor on. `shown`: the turn is a step,
+// seen as the step view keeps it and shown as a template's training.
+bool Lesson::Turn(bool shown) {
+  ActiveRun& run = *run_;
+  std::optional<StepView> view;
+  if (shown) view = StepBefore();
+  TrainingTurn turn;
+  const bool corrected =
+      TrainingStep(network_, *run.input, run.character, run.views.correctionSteps, turn);
+  if (corrected) {
+    ++run.views.correctionSteps;
+    run.lastCorrected = run.cursor.Item();
+  }
+  if (view) {
+    view->turn = turn;
+    view->after = network_;
+    view->stepOfTemplate = run.views.correctionSteps;
+    lastStep_ = std::move(view);
+    lastTraining_ = TrainedTemplate{run.character, run.picture, run.views};
+    hasTrained_ = true;
+  }
+  if (!corrected || run.items->OneTurnAVisit()) CompleteVisit();
+  return corrected;
+}
+
+// The visit joins the pass; the cursor moves on, to the pass's check where
+// the pass ends.
+void Lesson::CompleteVisit() {
+  ActiveRun& run = *run_;
+  run.items->Visited(*this, run);
+  if (!run.cursor.Next()) {
+    Arrive();
+    return;
+  }
+  run.check = run.items->CheckOf(*this, run);
+  run.pass = PassRecord{};
+}
+
+// Checks up to `most` items of the pass just made (forward passes only,
+// which change nothing); the pass ends with the last. Returns how many.
+int Lesson::CheckSome(int most) {
+  ActiveRun& run = *run_;
+  PassCheck& check = *run.check;
+  const int from = check.done;
+  const int until = most >= check.total - from ? check.total : from + most;
+  for (; check.done < until; ++check.done) run.items->CheckItem(*this, run, check, check.done);
+  if (check.done == check.total) EndPass();
+  return until - from;
+}
+
+// The checked pass joins the record; the run ends after it when its kind
+// says so, when told to, or with its last pass.
+void Lesson::EndPass() {
+  ActiveRun& run = *run_;
+  const PassRecord pass = std::move(run.check->pass);
+  run.check.reset();
+  run.visited.clear();
+  runs_.back().passes.push_back(pass);
+  const bool goOn = !run.afterPass || run.afterPass(pass);
+  if (run.items->EndsAfter(pass) || !goOn) {
+    run.stoppedAfterPass = !goOn && pass.stillWrong != 0 && !run.cursor.AtEnd();
+    run.cursor.EndHere();
+  }
+  if (!run.cursor.AtEnd()) {
+    Arrive();
+    return;
+  }
+  const bool stopped = run.stoppedAfterPass;
+  EndRun();
+  if (stopped) runs_.back().interrupted = true;
+}
+
+// The run is over.
+void Lesson::EndRun() {
+  ActiveRun run = std::move(*run_);
+  run_.reset();
+  runs_.back().interrupted = false;
+  run.items->Ended(*this, run);
+}
+
+// Ended where it stands: the passes completed stay recorded, a pass made
+// among them even when its check was under way (the network is still the
+// one the check began on).
+void Lesson::DropRun() {
+  if (run_ && run_->check) CheckSome(kAll);
+  if (!run_) return;
+  DropIfEmpty(run_->number);
+  const std::unique_ptr<RunItems> items = std::move(run_->items);
+  run_.reset();
+  items->Dropped(*this);
+}
+
+// Up to `turns` turns, each a turn of the rule or an item of a pass's
+// check; false once the run is over.
+bool Lesson::Advance(int turns) {
+  try {
+    for (int budget = turns; budget > 0 && run_;) {
+      budget -= run_->check ? std::max(1, CheckSome(budget)) : (Turn(false), 1);
+    }
+  } catch (...) {
+    DropRun();
+    RethrowInLessonsWords(*this);
+  }
+  return run_.has_value();
+}
+
+void Lesson::TrainTemplate(int index) {
+  EndStepping();
+  BeginRun(index, false);
+  Advance(kAll);
+}
+
+void Lesson::TrainingRun() {
+  EndStepping();
+  BeginRun(std::nullopt, false);
+  Advance(kAll);
 }
 
 // ---- Learning from examples ------------------------------------------------------
@@ -248,191 +426,46 @@ void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
   const std::uint64_t seed = settings.orderSeed;
   RunCursor cursor([count, seed](int pass) { return ExampleOrder(count, seed, pass); },
                    count == 0 ? 0 : settings.passes);
-  run_.emplace(std::move(cursor), NewRun(std::nullopt).number, stepped, true);
-  runs_.back().examples = true;
-  runs_.back().stepped = stepped;
-  if (stepped) {
-    lastStep_.reset();
-    nothingToCorrect_ = false;
-    Tell(LessonChange::Stepping);
-  }
-  if (run_->cursor.AtEnd()) {
-    EndRun();
-    return;
-  }
-  if (!stepped) return;
-  const int number = run_->number;
-  SkipAnswered();
-  if (run_) return;
-  // Nothing to correct: no run, number and all, as a template run stepped
-  // through.
-  if (!runs_.empty() && runs_.back().number == number) runs_.pop_back();
-  if (runsMade_ == number) --runsMade_;
-  nothingToCorrect_ = true;
-  Tell(LessonChange::Stepping);
+  Open(std::move(cursor), stepped, std::make_unique<ExampleItems>(), std::nullopt);
+  if (stepped) BeginSteppedRun();
 }
 
+bool Lesson::IsLearningFromExamples() const { return run_ && run_->items->Examples(); }
+
 bool Lesson::AdvanceExamples(int turns) {
-  try {
-    for (int budget = turns; budget > 0 && run_ && run_->examples;) {
-      if (run_->check) {
-        budget -= std::max(1, CheckExamples(budget));
-      } else {
-        ExampleTurn();
-        --budget;
-      }
-    }
-  } catch (...) {
-    DropRun();
-    RethrowInLessonsWords(*this);
-  }
-  return run_ && run_->examples;
+  if (!IsLearningFromExamples()) return false;
+  return Advance(turns);
 }
 
 void Lesson::StopExamplesAfterPass() {
-  if (run_ && run_->examples) run_->afterPass = [](const PassRecord&) { return false; };
+  if (IsLearningFromExamples()) run_->afterPass = [](const PassRecord&) { return false; };
 }
 
 std::optional<Lesson::ExampleProgress> Lesson::ExampleRunProgress() const {
-  if (!run_ || !run_->examples) return std::nullopt;
+  if (!IsLearningFromExamples()) return std::nullopt;
   if (run_->check) {
     // The pass is made; its examples are being checked.
-    const int perPass = run_->cursor.TemplatesInPass();
+    const int perPass = run_->cursor.ItemsInPass();
     return ExampleProgress{run_->cursor.Pass() - 1, run_->cursor.Passes(), perPass, perPass};
   }
   return ExampleProgress{run_->cursor.Pass(), run_->cursor.Passes(),
-                         run_->cursor.PositionInPass() - 1, run_->cursor.TemplatesInPass()};
+                         run_->cursor.PositionInPass() - 1, run_->cursor.ItemsInPass()};
 }
 
 void Lesson::ExampleRun(const ExampleRunSettings& settings,
                         const std::function<bool(const PassRecord&)>& afterPass) {
   BeginExampleRun(settings, false);
   if (run_) run_->afterPass = afterPass;
-  while (AdvanceExamples(std::numeric_limits<int>::max())) {
-  }
-}
-
-// One turn of the textbook rule at the cursor's example, then on to the
-// next: an example is corrected at most once a pass.
-void Lesson::ExampleTurn() {
-  ActiveRun& run = *run_;
-  const int i = run.cursor.Template();
-  TrainingTurn turn;
-  if (ExampleStep(network_, trainingExamples_, i, turn)) {
-    ++run.correctionsByCharacter[static_cast<std::size_t>(trainingExamples_.Character(i) - 1)];
-    run.lastCorrected = i;
-  }
-  // The pass's examples are checked in the turns that follow, a few at a
-  // time as they were trained.
-  if (run.cursor.Next()) BeginPassCheck();
-}
-
-// On to the next example, closing the pass, and the run where it ends, at
-// once.
-void Lesson::NextExample() {
-  if (!run_->cursor.Next()) return;
-  BeginPassCheck();
-  CheckExamples(std::numeric_limits<int>::max());
-}
-
-// One correction of the example at the cursor, seen as the step view keeps
-// it; the cursor stands at an example that needs one.
-void Lesson::StepOnceOverExamples() {
-  ActiveRun& run = *run_;
-  const int i = run.cursor.Template();
-  StepView view;
-  view.example = true;
-  view.run = run.number;
-  view.pass = run.cursor.Pass();
-  view.passCount = run.cursor.Passes();
-  view.templateIndex = trainingExamples_.Character(i);
-  view.positionInPass = run.cursor.PositionInPass();
-  view.templatesInPass = run.cursor.TemplatesInPass();
-  view.input = InputVector{};
-  for (const std::uint16_t m : trainingExamples_.Active(i)) view.input[m + 1] = 1;
-  view.before = network_;
-  ExampleStep(network_, trainingExamples_, i, view.turn);
-  view.after = network_;
-  view.stepOfTemplate = 1;
-  ++run.correctionsByCharacter[static_cast<std::size_t>(view.templateIndex - 1)];
-  run.lastCorrected = i;
-  GlyphRaster picture = trainingExamples_.Picture(i);
-  TrainingViews views = TemplateViews(picture);
-  views.correctionSteps = 1;
-  lastTraining_ = TrainedTemplate{view.templateIndex, std::move(picture), std::move(views)};
-  hasTrained_ = true;
-  lastStep_ = std::move(view);
-  NextExample();
-  SkipAnswered();
-}
-
-// The pass is made: its corrections by character are counted, and how many
-// training and test examples the network answers wrongly now is to be
-// checked (forward passes only, which change nothing).
-void Lesson::BeginPassCheck() {
-  ActiveRun& run = *run_;
-  PassCheck check;
-  for (int k = 1; k <= TemplateCount(); ++k) {
-    if (trainingExamples_.CountOf(k) > 0) {
-      check.pass.corrections.emplace_back(
-          k, run.correctionsByCharacter[static_cast<std::size_t>(k - 1)]);
-    }
-  }
-  run.correctionsByCharacter = {};
-  check.pass.checked = trainingExamples_.Size();
-  check.pass.testChecked = testExamples_.Size();
-  run.check = std::move(check);
-}
-
-// Checks up to `most` examples of the pass, training ones first; the pass
-// ends with the last. Returns how many it checked.
-int Lesson::CheckExamples(int most) {
-  PassCheck& check = *run_->check;
-  const int training = trainingExamples_.Size();
-  const int total = training + testExamples_.Size();
-  const int from = check.done;
-  const int until = most >= total - from ? total : from + most;
-  for (; check.done < until; ++check.done) {
-    if (check.done < training) {
-      check.pass.stillWrong += !AnswerExample(network_, trainingExamples_, check.done).exact;
-    } else {
-      check.pass.testWrong += !AnswerExample(network_, testExamples_, check.done - training).exact;
-    }
-  }
-  if (check.done == total) EndExamplePass();
-  return until - from;
-}
-
-// The checked pass joins the record; the run ends after it when it left no
-// training example wrong, when told to, or with its last pass.
-void Lesson::EndExamplePass() {
-  ActiveRun& run = *run_;
-  const PassRecord pass = std::move(run.check->pass);
-  run.check.reset();
-  runs_.back().passes.push_back(pass);
-  const bool goOn = !run.afterPass || run.afterPass(pass);
-  if (pass.stillWrong == 0 || !goOn) {
-    run.stoppedAfterPass = !goOn && pass.stillWrong != 0 && !run.cursor.AtEnd();
-    run.cursor.EndHere();
-  }
-  if (run.cursor.AtEnd()) {
-    const bool stopped = run.stoppedAfterPass;
-    EndRun();
-    if (stopped) runs_.back().interrupted = true;
-  }
+  Advance(kAll);
 }
 
 // ---- Stepping through a run -------------------------------------------------------
 
 // A stepped run that would correct nothing is not begun: it is forgotten,
 // number and all, and the lesson says there is nothing to correct.
-bool Lesson::BeginStepping() {
-  if (run_) return true;
-  lastStep_.reset();
-  nothingToCorrect_ = false;
-  BeginRun(std::nullopt, true);
+bool Lesson::BeginSteppedRun() {
+  const int number = runsMade_;
   Tell(LessonChange::Stepping);
-  const int number = runs_.back().number;
   try {
     SkipAnswered();
   } catch (...) {
@@ -440,51 +473,31 @@ bool Lesson::BeginStepping() {
     throw;
   }
   if (run_) return true;
-  runs_.pop_back();
-  if (runsMade_ == number) --runsMade_;
+  ForgetRun(number);
   nothingToCorrect_ = true;
   Tell(LessonChange::Stepping);
   return false;
 }
 
-// The templates the network already answers, from the cursor on, are done:
-// the run ends by itself after its last correction.
-void Lesson::SkipAnswered() {
-  if (run_ && run_->examples) {
-    while (run_ && AnswerExample(network_, trainingExamples_, run_->cursor.Template()).exact) {
-      NextExample();
-    }
-    return;
-  }
-  while (run_ && AnswersTemplate(network_, *run_->input, run_->cursor.Template())) {
-    CompleteTemplate();
-  }
+bool Lesson::BeginStepping() {
+  if (run_) return true;
+  BeginRun(std::nullopt, true);
+  return BeginSteppedRun();
 }
 
-// One correction at the cursor, seen as the step view keeps it. The cursor
-// stands at a template that needs one.
-void Lesson::StepOnce() {
-  if (run_->examples) {
-    StepOnceOverExamples();
-    return;
+// The items the network already answers, from the cursor on, are done (a
+// pass ended meanwhile is checked at once): the run ends by itself after
+// its last correction.
+void Lesson::SkipAnswered() {
+  while (run_) {
+    if (run_->check) {
+      CheckSome(kAll);
+    } else if (AnswersTemplate(network_, *run_->input, run_->character)) {
+      Turn(false);
+    } else {
+      return;
+    }
   }
-  ActiveRun& run = *run_;
-  StepView view;
-  view.run = run.number;
-  view.pass = run.cursor.Pass();
-  view.passCount = run.cursor.Passes();
-  view.templateIndex = run.cursor.Template();
-  view.positionInPass = run.cursor.PositionInPass();
-  view.templatesInPass = run.cursor.TemplatesInPass();
-  view.input = run.input->Vector();
-  view.before = network_;
-  TrainingStep(network_, *run.input, view.templateIndex, run.views.correctionSteps, view.turn);
-  view.after = network_;
-  view.stepOfTemplate = ++run.views.correctionSteps;
-  lastStep_ = std::move(view);
-  lastTraining_ = TrainedTemplate{lastStep_->templateIndex, run.picture, run.views};
-  hasTrained_ = true;
-  SkipAnswered();
 }
 
 // Steps (once, or while the mark of where the cursor stands is the mark it
@@ -496,7 +509,8 @@ bool Lesson::StepWhile(Mark mark, bool once) {
   const auto start = mark(run_->cursor);
   try {
     do {
-      StepOnce();
+      Turn(true);
+      SkipAnswered();
     } while (!once && run_ && mark(run_->cursor) == start);
   } catch (...) {
     EndStepping();

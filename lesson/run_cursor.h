@@ -13,7 +13,7 @@ namespace ocr {
 
 class RunCursor {
  public:
-  // `passOrder`: the templates of one pass, in order; `passes` of them.
+  // `passOrder`: the items of one pass, in order; `passes` of them.
   RunCursor(std::vector<int> passOrder, int passes)
       : passOrder_(std::move(passOrder)), passes_(passes < 0 ? 0 : passes) {}
   // `orderOf(pass)`: the items of pass 1.. in its order, as many in each.
@@ -21,15 +21,15 @@ class RunCursor {
       : passOrder_(orderOf(1)), passes_(passes < 0 ? 0 : passes), orderOf_(std::move(orderOf)) {}
 
   bool AtEnd() const { return position_ >= Length(); }
-  // The template at the cursor; the run's last one once at the end.
-  int Template() const { return passOrder_[AtEnd() ? passOrder_.size() - 1 : InPass()]; }
-  // 1..Passes(), and the place 1..TemplatesInPass() within the pass.
+  // The item at the cursor; the run's last one once at the end.
+  int Item() const { return passOrder_[AtEnd() ? passOrder_.size() - 1 : InPass()]; }
+  // 1..Passes(), and the place 1..ItemsInPass() within the pass.
   int Pass() const { return static_cast<int>(position_ / PerPass()) + 1; }
   int Passes() const { return passes_; }
   int PositionInPass() const { return static_cast<int>(InPass()) + 1; }
-  int TemplatesInPass() const { return static_cast<int>(passOrder_.size()); }
+  int ItemsInPass() const { return static_cast<int>(passOrder_.size()); }
   std::size_t Position() const { return position_; }
-  // Moves on to the next template; true when that ended a pass.
+  // Moves on to the next item; true when that ended a pass.
   bool Next() {
     ++position_;
     if (position_ % PerPass() != 0) return false;

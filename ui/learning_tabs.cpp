@@ -147,7 +147,7 @@ void StepTab::Refresh() {
                              .arg(step->run)
                              .arg(step->pass)
                              .arg(step->passCount)
-                             .arg(NameOf(lesson, step->templateIndex))
+                             .arg(NameOf(lesson, step->character))
                              .arg(step->positionInPass)
                              .arg(step->templatesInPass)
                              .arg(Number(step->before.LearningRate))
@@ -157,7 +157,7 @@ void StepTab::Refresh() {
                              .arg(step->run)
                              .arg(step->pass)
                              .arg(step->passCount)
-                             .arg(NameOf(lesson, step->templateIndex))
+                             .arg(NameOf(lesson, step->character))
                              .arg(step->positionInPass)
                              .arg(step->templatesInPass)
                              .arg(step->stepOfTemplate)
@@ -205,7 +205,7 @@ void StepTab::ShowOutputs(const StepView& step) {
     }
   }
   StepOutputs->resizeColumnsToContents();
-  if (output_ < 1 || output_ > n) output_ = step.templateIndex;
+  if (output_ < 1 || output_ > n) output_ = step.character;
   const QSignalBlocker quiet(StepOutputs);
   StepOutputs->setCurrentCell(output_ - 1, 0);
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "../support/scratch_files.h"
+#include "../support/training_loop.h"
 #include "companion/grading.h"
 #include "engine/float_text.h"
 #include "engine/perceptron.h"

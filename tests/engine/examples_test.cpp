@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "../support/training_loop.h"
 #include "engine/active_inputs.h"
 #include "engine/recognition.h"
 #include "reference_rule.h"

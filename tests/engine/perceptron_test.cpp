@@ -9,7 +9,9 @@
 #include <limits>
 #include <set>
 
+#include "../support/training_loop.h"
 #include "engine/active_inputs.h"
+#include "engine/examples.h"
 #include "reference_rule.h"
 
 namespace ocr {
@@ -442,7 +444,18 @@ TEST(PublicRule, ForwardPassAndTrainingAreTheFastForms) {
   ForwardPass(a, x, viaVector);
   ForwardPass(b, ActiveInputs::Of(x), viaActive);
   EXPECT_EQ(viaVector, viaActive);
-  EXPECT_EQ(Training(a, Diagonal(12), 3).correctionSteps, TrainOnVector(b, ActiveInputs::Of(x), 3));
+  // A template's input and the same drawing kept as an example are one
+  // input, trained alike.
+  ExampleSet kept;
+  kept.Add(Diagonal(12), 3);
+  EXPECT_EQ(TrainingInput(Diagonal(12)).Vector(), x);
+  EXPECT_EQ(TrainingInput(kept, 0).Vector(), x);
+  const int steps = Training(a, Diagonal(12), 3).correctionSteps;
+  TrainingTurn turn;
+  int exampleSteps = 0;
+  while (TrainingStep(b, TrainingInput(kept, 0), 3, exampleSteps, turn)) ++exampleSteps;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(steps, exampleSteps);
   EXPECT_TRUE(BitIdentical(a, b));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/training_loop.h"
+
 namespace ocr {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../support/training_loop.h"
 #include "engine/recognition.h"
 #include "lesson/state_file.h"
 

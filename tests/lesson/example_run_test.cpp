@@ -332,7 +332,7 @@ TEST_F(ExampleRuns, SteppedThroughAreTheRunItself) {
     EXPECT_TRUE(BitIdentical(step.before, before));
     EXPECT_TRUE(BitIdentical(step.after, lesson.Network()));
     EXPECT_TRUE(step.turn.corrected);
-    EXPECT_EQ(lesson.LastTraining()->index, step.templateIndex);
+    EXPECT_EQ(lesson.LastTraining()->index, step.character);
     InputVector x = SampleRaster(lesson.LastTraining()->picture);
     AlignVector(x);
     EXPECT_EQ(step.input, x) << "the step's input is its example's aligned vector";

@@ -143,7 +143,7 @@ TEST_P(SteppingToTheEnd, GivesTheRunBitForBit) {
     // The main window is told as after a template button.
     EXPECT_EQ(changes.back(), lesson.IsStepping() ? LessonChange::Trained : LessonChange::Stepping);
     if (!lesson.IsStepping()) break;
-    EXPECT_EQ(lesson.LastTraining()->index, lesson.LastStep()->templateIndex);
+    EXPECT_EQ(lesson.LastTraining()->index, lesson.LastStep()->character);
     EXPECT_EQ(lesson.LastTraining()->views.correctionSteps, lesson.LastStep()->stepOfTemplate);
   }
   EXPECT_FALSE(lesson.IsStepping());
@@ -178,12 +178,12 @@ TEST_F(Learning, FinishingATemplateOrAPassStopsAtItsEnd) {
 
   lesson.FinishTemplate();
   ASSERT_TRUE(lesson.IsStepping());
-  const int first = lesson.LastStep()->templateIndex;
+  const int first = lesson.LastStep()->character;
   EXPECT_EQ(lesson.LastStep()->stepOfTemplate,
             run.Runs()[0].passes[0].corrections[first - 1].second)
       << "every step of the template and no more";
   ASSERT_TRUE(lesson.Step());
-  EXPECT_NE(lesson.LastStep()->templateIndex, first);
+  EXPECT_NE(lesson.LastStep()->character, first);
 
   lesson.FinishPass();
   ASSERT_EQ(lesson.Runs().back().passes.size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCorrectionItMade) {
 
   // Against the rule written out: the outputs from the weights before, and
   // the weights after one correction from them.
-  InputVector x = SampleRaster(store.files.at(TemplateFileName(step.templateIndex, "")));
+  InputVector x = SampleRaster(store.files.at(TemplateFileName(step.character, "")));
   AlignVector(x);
   EXPECT_EQ(step.input, x);
   OutputValues net;
@@ -216,7 +216,7 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCorrectionItMade) {
   Perceptron corrected = step.before;
   int wrong = 0;
   for (int k = 1; k <= 9; ++k) {
-    const double t = k == step.templateIndex ? 1.0 : 0.0;
+    const double t = k == step.character ? 1.0 : 0.0;
     const double y = net[k] >= 0.0 ? 1.0 : 0.0;
     EXPECT_EQ(step.turn.target[k], t) << k;
     EXPECT_EQ(step.turn.output[k], y) << k;
@@ -233,9 +233,8 @@ TEST_F(Learning, AStepShowsTargetsOutputsAndTheCorrectionItMade) {
   EXPECT_TRUE(BitIdentical(step.after, corrected));
   EXPECT_TRUE(BitIdentical(step.after, lesson.Network()));
   // Every template before it in the pass needed no correction.
-  for (int index = 1; index < step.templateIndex; ++index) {
-    InputVector earlier = SampleRaster(store.files.at(TemplateFileName(index, "")));
-    AlignVector(earlier);
+  for (int index = 1; index < step.character; ++index) {
+    const TrainingInput earlier(store.files.at(TemplateFileName(index, "")));
     EXPECT_TRUE(AnswersTemplate(step.before, earlier, index)) << index;
   }
 }

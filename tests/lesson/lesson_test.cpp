@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "../engine/reference_rule.h"
+#include "../support/training_loop.h"
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "memory_store.h"

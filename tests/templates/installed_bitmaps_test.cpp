@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/training_loop.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
 #include "templates/bmp_file.h"

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/training_loop.h"
 #include "engine/recognition.h"
 #include "templates/template_files.h"
 #include "ui/message_boxes.h"

@@ -209,7 +209,7 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   ASSERT_EQ(window->Stepping->StepOutputs->rowCount(), 9);
   int corrected = 0;
   for (int k = 1; k <= 9; ++k) {
-    const double t = k == step.templateIndex ? 1.0 : 0.0;
+    const double t = k == step.character ? 1.0 : 0.0;
     OutputValues net;
     reference::ForwardPass(step.before, step.input, net);
     const double y = net[k] >= 0.0 ? 1.0 : 0.0;
@@ -223,7 +223,7 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   EXPECT_GT(corrected, 0);
   EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(
       QStringLiteral("Прогон 1, проход 1 из 3, эталон «%1»")
-          .arg(form1->TemplateName(step.templateIndex))))
+          .arg(form1->TemplateName(step.character))))
       << window->Stepping->StepStatus->text().toStdString();
 
   // The main window shows the template and the biases, as after its button.

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../engine/reference_rule.h"
+#include "../support/training_loop.h"
 #include "companion/companion.h"
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
