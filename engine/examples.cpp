@@ -102,8 +102,7 @@ std::vector<int> ExampleOrder(int count, std::uint64_t seed, int pass) {
   return order;
 }
 
-TrainingInput::TrainingInput(const ExampleSet& examples, int i)
-    : active_(std::make_shared<const ActiveInputs>(InputsOf(examples, i))) {}
+TrainingInput::TrainingInput(const ExampleSet& examples, int i) : ones_(examples.Active(i)) {}
 
 ExampleAnswer AnswerExample(const Perceptron& perceptron, const ExampleSet& examples, int i) {
   const int n = perceptron.OutputCount;

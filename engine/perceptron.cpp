@@ -146,28 +146,47 @@ TrainingViews TemplateViews(const GlyphRaster& raster) {
   return views;
 }
 
-TrainingInput::TrainingInput(const GlyphRaster& picture)
-    : active_(std::make_shared<const ActiveInputs>(ActiveInputs::OfRaster(picture))) {}
+TrainingInput::TrainingInput(const GlyphRaster& picture) {
+  const ActiveInputs ink = ActiveInputs::OfRaster(picture);
+  own_ = std::make_shared<const std::vector<std::uint16_t>>(ink.positions.begin(),
+                                                            ink.positions.begin() + ink.count);
+  ones_ = *own_;
+}
+
+// The rule's view of an input, gathered for the turn: as cheap as the
+// turn's forward pass over the same ones.
+struct detail::InputAccess {
+  template <typename Read>
+  static auto With(const TrainingInput& input, Read read) {
+    ActiveInputs x;
+    x.count = static_cast<int>(input.ones_.size());
+    x.binary = true;
+    std::copy(input.ones_.begin(), input.ones_.end(), x.positions.begin());
+    return read(x);
+  }
+};
 
 InputVector TrainingInput::Vector() const {
-  InputVector x{};
-  for (int i = 0; i < active_->count; ++i) {
-    const auto m = static_cast<std::size_t>(active_->positions[static_cast<std::size_t>(i)]);
-    x.Storage()[m] =
-        active_->binary ? 1 : static_cast<int>(active_->values[static_cast<std::size_t>(i)]);
-  }
-  return x;
+  return detail::InputAccess::With(*this, [](const ActiveInputs& active) {
+    InputVector x{};
+    for (int i = 0; i < active.count; ++i)
+      x.Storage()[active.positions[static_cast<std::size_t>(i)]] = 1;
+    return x;
+  });
 }
 
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
                   std::int32_t correctionsMade, TrainingTurn& turn) {
   CheckTrainable(perceptron);
   turn.target = Targets(templateIndex, perceptron.OutputCount);
-  return Turn(perceptron, input.Active(), templateIndex, correctionsMade, turn);
+  return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
+    return Turn(perceptron, x, templateIndex, correctionsMade, turn);
+  });
 }
 
 bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex) {
-  return Answers(perceptron, input.Active(), templateIndex);
+  return detail::InputAccess::With(
+      input, [&](const ActiveInputs& x) { return Answers(perceptron, x, templateIndex); });
 }
 
 }  // namespace ocr

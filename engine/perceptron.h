@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -197,6 +198,9 @@ class TrainingStopped : public std::runtime_error {
 
 struct ActiveInputs;
 class ExampleSet;
+namespace detail {
+struct InputAccess;
+}
 
 // An aligned vector made ready once for the many turns of the rule on it:
 // a template's picture, or an example of a set. Copies share what was made.
@@ -204,14 +208,18 @@ class TrainingInput {
  public:
   // The ink of a template's picture, sampled and aligned.
   explicit TrainingInput(const GlyphRaster& picture);
-  // Example i of a set, as it is kept there.
+  // Example i of a set, read where the set keeps it: the set outlives the
+  // input, and no copy of the example is made for a turn.
   TrainingInput(const ExampleSet& examples, int i);
   // The aligned vector the rule reads.
   InputVector Vector() const;
-  const ActiveInputs& Active() const { return *active_; }
 
  private:
-  std::shared_ptr<const ActiveInputs> active_;
+  friend struct detail::InputAccess;
+  // The 0-based positions of the vector's ones, in increasing order: a
+  // template's own, or where an example's set keeps them.
+  std::shared_ptr<const std::vector<std::uint16_t>> own_;
+  std::span<const std::uint16_t> ones_;
 };
 
 // What one turn of training's loop saw, and whether it corrected.
