@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/examples_window.h"
+#include "ui/common/start_up.h"
 #include "ui/program_windows.h"
-#include "ui/start_up.h"
+#include "ui/windows/examples_window.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ class PaintCounter : public QObject {
 // The examples window's run from the click to its results, measured by a
 // heartbeat timer: the gap between two beats is the time the loop spent on
 // what came between them.
-int Stalls(ocr::ui::TForm1& form1, const ocr::ui::ProgramWindows& windows, int copies, int passes) {
-  form1.ShowExamples();
-  ocr::ui::ExamplesWindow* examples = form1.Examples();
+int Stalls(ocr::ui::ProgramWindows& windows, int copies, int passes) {
+  windows.ShowExamples();
+  ocr::ui::ExamplesWindow* examples = windows.Examples();
   if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
   examples->UseMine->setChecked(false);
   examples->Copies->setValue(copies);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     ocr::ui::ProgramWindows windows(1);
     windows.form1.window()->show();
     if (!QTest::qWaitForWindowExposed(&windows.form1)) return 1;
-    return Stalls(windows.form1, windows, std::stoi(argv[2]), std::stoi(argv[3]));
+    return Stalls(windows, std::stoi(argv[2]), std::stoi(argv[3]));
   }
   const int moves = argc > 1 ? std::stoi(argv[1]) : 200;
   const int copies = argc > 2 ? std::stoi(argv[2]) : 0;
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
 
   ocr::ui::ExamplesWindow* examples = nullptr;
   if (copies > 0) {
-    form1.ShowExamples();
-    examples = form1.Examples();
+    windows.ShowExamples();
+    examples = windows.Examples();
     if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
     examples->UseMine->setChecked(false);
     examples->Copies->setValue(copies);

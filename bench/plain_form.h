@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "ui/window_style.h"
+#include "ui/common/window_style.h"
 
 namespace ocr::bench {
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/learning_window.h"
+#include "ui/common/start_up.h"
 #include "ui/program_windows.h"
-#include "ui/start_up.h"
-#include "ui/weights_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/weights_window.h"
 
 namespace {
 
@@ -42,20 +42,20 @@ int main(int argc, char** argv) {
   ocr::ui::TForm1& form1 = windows.form1;
   form1.window()->show();
   if (!QTest::qWaitForWindowExposed(&form1)) return 1;
-  form1.ShowWeights();
-  if (!QTest::qWaitForWindowExposed(form1.Weights())) return 1;
-  form1.ShowLearning();
-  if (!QTest::qWaitForWindowExposed(form1.Learning())) return 1;
+  windows.ShowWeights();
+  if (!QTest::qWaitForWindowExposed(windows.Weights())) return 1;
+  windows.ShowLearning();
+  if (!QTest::qWaitForWindowExposed(windows.Learning())) return 1;
   for (int i = 0; i < rounds; ++i) {
-    form1.Weights()->hide();
-    form1.Learning()->hide();
+    windows.Weights()->hide();
+    windows.Learning()->hide();
     QApplication::processEvents();
     const double closed = Click(form1);
-    form1.Weights()->show();
+    windows.Weights()->show();
     QApplication::processEvents();
     const double open = Click(form1);
-    form1.Weights()->hide();
-    form1.Learning()->show();
+    windows.Weights()->hide();
+    windows.Learning()->show();
     QApplication::processEvents();
     const double learning = Click(form1);
     // The chart keeps every run of the benchmark: it only grows harder to draw.

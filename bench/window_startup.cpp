@@ -20,8 +20,8 @@
 #include <string>
 
 #if GLYPH_STARTUP_WINDOW != GLYPH_BARE_WINDOW
-#include "ui/Unit1.h"
-#include "ui/start_up.h"
+#include "ui/common/start_up.h"
+#include "ui/forms/Unit1.h"
 #endif
 #if GLYPH_STARTUP_WINDOW == GLYPH_PROGRAM_WINDOW
 #include "ui/program_windows.h"

@@ -139,8 +139,6 @@ class Lesson {
   // The file of template `index`: the installed name for 1..9, and for 10
   // the name the user template was saved under, not the name it shows now.
   std::string TemplateFile(int index) const;
-  // The name the user template was saved under; empty before the first.
-  const std::string& UserTemplateName() const { return userTemplateName_; }
   // Whether the last opening of the new template dialog ended with a saved
   // template, and the same of the change template dialog. Either makes the
   // next training run start afresh; the first makes it train the user

@@ -15,14 +15,14 @@
 #include <cmath>
 #include <iostream>
 
-#include "ui/examples_window.h"
-#include "ui/learning_window.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/start_up.h"
 #include "ui/main_window.h"
-#include "ui/message_boxes.h"
-#include "ui/noise_window.h"
 #include "ui/program_windows.h"
-#include "ui/start_up.h"
-#include "ui/weights_window.h"
+#include "ui/windows/examples_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/noise_window.h"
+#include "ui/windows/weights_window.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_G, Qt::ControlModifier);
-    QWidget* weights = form1.Weights();
+    QWidget* weights = windows.Weights();
     if (weights == nullptr || !QTest::qWaitForWindowExposed(weights)) return 1;
     QTest::qWait(500);
     const QPixmap window = weights->screen()->grabWindow(0).copy(weights->frameGeometry());
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_N, Qt::ControlModifier);
-    ocr::ui::NoiseWindow* noise = form1.Noise();
+    ocr::ui::NoiseWindow* noise = windows.Noise();
     if (noise == nullptr || !QTest::qWaitForWindowExposed(noise)) return 1;
     QTest::mouseClick(noise->RunButton, Qt::LeftButton);
     noise->Level->setCurrentIndex(2);
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_L, Qt::ControlModifier);
-    ocr::ui::LearningWindow* learning = form1.Learning();
+    ocr::ui::LearningWindow* learning = windows.Learning();
     if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
     form1.ComboBox1->activated(1);
     QTest::mouseClick(form1.Button11, Qt::LeftButton);
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_F1);
-    QWidget* manual = main.Manual();
+    QWidget* manual = main.findChild<ocr::ui::HelpWindow*>();
     if (manual == nullptr || !QTest::qWaitForWindowExposed(manual)) return 1;
     QTest::qWait(500);
     const QPixmap help = manual->screen()->grabWindow(0).copy(manual->frameGeometry());
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_E, Qt::ControlModifier);
-    ocr::ui::ExamplesWindow* examples = form1.Examples();
+    ocr::ui::ExamplesWindow* examples = windows.Examples();
     if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
     examples->Copies->setValue(40);
     examples->Flipped->setValue(20);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     program.activateWindow();
     QTest::qWait(200);
     QTest::keyClick(&form1, Qt::Key_L, Qt::ControlModifier);
-    ocr::ui::LearningWindow* learning = form1.Learning();
+    ocr::ui::LearningWindow* learning = windows.Learning();
     if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
     learning->Tabs->setCurrentIndex(0);
     QTest::qWait(500);

@@ -7,9 +7,9 @@
 #include <QLibraryInfo>
 #include <iostream>
 
+#include "ui/common/scale_setting.h"
+#include "ui/common/start_up.h"
 #include "ui/program_windows.h"
-#include "ui/scale_setting.h"
-#include "ui/start_up.h"
 
 namespace {
 

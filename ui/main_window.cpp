@@ -5,9 +5,9 @@
 #include <QLayout>
 #include <QMenuBar>
 
-#include "ui/figure_export.h"
-#include "ui/message_boxes.h"
-#include "ui/window_style.h"
+#include "ui/charts/figure_export.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/window_style.h"
 
 namespace ocr::ui {
 
@@ -85,20 +85,11 @@ void MainWindow::ChooseScale(int percent) {
                             .arg(percent));
 }
 
-// The lesson's windows and the manual close with the program's window.
+// The manual closes with the program's window (the lesson's windows do
+// too: see program_windows.h).
 void MainWindow::closeEvent(QCloseEvent* event) {
-  client_.CloseLessonWindows();
   if (manual_ != nullptr) manual_->close();
   QMainWindow::closeEvent(event);
-}
-
-void ShowManualFor(QWidget* window) {
-  for (QWidget* w = window; w != nullptr; w = w->parentWidget()) {
-    if (auto* main = qobject_cast<MainWindow*>(w)) {
-      main->ShowManual();
-      return;
-    }
-  }
 }
 
 }  // namespace ocr::ui

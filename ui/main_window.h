@@ -10,9 +10,9 @@
 #include <QMenu>
 #include <array>
 
-#include "ui/Unit1.h"
-#include "ui/help_window.h"
-#include "ui/scale_setting.h"
+#include "ui/common/scale_setting.h"
+#include "ui/forms/Unit1.h"
+#include "ui/windows/help_window.h"
 
 namespace ocr::ui {
 
@@ -26,7 +26,6 @@ class MainWindow : public QMainWindow {
   TForm1& Client() const { return client_; }
   // The manual (F1), made on first use.
   void ShowManual();
-  HelpWindow* Manual() const { return manual_; }
   void ShowAbout();
   // Keeps the scale for the next start and says so.
   void ChooseScale(int percent);
@@ -48,8 +47,5 @@ class MainWindow : public QMainWindow {
   TForm1& client_;
   HelpWindow* manual_ = nullptr;
 };
-
-// Shows the program's manual from any of its windows.
-void ShowManualFor(QWidget* window);
 
 }  // namespace ocr::ui

@@ -16,7 +16,7 @@
 #include "../support/training_loop.h"
 #include "engine/recognition.h"
 #include "templates/template_files.h"
-#include "ui/message_boxes.h"
+#include "ui/common/message_boxes.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -228,7 +228,7 @@ TEST_F(Dialogs, ASecondNewTemplateTakesTheSlotAndBothFilesStay) {
   EXPECT_TRUE(std::filesystem::exists(Dir() / "Первый.bmp"));
   EXPECT_EQ(ReadBytes(File("Второй.bmp")), EncodeBmp(other));
   EXPECT_EQ(ReadBytes(File("Первый.bmp")), EncodeBmp(OwnGlyph())) << "the first file stays";
-  EXPECT_EQ(form1->UserTemplateName(), "Второй");
+  EXPECT_EQ(lesson->Model().TemplateFile(kUserTemplateIndex), "Второй.bmp");
 
   // The user template is the second one now, for the training run and for
   // the change template dialog alike.
@@ -263,7 +263,7 @@ TEST_P(UserTemplateFile, IsTheOneItWasSavedUnder) {
     if (GetParam().pressOk) Click(form2->Button1);
   });
   EXPECT_EQ(form2->Edit1->text(), QString::fromUtf8(GetParam().name)) << "the field keeps it";
-  EXPECT_EQ(form1->UserTemplateName(), "Mine");
+  EXPECT_EQ(lesson->Model().TemplateFile(kUserTemplateIndex), "Mine.bmp");
 
   GlyphRaster redrawn = OwnGlyph();
   redrawn.SetPixel(2, 2, kBlack);

@@ -2,7 +2,7 @@
 // a folder's drawings and what it leaves out, the stop after a pass, and a
 // wrong test example tried in the input field.
 
-#include "ui/examples_window.h"
+#include "ui/windows/examples_window.h"
 
 #include <QTest>
 #include <filesystem>
@@ -19,7 +19,7 @@
 #include "lesson/state_file.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
-#include "ui/learning_window.h"
+#include "ui/windows/learning_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -46,7 +46,7 @@ class ExamplesView : public ProgramTest {
   // Ctrl+E in the main window.
   ExamplesWindow* Open() {
     Press(Qt::Key_E, Qt::ControlModifier);
-    ExamplesWindow* window = form1->Examples();
+    ExamplesWindow* window = windows->Examples();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
       EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -252,7 +252,7 @@ TEST_F(ExamplesView, TheLearningCurveShowsTrainingAndTestExamples) {
   Type(window->Passes, 3);
   TrainAndWait(window);
   Press(Qt::Key_L, Qt::ControlModifier);
-  LearningWindow* learning = form1->Learning();
+  LearningWindow* learning = windows->Learning();
   ASSERT_NE(learning, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
   Settle();
@@ -277,7 +277,7 @@ TEST_F(ExamplesView, AreSteppedThroughInTheLearningWindow) {
   Type(window->Copies, 4);
   Type(window->Passes, 3);
   Click(window->StepButton);
-  LearningWindow* learning = form1->Learning();
+  LearningWindow* learning = windows->Learning();
   ASSERT_NE(learning, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(learning));
   ASSERT_EQ(learning->Tabs->currentWidget(), learning->Stepping);

@@ -2,7 +2,7 @@
 // SVG and PDF, printed and copied, from its context menu and from its
 // window's «Файл» → «Экспорт».
 
-#include "ui/figure_export.h"
+#include "ui/charts/figure_export.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,10 +14,10 @@
 #include <QTest>
 #include <functional>
 
-#include "ui/learning_window.h"
 #include "ui/main_window.h"
-#include "ui/noise_window.h"
-#include "ui/weights_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/noise_window.h"
+#include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -30,27 +30,28 @@ struct FigureCase {
   int windowKey;        // Ctrl+key that opens its window; 0 for the main window
   const char* name;     // its entry under «Экспорт»
   const char* caption;  // a text the picture shows, found in its SVG
-  std::function<QWidget*(TForm1&)> figure;
+  std::function<QWidget*(ProgramWindows&)> figure;
 };
 
 const FigureCase kFigures[] = {
     {"TemplateGrid", 0, "Сетка пикселей эталонов символов", nullptr,
-     [](TForm1& f) { return f.DrawGrid1; }},
+     [](ProgramWindows& p) { return p.form1.DrawGrid1; }},
     {"DrawnGrid", 0, "Сетка пикселей вводимых символов", nullptr,
-     [](TForm1& f) { return f.DrawGrid2; }},
+     [](ProgramWindows& p) { return p.form1.DrawGrid2; }},
     {"WeightMaps", Qt::Key_G, "Карты весов",
-     "Шкала весов:", [](TForm1& f) { return f.Weights()->MapsFigure; }},
+     "Шкала весов:", [](ProgramWindows& p) { return p.Weights()->MapsFigure; }},
     {"WeightBars", Qt::Key_G, "Сетевые входы", "Сетевой вход каждого выхода",
-     [](TForm1& f) { return f.Weights()->BarsFigure; }},
+     [](ProgramWindows& p) { return p.Weights()->BarsFigure; }},
     {"LearningCurve", Qt::Key_L, "Кривая обучения", "Шагов исправления за проход",
-     [](TForm1& f) { return f.Learning()->CurveView->Curve; }},
+     [](ProgramWindows& p) { return p.Learning()->CurveView->Curve; }},
     {"StepMaps", Qt::Key_L, "Веса до и после шага", "Веса после шага",
-     [](TForm1& f) { return f.Learning()->Stepping->StepMaps; }},
+     [](ProgramWindows& p) { return p.Learning()->Stepping->StepMaps; }},
     {"WhyBars", Qt::Key_L, "Сетевые входы", nullptr,
-     [](TForm1& f) { return f.Learning()->Why->WhyBars; }},
+     [](ProgramWindows& p) { return p.Learning()->Why->WhyBars; }},
     {"WhyMap", Qt::Key_L, "Вклад пикселей", "Вклад пикселей",
-     [](TForm1& f) { return f.Learning()->Why->ContributionsFigure; }},
-    {"NoiseChart", Qt::Key_N, "Проверка шумом", "шум", [](TForm1& f) { return f.Noise()->Chart; }},
+     [](ProgramWindows& p) { return p.Learning()->Why->ContributionsFigure; }},
+    {"NoiseChart", Qt::Key_N, "Проверка шумом", "шум",
+     [](ProgramWindows& p) { return p.Noise()->Chart; }},
 };
 
 // The pages of a PDF and the first page's size in points.
@@ -101,7 +102,7 @@ class Export : public ProgramTest {
       return mainWindow;
     }
     Press(figure.windowKey, Qt::ControlModifier);
-    QWidget* window = figure.figure(*form1)->window();
+    QWidget* window = figure.figure(*windows)->window();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     if (auto* learning = qobject_cast<LearningWindow*>(window)) {
@@ -119,7 +120,7 @@ class Export : public ProgramTest {
       // The figure's tab, clicked into view.
       QTabBar* bar = learning->Tabs->tabBar();
       for (int tab = 0; tab < learning->Tabs->count(); ++tab) {
-        if (learning->Tabs->widget(tab)->isAncestorOf(figure.figure(*form1))) {
+        if (learning->Tabs->widget(tab)->isAncestorOf(figure.figure(*windows))) {
           QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
         }
       }
@@ -154,7 +155,7 @@ TEST_P(EveryFigure, LeavesTheScreenInEveryForm) {
   Start(4);
   Prepare();
   OpenWindowOf(c);
-  QWidget* figure = c.figure(*form1);
+  QWidget* figure = c.figure(*windows);
   ASSERT_NE(figure, nullptr);
   ASSERT_TRUE(figure->isVisible());
   boxes.fileName = QString::fromStdString(File("рисунок"));
@@ -222,7 +223,7 @@ TEST_F(Export, EveryCommandOfAPicturesMenuIsInTheMenuBar) {
       }
     }
     ASSERT_NE(submenu, nullptr) << c.label;
-    QWidget* figure = c.figure(*form1);
+    QWidget* figure = c.figure(*windows);
     QTimer::singleShot(0, [&] {
       auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       ASSERT_NE(popup, nullptr) << c.label;
@@ -244,7 +245,7 @@ TEST_F(Export, FromTheMenuBarATabNotInViewIsShownAndSaved) {
   Start(2);
   Prepare();
   Press(Qt::Key_L, Qt::ControlModifier);
-  LearningWindow* window = form1->Learning();
+  LearningWindow* window = windows->Learning();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   ASSERT_EQ(window->Tabs->currentWidget(), window->CurveView);

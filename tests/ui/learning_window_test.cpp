@@ -3,7 +3,7 @@
 // why a drawing got the answer it got, and what the pointer and a screen
 // reader are told.
 
-#include "ui/learning_window.h"
+#include "ui/windows/learning_window.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -15,8 +15,8 @@
 #include "../lesson/plain_recorder.h"
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
-#include "ui/weights_window.h"
-#include "ui/window_style.h"
+#include "ui/common/window_style.h"
+#include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -59,7 +59,7 @@ class LearningView : public ProgramTest {
   // Ctrl+L in the main window, as from the grids' context menu.
   LearningWindow* Open() {
     Press(Qt::Key_L, Qt::ControlModifier);
-    LearningWindow* window = form1->Learning();
+    LearningWindow* window = windows->Learning();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -111,7 +111,7 @@ TEST_F(LearningView, TheCurveShowsRunsAtBothRatesAsThePlainRuleMakesThem) {
   const PassRecord& pass = second[1];
   QStringList each;
   for (const auto& [index, steps] : pass.corrections) {
-    each << QStringLiteral("%1 %2").arg(form1->TemplateName(index)).arg(steps);
+    each << QStringLiteral("%1 %2").arg(form1->StringGrid3->Cell(index - 1, 0)).arg(steps);
   }
   const QString expected = QStringLiteral(
                                "Прогон 2, скорость 0.7 — проход 2: исправлений %1 (%2), "
@@ -214,7 +214,8 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
     reference::ForwardPass(step.before, step.input, net);
     const double y = net[k] >= 0.0 ? 1.0 : 0.0;
     corrected += t != y;
-    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 0)->text(), form1->TemplateName(k));
+    EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 0)->text(),
+              form1->StringGrid3->Cell(k - 1, 0));
     EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 1)->text(), Number(t)) << k;
     EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 2)->text(), Number(y)) << k;
     EXPECT_EQ(window->Stepping->StepOutputs->item(k - 1, 3)->text(), Number(t - y)) << k;
@@ -223,7 +224,7 @@ TEST_F(LearningView, AStepShowsTargetsOutputsAndTheCellsItChanged) {
   EXPECT_GT(corrected, 0);
   EXPECT_TRUE(window->Stepping->StepStatus->text().startsWith(
       QStringLiteral("Прогон 1, проход 1 из 3, эталон «%1»")
-          .arg(form1->TemplateName(step.character))))
+          .arg(form1->StringGrid3->Cell(step.character - 1, 0))))
       << window->Stepping->StepStatus->text().toStdString();
 
   // The main window shows the template and the biases, as after its button.
@@ -477,13 +478,13 @@ TEST_F(LearningView, WhyShowsEachPixelsContributionAndTheSum) {
   // A click on output 3's bar in the weights window opens the why tab on it.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
   Settle();
-  WeightsWindow* weights = form1->Weights();
+  WeightsWindow* weights = windows->Weights();
   ASSERT_NE(weights, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(weights));
   QTest::mouseClick(weights->Bars, Qt::LeftButton, Qt::NoModifier,
                     weights->Bars->RowRect(2).center());
   Settle();
-  LearningWindow* window = form1->Learning();
+  LearningWindow* window = windows->Learning();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Tabs->currentIndex(), 2);
   EXPECT_EQ(window->Why->WhyOutput->currentIndex(), 2);
@@ -551,15 +552,15 @@ TEST_F(LearningView, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
   DrawRaster(form1->Image2, Tee());
   Click(form1->Button3);
   Press(Qt::Key_G, Qt::ControlModifier);
-  WeightsWindow* window = form1->Weights();
+  WeightsWindow* window = windows->Weights();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   Settle();
   const Perceptron& p = Model().Network();
   for (int k = 1; k <= 9; ++k) {
     const auto& column = window->Outputs[static_cast<std::size_t>(k - 1)];
-    EXPECT_EQ(
-        column.bias->accessibleName(),
-        QStringLiteral("Смещение выхода %1: %2").arg(form1->TemplateName(k), Number(p.Biases[k])));
+    EXPECT_EQ(column.bias->accessibleName(),
+              QStringLiteral("Смещение выхода %1: %2")
+                  .arg(form1->StringGrid3->Cell(k - 1, 0), Number(p.Biases[k])));
     EXPECT_EQ(Hover(column.map, DrawGrid::CellRect(4, 7).center()),
               QStringLiteral("Строка 8, столбец 5: вес %1")
                   .arg(Number(p.Weights[k][ElementOfPixel(4, 7)])));
@@ -572,7 +573,7 @@ TEST_F(LearningView, TheWeightsWindowTellsItsValuesOnHoverAndToScreenReaders) {
   for (int i = 0; i < bars->childCount(); ++i) read << bars->child(i)->text(QAccessible::Name);
   for (int k = 1; k <= 9; ++k) {
     QString expected = QStringLiteral("Выход %1: сетевой вход %2, %3")
-                           .arg(form1->TemplateName(k), Number(last.DrawnNetInput[k]),
+                           .arg(form1->StringGrid3->Cell(k - 1, 0), Number(last.DrawnNetInput[k]),
                                 last.DrawnNetInput[k] >= 0.0 ? QStringLiteral("срабатывает")
                                                              : QStringLiteral("не срабатывает"));
     if (last.winner == k) expected += QStringLiteral(", победитель");

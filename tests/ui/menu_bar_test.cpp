@@ -13,11 +13,11 @@
 #include <QTextBrowser>
 #include <functional>
 
-#include "ui/learning_window.h"
+#include "ui/common/scale_setting.h"
 #include "ui/main_window.h"
-#include "ui/noise_window.h"
-#include "ui/scale_setting.h"
-#include "ui/weights_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/noise_window.h"
+#include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -97,13 +97,13 @@ TEST_F(MenuBar, HoldsEveryCommandOfTheContextMenus) {
 TEST_F(MenuBar, ItsEntriesRunTheirCommands) {
   Start();
   ClickEntry(OpenMenu(mainWindow->ViewMenu), form1->ShowWeightsAction);
-  ASSERT_NE(form1->Weights(), nullptr);
-  EXPECT_TRUE(form1->Weights()->isVisible());
+  ASSERT_NE(windows->Weights(), nullptr);
+  EXPECT_TRUE(windows->Weights()->isVisible());
   ClickEntry(OpenMenu(mainWindow->FileMenu), form1->OpenNetworkAction);
   EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Открыть сеть")});
   ClickEntry(OpenMenu(mainWindow->FileMenu), mainWindow->ExitAction);
   EXPECT_FALSE(mainWindow->isVisible());
-  EXPECT_FALSE(form1->Weights()->isVisible()) << "the lesson's windows close with the program's";
+  EXPECT_FALSE(windows->Weights()->isVisible()) << "the lesson's windows close with the program's";
 }
 
 // F1 opens the manual, whose table names every command of the menus with
@@ -111,7 +111,7 @@ TEST_F(MenuBar, ItsEntriesRunTheirCommands) {
 TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   Start();
   Press(Qt::Key_F1, Qt::NoModifier);
-  HelpWindow* manual = mainWindow->Manual();
+  HelpWindow* manual = mainWindow->findChild<HelpWindow*>();
   ASSERT_NE(manual, nullptr);
   EXPECT_TRUE(manual->isVisible());
   const QString html = ManualHtml();
@@ -165,11 +165,11 @@ TEST_F(MenuBar, TheManualNamesControlsAsTheProgramShowsThem) {
 // keep and «Закрыть», «Справка» with the manual on F1 there too.
 TEST_F(MenuBar, TheLessonsWindowsHaveMenusThatFitThem) {
   Start();
-  const std::pair<int, std::function<LessonWindow*()>> windows[] = {
-      {Qt::Key_G, [this] { return static_cast<LessonWindow*>(form1->Weights()); }},
-      {Qt::Key_N, [this] { return static_cast<LessonWindow*>(form1->Noise()); }},
-      {Qt::Key_L, [this] { return static_cast<LessonWindow*>(form1->Learning()); }}};
-  for (const auto& [key, made] : windows) {
+  const std::pair<int, std::function<LessonWindow*()>> opened[] = {
+      {Qt::Key_G, [this] { return static_cast<LessonWindow*>(windows->Weights()); }},
+      {Qt::Key_N, [this] { return static_cast<LessonWindow*>(windows->Noise()); }},
+      {Qt::Key_L, [this] { return static_cast<LessonWindow*>(windows->Learning()); }}};
+  for (const auto& [key, made] : opened) {
     Press(key, Qt::ControlModifier);
     LessonWindow* window = made();
     ASSERT_NE(window, nullptr);
@@ -180,15 +180,15 @@ TEST_F(MenuBar, TheLessonsWindowsHaveMenusThatFitThem) {
     for (QAction* entry : window->FileMenu->actions()) {
       if (!entry->isSeparator()) entries << entry->text();
     }
-    if (window == form1->Weights()) {
+    if (window == windows->Weights()) {
       EXPECT_EQ(entries, (QStringList{"Сохранить сеть…", "Открыть сеть…", "Экспорт", "Закрыть"}));
     } else {
       EXPECT_EQ(entries, (QStringList{"Экспорт", "Закрыть"}));
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F1);
-    ASSERT_NE(mainWindow->Manual(), nullptr);
-    EXPECT_TRUE(mainWindow->Manual()->isVisible());
-    mainWindow->Manual()->close();
+    ASSERT_NE(mainWindow->findChild<HelpWindow*>(), nullptr);
+    EXPECT_TRUE(mainWindow->findChild<HelpWindow*>()->isVisible());
+    mainWindow->findChild<HelpWindow*>()->close();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::mouseClick(window->Menus, Qt::LeftButton, Qt::NoModifier,

@@ -17,7 +17,7 @@
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
-#include "ui/weights_window.h"
+#include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -326,7 +326,7 @@ TEST_F(Networks, SavingOntoAPipeOrADeviceIsRefusedEvenAfterYes) {
 TEST_F(Networks, TheWeightsWindowKeepsAndTakesUpNetworksToo) {
   Start();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
-  WeightsWindow* weights = form1->Weights();
+  WeightsWindow* weights = windows->Weights();
   ASSERT_NE(weights, nullptr);
   weights->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(weights));

@@ -1,14 +1,14 @@
 // «Проверка шумом»: the chart of the noise test and the copies that failed,
 // driven as a user drives the window.
 
-#include "ui/noise_window.h"
+#include "ui/windows/noise_window.h"
 
 #include <QHelpEvent>
 #include <QTabBar>
 #include <QToolTip>
 
 #include "../engine/reference_rule.h"
-#include "ui/learning_window.h"
+#include "ui/windows/learning_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -20,7 +20,7 @@ class Noise : public ProgramTest {
  protected:
   NoiseWindow* Open() {
     Press(Qt::Key_N, Qt::ControlModifier);
-    NoiseWindow* window = form1->Noise();
+    NoiseWindow* window = windows->Noise();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
       EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -104,7 +104,7 @@ TEST_F(Noise, SaysWhatItTestsOnWhichNetworkAndClosesWithTheMainWindow) {
 
   // «Шаг» in the learning window leaves the network mid-run.
   Press(Qt::Key_L, Qt::ControlModifier);
-  LearningWindow* learning = form1->Learning();
+  LearningWindow* learning = windows->Learning();
   ASSERT_NE(learning, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
   QTabBar* bar = learning->Tabs->tabBar();

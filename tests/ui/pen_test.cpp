@@ -1,4 +1,4 @@
-#include "ui/pen.h"
+#include "ui/forms/pen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "ui/Unit1.h"
-#include "ui/start_up.h"
+#include "ui/common/start_up.h"
+#include "ui/forms/Unit1.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "ui/weights_window.h"
+#include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -104,9 +104,9 @@ TEST_F(Scaled, WeightMapCellsAndLinesAreSolidColours) {
   Click(form1->Button11);
   Settle();
   Press(Qt::Key_G, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form1->Weights()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->Weights()));
   Settle();
-  for (const auto& output : form1->Weights()->Outputs) {
+  for (const auto& output : windows->Weights()->Outputs) {
     if (output.box->isVisible()) ExpectSolidCells(output.map, Ratio());
   }
 }

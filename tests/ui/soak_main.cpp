@@ -35,14 +35,14 @@
 
 #include "lesson/state_file.h"
 #include "typing.h"
-#include "ui/examples_window.h"
-#include "ui/learning_window.h"
-#include "ui/message_boxes.h"
-#include "ui/noise_window.h"
-#include "ui/picture_view.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/start_up.h"
+#include "ui/forms/picture_view.h"
 #include "ui/program_windows.h"
-#include "ui/start_up.h"
-#include "ui/weights_window.h"
+#include "ui/windows/examples_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/noise_window.h"
+#include "ui/windows/weights_window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -381,13 +381,13 @@ class Soak : public QObject {
 
   QWidget* Target() {
     if (QWidget* top = Top()) return top;
-    QWidget* weights = windows_.form1.Weights();
+    QWidget* weights = windows_.Weights();
     if (weights != nullptr && weights->isVisible() && Chance(random_, 0.3)) return weights;
-    QWidget* noise = windows_.form1.Noise();
+    QWidget* noise = windows_.Noise();
     if (noise != nullptr && noise->isVisible() && Chance(random_, 0.3)) return noise;
-    QWidget* examples = windows_.form1.Examples();
+    QWidget* examples = windows_.Examples();
     if (examples != nullptr && examples->isVisible() && Chance(random_, 0.3)) return examples;
-    QWidget* learning = windows_.form1.Learning();
+    QWidget* learning = windows_.Learning();
     if (learning != nullptr && learning->isVisible() && Chance(random_, 0.4)) return learning;
     return &windows_.form1;
   }
@@ -418,7 +418,7 @@ class Soak : public QObject {
       }
       return;
     }
-    if (window == windows_.form1.Learning() && Chance(random_, 0.3)) {
+    if (window == windows_.Learning() && Chance(random_, 0.3)) {
       PointAt(window);
       return;
     }
@@ -500,7 +500,7 @@ class Soak : public QObject {
     for (QAbstractButton* button : Visible<QAbstractButton>(window)) {
       // «Выход» would end the soak, and «Открыть папку» hand a folder to the
       // desktop's file manager: everything else is fair.
-      const auto* examples = windows_.form1.Examples();
+      const auto* examples = windows_.Examples();
       if (button == windows_.form1.Button14 ||
           (examples != nullptr && button == examples->OpenFolderButton)) {
         continue;

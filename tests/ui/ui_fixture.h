@@ -24,7 +24,7 @@
 #include "lesson/state_file.h"
 #include "templates/bmp_file.h"
 #include "typing.h"
-#include "ui/message_boxes.h"
+#include "ui/common/message_boxes.h"
 #include "ui/program_windows.h"
 
 namespace ocr::ui::testing_support {
@@ -155,6 +155,7 @@ class ProgramTest : public ::testing::Test {
     program_ = std::make_unique<ProgramWindows>(seed);
     lesson = &program_->lesson;
     form1 = &program_->form1;
+    windows = program_.get();
     form2 = &program_->form2;
     form3 = &program_->form3;
     mainWindow = &program_->window;
@@ -250,6 +251,8 @@ class ProgramTest : public ::testing::Test {
   // The program's window, its menus around the main window's client area.
   ocr::ui::MainWindow* mainWindow = nullptr;
   TForm1* form1 = nullptr;
+  // The lesson's windows, once a test has opened them as a user does.
+  ProgramWindows* windows = nullptr;
   TForm2* form2 = nullptr;
   TForm3* form3 = nullptr;
 

@@ -2,7 +2,7 @@
 // context menu and the window's shortcuts, the maps' and bars' exact colours
 // and values for a known state, and save and open through the file choice.
 
-#include "ui/weights_window.h"
+#include "ui/windows/weights_window.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,8 +18,8 @@
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
-#include "ui/picture_files.h"
-#include "ui/qt_text.h"
+#include "ui/common/picture_files.h"
+#include "ui/common/qt_text.h"
 #include "ui_fixture.h"
 
 namespace ocr::ui {
@@ -120,7 +120,7 @@ class Weights : public ProgramTest {
 
   WeightsWindow* OpenWeights() {
     PressOnFocus(Qt::Key_G);
-    WeightsWindow* window = form1->Weights();
+    WeightsWindow* window = windows->Weights();
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -139,7 +139,7 @@ class Weights : public ProgramTest {
       const auto& column = window.Outputs[static_cast<std::size_t>(k - 1)];
       ASSERT_EQ(column.box->isVisible(), k <= p.OutputCount) << k;
       if (k > p.OutputCount) continue;
-      EXPECT_EQ(column.name->text(), form1->TemplateName(k));
+      EXPECT_EQ(column.name->text(), form1->StringGrid3->Cell(k - 1, 0));
       EXPECT_EQ(column.bias->text(),
                 QStringLiteral("Смещение: ") + QString::fromStdString(FloatText(p.Biases[k])));
       for (int y = 0; y < kRasterSize; ++y) {
@@ -153,16 +153,16 @@ class Weights : public ProgramTest {
   }
 
   void ExpectBarsShowTheLastRecognition(const WeightsWindow& window) {
-    const auto& last = form1->LastRecognition();
+    const auto& last = lesson->Model().LastRecognition();
     ASSERT_TRUE(last.has_value());
     // What a screen reader is told: every output's net input, then the winner.
     QStringList told;
     for (int k = 1; k <= last->OutputCount; ++k) {
-      told << QStringLiteral("%1: %2").arg(form1->TemplateName(k),
+      told << QStringLiteral("%1: %2").arg(form1->StringGrid3->Cell(k - 1, 0),
                                            Text(FloatText(last->DrawnNetInput[k])));
     }
     if (last->winner) {
-      told << QStringLiteral("победитель: %1").arg(form1->TemplateName(*last->winner));
+      told << QStringLiteral("победитель: %1").arg(form1->StringGrid3->Cell(*last->winner - 1, 0));
     }
     EXPECT_EQ(window.Bars->accessibleDescription(), told.join(QStringLiteral("; ")));
     for (int k = 1; k <= last->OutputCount; ++k) {
@@ -186,17 +186,17 @@ class Weights : public ProgramTest {
 
 TEST_F(Weights, OpensFromBothGridsMenusAndTheShortcutTheMenuNames) {
   Start();
-  EXPECT_EQ(form1->Weights(), nullptr) << "nothing is made before it is asked for";
+  EXPECT_EQ(windows->Weights(), nullptr) << "nothing is made before it is asked for";
   EXPECT_EQ(form1->ShowWeightsAction->text(), QStringLiteral("Показать веса…"));
   EXPECT_EQ(form1->ShowWeightsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
   for (QWidget* grid :
        {static_cast<QWidget*>(form1->StringGrid3), static_cast<QWidget*>(form1->StringGrid4)}) {
     ChooseFromGridMenu(grid, form1->ShowWeightsAction);
-    ASSERT_NE(form1->Weights(), nullptr);
-    EXPECT_TRUE(form1->Weights()->isVisible());
-    EXPECT_EQ(form1->Weights()->windowTitle(), QStringLiteral("Веса персептрона"));
-    form1->Weights()->close();
-    EXPECT_FALSE(form1->Weights()->isVisible());
+    ASSERT_NE(windows->Weights(), nullptr);
+    EXPECT_TRUE(windows->Weights()->isVisible());
+    EXPECT_EQ(windows->Weights()->windowTitle(), QStringLiteral("Веса персептрона"));
+    windows->Weights()->close();
+    EXPECT_FALSE(windows->Weights()->isVisible());
   }
   ActivateMain();
   WeightsWindow* window = OpenWeights();
@@ -259,7 +259,7 @@ TEST_F(Weights, FollowTrainingPresetRecognitionEraseAndANewTemplate) {
   Settle();
   DrawAndRecognise("L.bmp");
   ExpectBarsShowTheLastRecognition(*window);
-  ASSERT_TRUE(form1->LastRecognition()->winner.has_value());
+  ASSERT_TRUE(lesson->Model().LastRecognition()->winner.has_value());
   EXPECT_TRUE(window->Bars->accessibleDescription().endsWith(QStringLiteral("победитель: L")));
 
   Click(form1->Button28);  // erase
@@ -366,9 +366,9 @@ TEST_F(Drawings, SaveAndOpenRoundTripExactly) {
   EXPECT_EQ(form1->Image2->Picture(), drawn);
   EXPECT_EQ(form1->DrawGrid2->CellColour(15, 15), PixelMap(drawn).Cell(15, 15));
   Click(form1->Button3);
-  ASSERT_TRUE(form1->LastRecognition().has_value());
-  EXPECT_EQ(form1->LastRecognition()->winner, fromDrawing.winner);
-  EXPECT_EQ(form1->LastRecognition()->DrawnNetInput, fromDrawing.DrawnNetInput);
+  ASSERT_TRUE(lesson->Model().LastRecognition().has_value());
+  EXPECT_EQ(lesson->Model().LastRecognition()->winner, fromDrawing.winner);
+  EXPECT_EQ(lesson->Model().LastRecognition()->DrawnNetInput, fromDrawing.DrawnNetInput);
 }
 
 TEST_F(Drawings, ANameWithoutSuffixGetsBmp) {
@@ -453,10 +453,10 @@ TEST_F(Drawings, TheShortcutsWorkWhereverTheFocusIs) {
         << "focus on " << where;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  ASSERT_EQ(form1->Weights(), nullptr);
+  ASSERT_EQ(windows->Weights(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
-  ASSERT_NE(form1->Weights(), nullptr);
-  EXPECT_TRUE(form1->Weights()->isVisible());
+  ASSERT_NE(windows->Weights(), nullptr);
+  EXPECT_TRUE(windows->Weights()->isVisible());
 }
 
 // Drawings from any paint program: every BMP Qt reads and PNG open; a
@@ -499,7 +499,7 @@ TEST_F(Drawings, AnyPictureOpensAndOneOfAnotherSizeIsBroughtToTheField) {
   EXPECT_EQ(form1->Image2->Picture(), ell);
   // What the field shows is what is recognised: the grid and the vector follow.
   Click(form1->Button3);
-  EXPECT_EQ(form1->LastRecognition()->pixelMap, PixelMap(ell));
+  EXPECT_EQ(lesson->Model().LastRecognition()->pixelMap, PixelMap(ell));
 }
 
 // A refused write and unreadable files: the box names the file and the

@@ -1,0 +1,171 @@
+#include "ui/common/message_boxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "templates/file_io.h"
+
+namespace ocr::ui {
+namespace {
+
+const QString kProgramTitle = QStringLiteral("Персептрон");
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+  QMessageBox box(icon, title, QString(text).replace(QChar('\r'), QChar('\n')),
+                  QMessageBox::NoButton, parent);
+  box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
+  box.exec();
+}
+
+class QtBoxes : public MessageBoxes {
+ public:
+  void Message(QWidget* parent, const QString& text) override {
+    ShowBox(parent, QMessageBox::NoIcon, kProgramTitle, text);
+  }
+  void Error(QWidget* parent, const QString& text) override {
+    ShowBox(parent, QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+  }
+  bool Ask(QWidget* parent, const QString& text) override {
+    QMessageBox box(QMessageBox::Question, kProgramTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
+  }
+  QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) override {
+    return ChosenFile(parent, title, kind, QFileDialog::AcceptSave);
+  }
+  QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) override {
+    return ChosenFile(parent, title, kind, QFileDialog::AcceptOpen);
+  }
+  QString FolderName(QWidget* parent, const QString& title) override {
+    static NameOnlyFileTypes types;
+    const QString start = FileDialogFolder(
+        lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QDir::homePath());
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setIconProvider(&types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    lastFolder_ = dialog.selectedFiles().constFirst();
+    return lastFolder_;
+  }
+  bool Print(QWidget* parent, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+ private:
+  QString ChosenFile(QWidget* parent, const QString& title, FileKind kind,
+                     QFileDialog::AcceptMode mode) {
+    const QString start = FileDialogFolder(
+        lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QDir::homePath());
+    const auto dialog = MakeFileDialog(parent, title, start, kind, mode);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog->selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
+  }
+
+  QString lastFolder_;  // of this session, for the next file dialog
+};
+
+QString PicturesRead() {
+  QStringList patterns{QStringLiteral("*.bmp")};
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    if (!patterns.contains(pattern)) patterns << pattern;
+  }
+  return QStringLiteral("Рисунки (%1)").arg(patterns.join(QChar(' ')));
+}
+
+QtBoxes qtBoxes;
+MessageBoxes* current = &qtBoxes;
+
+}  // namespace
+
+QString NameOnlyFileTypes::type(const QFileInfo& info) const {
+  if (info.isRoot()) return QStringLiteral("Диск");
+  if (info.isDir()) return QStringLiteral("Папка");
+  if (info.isFile()) {
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+  return QStringLiteral("Особый файл");
+}
+
+QIcon NameOnlyFileTypes::icon(const QFileInfo& info) const {
+  return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                              : QAbstractFileIconProvider::File);
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& title,
+                                            const QString& folder, FileKind kind,
+                                            QFileDialog::AcceptMode mode) {
+  static NameOnlyFileTypes types;
+  const QString filter = [kind, mode] {
+    switch (kind) {
+      case FileKind::Picture:
+        // A drawing is opened from any picture Qt reads, and saved as BMP.
+        return mode == QFileDialog::AcceptOpen ? PicturesRead()
+                                               : QStringLiteral("Рисунки BMP (*.bmp)");
+      case FileKind::Network:
+        return QStringLiteral("Сети персептрона JSON (*.json)");
+      case FileKind::PngPicture:
+        return QStringLiteral("Рисунки PNG (*.png)");
+      case FileKind::SvgPicture:
+        return QStringLiteral("Рисунки SVG (*.svg)");
+      case FileKind::PdfDocument:
+        return QStringLiteral("Документы PDF (*.pdf)");
+    }
+    return QString();
+  }();
+  auto dialog = std::make_unique<QFileDialog>(parent, title, folder,
+                                              filter + QStringLiteral(";;Все файлы (*)"));
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                      : QFileDialog::ExistingFile);
+  // The program asks about an existing file itself, in its own words.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->setIconProvider(&types);
+  return dialog;
+}
+
+QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix) {
+  QString fileName = Boxes().SaveFileName(window, title, kind);
+  if (fileName.isEmpty()) return {};
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
+  if (NameIsTaken(QFile::encodeName(fileName).toStdString()) && !AskToReplace(window, fileName)) {
+    return {};
+  }
+  return fileName;
+}
+
+bool AskToReplace(QWidget* window, const QString& fileName) {
+  return Boxes().Ask(window, QStringLiteral("Файл %1 уже существует. Заменить его?")
+                                 .arg(QFileInfo(fileName).absoluteFilePath()));
+}
+
+QString FileDialogFolder(const QString& last, const QString& pictures, const QString& home) {
+  for (const QString& folder : {last, pictures}) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return home;
+}
+
+MessageBoxes& Boxes() { return *current; }
+
+void SetBoxes(MessageBoxes* boxes) { current = boxes ? boxes : &qtBoxes; }
+
+}  // namespace ocr::ui

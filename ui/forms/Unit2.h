@@ -1,0 +1,40 @@
+#pragma once
+
+// The new template dialog: the user draws a tenth template and names it.
+
+#include <QLabel>
+#include <QPushButton>
+#include <string>
+
+#include "ui/forms/template_dialog.h"
+
+namespace ocr::ui {
+
+class TForm2 : public TemplateDialog {
+  Q_OBJECT
+ public:
+  explicit TForm2(SharedLesson& lesson, QWidget* parent = nullptr);
+
+  bool TemplateSaved() const override { return lesson_.Model().NewTemplateSaved(); }
+  void FormActivate() override;
+  void Button1Click();  // "Ок!"
+  void Button2Click();  // the eraser
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QPushButton* Button1;
+  QPushButton* Button2;
+};
+
+// Texts of the dialogs' own messages.
+inline constexpr const char* kNameMissingForNewTemplate =
+    "Вы забыли ввести название для нового эталона!";
+inline constexpr const char* kNameNotAFileName =
+    "Название эталона не может быть «.» или «..» и не может содержать «/» и управляющие "
+    "символы!";
+inline constexpr const char* kNameOfInstalledFile =
+    "Это название занято эталоном, установленным вместе с программой. Введите другое "
+    "название!";
+
+}  // namespace ocr::ui

@@ -1,0 +1,88 @@
+#include "ui/program_windows.h"
+
+#include <QEvent>
+
+#include "ui/common/message_boxes.h"
+#include "ui/windows/examples_window.h"
+#include "ui/windows/learning_window.h"
+#include "ui/windows/noise_window.h"
+#include "ui/windows/weights_window.h"
+
+namespace ocr::ui {
+
+ProgramWindows::ProgramWindows(std::uint64_t seed)
+    : lesson(seed), form1(lesson), form2(lesson, &form1), form3(lesson, &form1), window(form1) {
+  form1.SetDialogs(&form2, &form3);
+  ConnectCommand(&form1, form1.ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
+  ConnectCommand(&form1, form1.ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
+  ConnectCommand(&form1, form1.ShowLearningAction, &QAction::triggered, [this] { ShowLearning(); });
+  ConnectCommand(&form1, form1.ShowExamplesAction, &QAction::triggered, [this] { ShowExamples(); });
+  form1.installEventFilter(this);
+  window.installEventFilter(this);
+}
+
+ProgramWindows::~ProgramWindows() {
+  form1.removeEventFilter(this);
+  window.removeEventFilter(this);
+  form2.setParent(nullptr);
+  form3.setParent(nullptr);
+}
+
+bool ProgramWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && (watched == &form1 || watched == &window)) {
+    CloseLessonWindows();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ProgramWindows::CloseLessonWindows() {
+  for (LessonWindow* lessonWindow : form1.findChildren<LessonWindow*>(Qt::FindDirectChildrenOnly)) {
+    lessonWindow->close();
+  }
+}
+
+// A lesson window of the client area's own, made on first use (handed the
+// lesson and the manual), then shown and raised; true when it was made now.
+template <class Window>
+bool ProgramWindows::Show(Window*& made) {
+  const bool first = made == nullptr;
+  if (first) {
+    made = new Window(lesson, &form1);
+    made->SetManual([this] { window.ShowManual(); });
+  }
+  made->show();
+  made->raise();
+  made->activateWindow();
+  return first;
+}
+
+void ProgramWindows::ShowWeights() {
+  if (Show(weights_)) {
+    connect(weights_, &WeightsWindow::ExplainRequested, this, &ProgramWindows::Explain);
+  }
+}
+
+void ProgramWindows::ShowLearning() { Show(learning_); }
+
+void ProgramWindows::Explain(int k) {
+  ShowLearning();
+  learning_->Explain(k);
+}
+
+void ProgramWindows::ShowNoise() { Show(noise_); }
+
+// The examples window takes the input field's drawing as an example, tries
+// a wrong test example there, as if drawn, and steps through a run in the
+// learning window.
+void ProgramWindows::ShowExamples() {
+  if (!Show(examples_)) return;
+  examples_->SetFieldPicture([this] { return form1.Image2->Picture(); });
+  connect(examples_, &ExamplesWindow::OpenInField, this,
+          [this](const GlyphRaster& picture) { form1.Image2->SetPicture(picture); });
+  connect(examples_, &ExamplesWindow::StepThrough, this, [this] {
+    ShowLearning();
+    learning_->Tabs->setCurrentWidget(learning_->Stepping);
+  });
+}
+
+}  // namespace ocr::ui

@@ -1,0 +1,548 @@
+#include "ui/windows/examples_window.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "engine/float_text.h"
+#include "lesson/example_course.h"
+#include "lesson/lesson_texts.h"
+#include "templates/file_io.h"
+#include "templates/user_folder.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/picture_files.h"
+#include "ui/common/qt_text.h"
+#include "ui/forms/controls.h"
+
+namespace ocr::ui {
+namespace {
+
+QString FiguresText(const Lesson& lesson, const QString& title, const ExampleFigures& f) {
+  QStringList characters;
+  for (int k = 1; k <= static_cast<int>(f.confusion.size()); ++k) {
+    if (f.CountOf(k) == 0) continue;
+    characters << QStringLiteral("%1 %2").arg(Text(lesson.TemplateName(k)),
+                                              Text(PercentText(f.RightOf(k), f.CountOf(k))));
+  }
+  return QStringLiteral("%1. По символам: %2.")
+      .arg(Text(ExampleFiguresText(title.toStdString(), f)), characters.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
+    : LessonWindow(lesson, QStringLiteral("Обучение на примерах"), parent) {
+  auto* layout = new QVBoxLayout(this);
+  auto* intro = new QLabel(
+      QStringLiteral("Сеть учится на многих рисунках каждого символа по правилу из учебника: "
+                     "проход за проходом, по одному шагу исправления на каждый пример с неверным "
+                     "ответом. Часть примеров откладывается: на них сеть не учится, и видно, "
+                     "узнаёт ли она рисунки, которых не видела."),
+      this);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  BuildMine(layout);
+  BuildSources(layout);
+  BuildRun(layout);
+  BuildResults(layout);
+  turns_.setInterval(0);
+  const CourseSettings defaults;
+  Copies->setValue(defaults.copies);
+  Flipped->setValue(defaults.flippedPercent);
+  TestShare->setValue(static_cast<int>(std::lround(defaults.testShare * 100)));
+  Seed->setValue(static_cast<int>(defaults.seed));
+  Passes->setValue(defaults.passes);
+  connect(&turns_, &QTimer::timeout, this, [this] { RunCommand(this, [this] { Advance(); }); });
+  // Tall enough for the results below the settings, where the screen has
+  // room for it.
+  const QRect room = screen()->availableGeometry();
+  resize(std::min(780, room.width()), std::min(960, room.height() - 40));
+}
+
+void ExamplesWindow::BuildMine(QBoxLayout* layout) {
+  auto* box = new QGroupBox(QStringLiteral("Мои примеры"), this);
+  auto* column = new QVBoxLayout(box);
+  auto* row = new QHBoxLayout;
+  auto* characterLabel = new QLabel(QStringLiteral("Символ:"), box);
+  ExampleCharacter = new QComboBox(box);
+  characterLabel->setBuddy(ExampleCharacter);
+  AddExampleButton = new QPushButton(QStringLiteral("Добавить рисунок из поля ввода"), box);
+  RemoveExampleButton = new QPushButton(QStringLiteral("Удалить пример"), box);
+  OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку"), box);
+  row->addWidget(characterLabel);
+  row->addWidget(ExampleCharacter);
+  row->addWidget(AddExampleButton);
+  row->addWidget(RemoveExampleButton);
+  row->addWidget(OpenFolderButton);
+  row->addStretch();
+  column->addLayout(row);
+  MyExamples = new QListWidget(box);
+  MyExamples->setViewMode(QListView::IconMode);
+  MyExamples->setIconSize(QSize(40, 40));
+  MyExamples->setMaximumHeight(110);
+  MyExamples->setAccessibleName(QStringLiteral("Мои примеры"));
+  column->addWidget(MyExamples);
+  UseMine = new QCheckBox(QStringLiteral("Учиться и на моих примерах"), box);
+  UseMine->setChecked(true);
+  column->addWidget(UseMine);
+  layout->addWidget(box);
+  ConnectCommand(this, AddExampleButton, &QPushButton::clicked, [this] { AddExample(); });
+  ConnectCommand(this, RemoveExampleButton, &QPushButton::clicked, [this] { RemoveExample(); });
+  ConnectCommand(this, OpenFolderButton, &QPushButton::clicked, [this] {
+    const QString folder = MyExamplesFolder();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  });
+}
+
+QString ExamplesWindow::MyExamplesFolder() const {
+  return QString::fromStdString(
+      UserExamplesFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string());
+}
+
+namespace {
+
+// The folder of a character is named after its template's file (Plus for
+// +), which a rename leaves as it is.
+QString CharacterFolder(const Lesson& lesson, int k) {
+  QString file = Text(lesson.TemplateFile(k));
+  if (file.endsWith(QStringLiteral(".bmp"))) file.chop(4);
+  return file;
+}
+
+}  // namespace
+
+void ExamplesWindow::ShowMine() {
+  mineShown_ = true;
+  MyExamples->clear();
+  const Lesson& lesson = lesson_.Model();
+  const QDir folder(MyExamplesFolder());
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    const QDir character(folder.filePath(CharacterFolder(lesson, k)));
+    QStringList files = character.entryList(QDir::Files, QDir::Name);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& file : files) {
+      const QString path = character.filePath(file);
+      QIcon icon;
+      try {
+        icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
+      } catch (const TemplateFileError&) {
+        // Listed all the same: the user may want it gone.
+      }
+      auto* item = new QListWidgetItem(
+          icon, QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)), file), MyExamples);
+      item->setData(Qt::UserRole, path);
+      item->setToolTip(path);
+    }
+  }
+}
+
+void ExamplesWindow::AddExample() {
+  if (!fieldPicture_) return;
+  const int k = ExampleCharacter->currentIndex() + 1;
+  if (k < 1) return;
+  const auto folder = std::filesystem::path(PathOf(MyExamplesFolder())) /
+                      PathOf(CharacterFolder(lesson_.Model(), k));
+  SaveNewExample(fieldPicture_(), folder);
+  ShowMine();
+}
+
+void ExamplesWindow::RemoveExample() {
+  QListWidgetItem* item = MyExamples->currentItem();
+  if (item == nullptr) return;
+  const QString path = item->data(Qt::UserRole).toString();
+  if (!Boxes().Ask(this, QStringLiteral("Удалить пример %1?").arg(path))) return;
+  std::error_code error;
+  if (!std::filesystem::remove(PathOf(path), error) && error) {
+    throw TemplateFileError(FileAction::Write, PathOf(path), error.message());
+  }
+  ShowMine();
+}
+
+void ExamplesWindow::Changed(LessonChange change) {
+  if (change == LessonChange::Templates || change == LessonChange::Loaded) mineShown_ = false;
+}
+
+void ExamplesWindow::BuildSources(QBoxLayout* layout) {
+  auto* box = new QGroupBox(QStringLiteral("Примеры"), this);
+  auto* form = new QFormLayout(box);
+  auto* folderRow = new QHBoxLayout;
+  FolderButton = new QPushButton(QStringLiteral("Папка с рисунками…"), box);
+  FolderLabel = new QLabel(QStringLiteral("не выбрана (рисунки лежат в папках, названных по "
+                                          "символам: L, Plus для +, Ampersant для &)"),
+                           box);
+  FolderLabel->setWordWrap(true);
+  folderRow->addWidget(FolderButton);
+  folderRow->addWidget(FolderLabel, 1);
+  form->addRow(folderRow);
+  Copies = new QSpinBox(box);
+  Copies->setRange(0, 1000);
+  form->addRow(QStringLiteral("Зашумлённых копий каждого эталона:"), Copies);
+  Flipped = new QSpinBox(box);
+  Flipped->setRange(0, 50);
+  Flipped->setSingleStep(5);
+  Flipped->setSuffix(QStringLiteral(" %"));
+  form->addRow(QStringLiteral("Пикселей в копии заменено:"), Flipped);
+  TestShare = new QSpinBox(box);
+  TestShare->setRange(0, 90);
+  TestShare->setSingleStep(5);
+  TestShare->setSuffix(QStringLiteral(" %"));
+  form->addRow(QStringLiteral("Отложить для проверки:"), TestShare);
+  auto* testRow = new QHBoxLayout;
+  TestFolderButton = new QPushButton(QStringLiteral("Папка для проверки…"), box);
+  TestFolderLabel =
+      new QLabel(QStringLiteral("не выбрана: проверка — на отложенных примерах"), box);
+  TestFolderLabel->setWordWrap(true);
+  testRow->addWidget(TestFolderButton);
+  testRow->addWidget(TestFolderLabel, 1);
+  form->addRow(testRow);
+  Seed = new QSpinBox(box);
+  Seed->setRange(0, 999999);
+  form->addRow(QStringLiteral("Начальное значение:"), Seed);
+  layout->addWidget(box);
+  ConnectCommand(this, FolderButton, &QPushButton::clicked, [this] { ChooseFolder(); });
+  ConnectCommand(this, TestFolderButton, &QPushButton::clicked, [this] { ChooseTestFolder(); });
+}
+
+void ExamplesWindow::BuildRun(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  auto* passesLabel = new QLabel(QStringLiteral("Проходов не больше:"), this);
+  Passes = new QSpinBox(this);
+  Passes->setRange(1, 1000);
+  passesLabel->setBuddy(Passes);
+  Fresh = new QCheckBox(QStringLiteral("С новых случайных весов"), this);
+  RateLabel = new QLabel(this);
+  row->addWidget(passesLabel);
+  row->addWidget(Passes);
+  row->addWidget(Fresh);
+  row->addWidget(RateLabel, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  TrainButton = new QPushButton(QStringLiteral("Обучить на примерах"), this);
+  StepButton = new QPushButton(QStringLiteral("По шагам…"), this);
+  StepButton->setToolTip(
+      QStringLiteral("Тот же прогон по одному шагу исправления, в окне «Как учится персептрон»"));
+  StopButton = new QPushButton(QStringLiteral("Остановить после прохода"), this);
+  StopButton->setEnabled(false);
+  Progress = new QProgressBar(this);
+  Progress->setRange(0, 1000);
+  Progress->setValue(0);
+  Progress->setTextVisible(true);
+  Progress->setFormat(QStringLiteral("—"));
+  buttons->addWidget(TrainButton);
+  buttons->addWidget(StepButton);
+  buttons->addWidget(StopButton);
+  buttons->addWidget(Progress, 1);
+  layout->addLayout(buttons);
+  ConnectCommand(this, TrainButton, &QPushButton::clicked, [this] { Train(); });
+  ConnectCommand(this, StepButton, &QPushButton::clicked, [this] { BeginStepping(); });
+  ConnectCommand(this, StopButton, &QPushButton::clicked, [this] { Stop(); });
+}
+
+void ExamplesWindow::BuildResults(QBoxLayout* layout) {
+  Problems = new QPlainTextEdit(this);
+  Problems->setReadOnly(true);
+  Problems->setAccessibleName(QStringLiteral("Не взято"));
+  Problems->setPlaceholderText(QStringLiteral("Всё прочитанное взято."));
+  Problems->setMaximumHeight(70);
+  layout->addWidget(Problems);
+  Summary = new QLabel(this);
+  Summary->setWordWrap(true);
+  Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  layout->addWidget(Summary);
+  Confusion = new QTableWidget(this);
+  Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
+  layout->addWidget(Confusion, 1);
+  auto* wrongLabel = new QLabel(
+      QStringLiteral("Примеры для проверки, которые сеть распознаёт неверно (двойной щелчок — "
+                     "открыть в «Поле ввода символов»):"),
+      this);
+  wrongLabel->setWordWrap(true);
+  layout->addWidget(wrongLabel);
+  WrongTests = new QListWidget(this);
+  WrongTests->setViewMode(QListView::IconMode);
+  WrongTests->setIconSize(QSize(60, 60));
+  WrongTests->setAccessibleName(QStringLiteral("Неверно распознанные примеры для проверки"));
+  layout->addWidget(WrongTests, 1);
+  connect(WrongTests, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const ExampleCourse& course = lesson_.Model().Course();
+    const int i = item->data(Qt::UserRole).toInt();
+    if (i >= 0 && i < course.TestCount()) emit OpenInField(course.TestPicture(i));
+  });
+}
+
+void ExamplesWindow::Refresh() {
+  const Lesson& lesson = lesson_.Model();
+  const int chosen = ExampleCharacter->currentIndex();
+  ExampleCharacter->clear();
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    ExampleCharacter->addItem(Text(lesson.TemplateName(k)));
+  }
+  ExampleCharacter->setCurrentIndex(std::clamp(chosen, 0, lesson.TemplateCount() - 1));
+  if (!mineShown_) RunCommand(this, [this] { ShowMine(); });
+  RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
+                         .arg(Text(FloatText(lesson.Network().LearningRate))));
+  ShowButtons();
+}
+
+void ExamplesWindow::ChooseFolder() {
+  const QString chosen = Boxes().FolderName(this, QStringLiteral("Папка с рисунками"));
+  if (chosen.isEmpty()) return;
+  folder_ = chosen;
+  FolderLabel->setText(chosen);
+}
+
+// A test folder chosen replaces the share kept apart.
+void ExamplesWindow::ChooseTestFolder() {
+  const QString chosen = Boxes().FolderName(this, QStringLiteral("Папка для проверки"));
+  if (chosen.isEmpty()) return;
+  testFolder_ = chosen;
+  TestFolderLabel->setText(chosen);
+  TestShare->setEnabled(false);
+}
+
+// The course as the window's controls give it.
+CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
+  CourseSettings settings;
+  if (UseMine->isChecked()) settings.userExamples = PathOf(MyExamplesFolder());
+  if (!folder_.isEmpty()) settings.folders.push_back(PathOf(folder_));
+  if (!testFolder_.isEmpty()) settings.testFolders.push_back(PathOf(testFolder_));
+  settings.copies = Copies->value();
+  settings.flippedPercent = Flipped->value();
+  settings.testShare = TestShare->value() / 100.0;
+  settings.seed = static_cast<std::uint64_t>(Seed->value());
+  settings.passes = Passes->value();
+  settings.fresh = Fresh->isChecked();
+  settings.stepped = stepped;
+  return settings;
+}
+
+// The course begins afresh at every start, the folders read again: they
+// may have changed since. False when there is no example at all.
+bool ExamplesWindow::BeginCourse(bool stepped) {
+  ExampleCourse& course = lesson_.Model().Course();
+  course.Begin(SettingsChosen(stepped), [](const std::string& path) {
+    return ReadAnyPicture(QString::fromStdString(path));
+  });
+  QStringList notes;
+  for (const CourseNote& note : course.Notes()) {
+    notes << QStringLiteral("%1: %2").arg(Text(note.path), Text(note.reason));
+  }
+  Problems->setPlainText(notes.join(QChar('\n')));
+  return !SaidWhyNot();
+}
+
+// A course that could not train says why; true when it did.
+bool ExamplesWindow::SaidWhyNot() {
+  switch (lesson_.Model().Course().Result()) {
+    case ExampleCourse::Outcome::NoExample:
+      Boxes().Message(this, QStringLiteral("Нет ни одного примера: выберите папку с рисунками или "
+                                           "задайте число зашумлённых копий."));
+      return true;
+    case ExampleCourse::Outcome::NoTraining:
+      Boxes().Message(this, QStringLiteral("Все примеры отложены для проверки: учиться не на чем. "
+                                           "Отложите меньшую долю."));
+      return true;
+    case ExampleCourse::Outcome::NothingToCorrect:
+      Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
+                                           "пример для обучения."));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// From the click to the results, a few hundred items at a turn of the
+// event loop: the copies made, the passes, the figures counted, the wrong
+// test examples' pictures.
+void ExamplesWindow::Train() {
+  if (!BeginCourse(false)) return;
+  Summary->clear();
+  Confusion->clear();
+  WrongTests->clear();
+  listed_ = -1;
+  turns_.start();
+  ShowButtons();
+  ShowProgress();
+}
+
+// The same course, its run begun to be stepped through with «Шаг» and the
+// finish commands of the learning window, which opens on them.
+void ExamplesWindow::BeginStepping() {
+  if (!BeginCourse(true)) return;
+  ExampleCourse& course = lesson_.Model().Course();
+  while (course.Advance(std::numeric_limits<int>::max())) {
+  }
+  if (!SaidWhyNot()) emit StepThrough();
+}
+
+void ExamplesWindow::Stop() {
+  ExampleCourse& course = lesson_.Model().Course();
+  const bool started = course.CurrentPhase() != ExampleCourse::Phase::Making &&
+                       course.CurrentPhase() != ExampleCourse::Phase::Starting;
+  course.Stop();
+  if (started) return;
+  // Nothing is trained yet: nothing is.
+  EndTurns();
+  Progress->setValue(0);
+  Progress->setFormat(QStringLiteral("Остановлено до начала обучения"));
+}
+
+void ExamplesWindow::EndTurns() {
+  turns_.stop();
+  ShowButtons();
+}
+
+void ExamplesWindow::ShowButtons() {
+  const bool busy = turns_.isActive();
+  const auto phase = lesson_.Model().Course().CurrentPhase();
+  TrainButton->setEnabled(!busy);
+  StepButton->setEnabled(!busy);
+  StopButton->setEnabled(busy && (phase == ExampleCourse::Phase::Making ||
+                                  phase == ExampleCourse::Phase::Starting ||
+                                  phase == ExampleCourse::Phase::Training));
+}
+
+void ExamplesWindow::Advance() {
+  ExampleCourse& course = lesson_.Model().Course();
+  if (listed_ >= 0) {
+    ListSome();
+    return;
+  }
+  try {
+    course.Advance(kItemsPerTurn);
+  } catch (...) {
+    ShowButtons();
+    throw;
+  }
+  if (course.CurrentPhase() == ExampleCourse::Phase::Idle) {
+    if (course.Result() == ExampleCourse::Outcome::Counted) {
+      ShowResults();
+      listed_ = 0;
+      ShowButtons();
+      return;
+    }
+    EndTurns();
+    SaidWhyNot();
+  }
+  ShowButtons();
+  ShowProgress();
+}
+
+// The wrong test examples' pictures, a few a turn.
+void ExamplesWindow::ListSome() {
+  const ExampleCourse& course = lesson_.Model().Course();
+  const int until = std::min(course.WrongCount(), listed_ + kPicturesPerTurn);
+  WrongTests->setUpdatesEnabled(false);
+  const Lesson& lesson = lesson_.Model();
+  for (; listed_ < until; ++listed_) {
+    const WrongExample wrong = course.Wrong(listed_);
+    const QString meant = Text(lesson.TemplateName(wrong.meant));
+    const QString as =
+        wrong.recognised ? Text(lesson.TemplateName(*wrong.recognised)) : QStringLiteral("нет");
+    auto* item = new QListWidgetItem(
+        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
+        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
+    item->setData(Qt::UserRole, wrong.index);
+    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
+  }
+  WrongTests->setUpdatesEnabled(true);
+  if (listed_ < course.WrongCount()) return;
+  listed_ = -1;
+  EndTurns();
+}
+
+void ExamplesWindow::ShowProgress() {
+  const ExampleCourse& course = lesson_.Model().Course();
+  switch (course.CurrentPhase()) {
+    case ExampleCourse::Phase::Making:
+      Progress->setValue(course.CopiesMade() * 1000 / std::max(1, course.CopiesToMake()));
+      Progress->setFormat(QStringLiteral("Подготовка примеров: %1 из %2")
+                              .arg(course.CopiesMade())
+                              .arg(course.CopiesToMake()));
+      return;
+    case ExampleCourse::Phase::Counting:
+      Progress->setValue(course.Counted() * 1000 / std::max(1, course.ToCount()));
+      Progress->setFormat(QStringLiteral("Подсчёт итогов: %1 %")
+                              .arg(course.Counted() * 100 / std::max(1, course.ToCount())));
+      return;
+    default:
+      break;
+  }
+  const auto progress = lesson_.Model().ExampleRunProgress();
+  if (!progress) return;  // the copies made, as said
+  const double share =
+      (progress->pass - 1 + static_cast<double>(progress->done) / std::max(1, progress->perPass)) /
+      std::max(1, progress->passes);
+  Progress->setValue(static_cast<int>(share * 1000));
+  Progress->setFormat(QStringLiteral("Проход %1 из %2: %3 %")
+                          .arg(progress->pass)
+                          .arg(progress->passes)
+                          .arg(static_cast<int>(share * 100)));
+}
+
+// The figures counted: the summary and the confusion table.
+void ExamplesWindow::ShowResults() {
+  const Lesson& lesson = lesson_.Model();
+  const ExampleCourse& course = lesson.Course();
+  Progress->setValue(1000);
+  Progress->setFormat(QStringLiteral("Проходов сделано: %1%2")
+                          .arg(course.Passes().size())
+                          .arg(course.Interrupted() ? QStringLiteral(", остановлено") : QString()));
+  const ExampleFigures& training = course.TrainingFigures();
+  QStringList lines;
+  lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
+               .arg(course.TrainingCount())
+               .arg(course.TestCount())
+               .arg(course.Settings().fresh ? QStringLiteral("с новых случайных весов")
+                                            : QStringLiteral("с весов, какие были"));
+  lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
+  const bool tested = course.TestFigures().has_value();
+  if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), *course.TestFigures());
+  Summary->setText(lines.join(QChar('\n')));
+
+  // The confusion table of the examples the class cares about most.
+  const ExampleFigures& shown = tested ? *course.TestFigures() : training;
+  const int n = lesson.TemplateCount();
+  Confusion->clear();
+  Confusion->setRowCount(n);
+  Confusion->setColumnCount(n + 3);
+  QStringList header;
+  for (int k = 1; k <= n; ++k) header << Text(lesson.TemplateName(k));
+  header << QStringLiteral("нет") << QStringLiteral("всего") << QStringLiteral("верно, %");
+  Confusion->setHorizontalHeaderLabels(header);
+  QStringList rows;
+  for (int k = 1; k <= n; ++k) rows << Text(lesson.TemplateName(k));
+  Confusion->setVerticalHeaderLabels(rows);
+  for (int k = 1; k <= n; ++k) {
+    const auto& counts = shown.confusion[static_cast<std::size_t>(k - 1)];
+    for (int r = 1; r <= n; ++r) {
+      Confusion->setItem(
+          k - 1, r - 1, new QTableWidgetItem(QString::number(counts[static_cast<std::size_t>(r)])));
+    }
+    Confusion->setItem(k - 1, n, new QTableWidgetItem(QString::number(counts[0])));
+    Confusion->setItem(k - 1, n + 1, new QTableWidgetItem(QString::number(shown.CountOf(k))));
+    Confusion->setItem(k - 1, n + 2,
+                       new QTableWidgetItem(Text(PercentText(shown.RightOf(k), shown.CountOf(k)))));
+  }
+  Confusion->resizeColumnsToContents();
+
+  WrongTests->clear();
+}
+
+}  // namespace ocr::ui

@@ -1,0 +1,383 @@
+#include "ui/windows/learning_tabs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "engine/float_text.h"
+#include "engine/recognition.h"
+#include "lesson/lesson_texts.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/qt_text.h"
+#include "ui/common/window_style.h"
+#include "ui/forms/controls.h"
+
+namespace ocr::ui {
+namespace {
+
+QString Number(double value) { return Text(FloatText(value)); }
+
+QString NameOf(const Lesson& lesson, int k) { return Text(lesson.TemplateName(k)); }
+
+std::vector<QString> Names(const Lesson& lesson) {
+  std::vector<QString> names;
+  for (int k = 1; k <= kMaxOutputs; ++k) names.push_back(NameOf(lesson, k));
+  return names;
+}
+
+QLabel* Wrapped(QWidget* parent, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+// ---- The learning curve ------------------------------------------------------------------
+
+CurveTab::CurveTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Wrapped(
+      this, QStringLiteral("Каждый прогон обучения (и каждое нажатие кнопки эталона) — линия "
+                           "своего цвета: сколько шагов исправления сделано за проход и сколько "
+                           "эталонов сеть после прохода ещё распознаёт неверно. Наведите указатель "
+                           "на точку, чтобы увидеть числа.")));
+  Curve = new LearningCurve(this);
+  ClearButton = new QPushButton(QStringLiteral("Очистить график"), this);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ClearButton);
+  layout->addWidget(Curve, 1);
+  layout->addLayout(row);
+  ConnectCommand(this, ClearButton, &QPushButton::clicked, [this] { lesson_.Model().ClearRuns(); });
+}
+
+void CurveTab::Refresh() { Curve->SetRuns(lesson_.Model().Runs(), Names(lesson_.Model())); }
+
+// ---- Step by step ------------------------------------------------------------------------
+
+StepTab::StepTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
+  auto* layout = new QVBoxLayout(this);
+  BuildButtons(layout);
+  StepStatus = Wrapped(this);
+  StepStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  BuildOutputs();
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(StepOutputs, 1);
+  BuildMaps();
+  middle->addWidget(StepMaps, 0, Qt::AlignTop);
+  StepChange = Wrapped(this);
+  layout->addWidget(StepStatus);
+  layout->addLayout(middle, 1);
+  layout->addWidget(StepChange);
+}
+
+void StepTab::BuildButtons(QLayout* layout) {
+  auto* buttons = new QHBoxLayout;
+  StepButton = new QPushButton(QStringLiteral("Шаг"), this);
+  FinishTemplateButton = new QPushButton(QStringLiteral("Закончить эталон"), this);
+  FinishPassButton = new QPushButton(QStringLiteral("Закончить проход"), this);
+  FinishRunButton = new QPushButton(QStringLiteral("Закончить прогон"), this);
+  // What a command leaves shows when the lesson tells of it.
+  const std::pair<QPushButton*, void (*)(Lesson&)> commands[] = {
+      {StepButton, [](Lesson& l) { l.Step(); }},
+      {FinishTemplateButton, [](Lesson& l) { l.FinishTemplate(); }},
+      {FinishPassButton, [](Lesson& l) { l.FinishPass(); }},
+      {FinishRunButton, [](Lesson& l) { l.FinishRun(); }}};
+  for (const auto& [button, command] : commands) {
+    buttons->addWidget(button);
+    ConnectCommand(this, button, &QPushButton::clicked,
+                   [this, command] { command(lesson_.Model()); });
+  }
+  buttons->addStretch();
+  static_cast<QBoxLayout*>(layout)->addLayout(buttons);
+}
+
+void StepTab::BuildOutputs() {
+  StepOutputs = new QTableWidget(0, 5, this);
+  StepOutputs->setHorizontalHeaderLabels({QStringLiteral("Выход"), QStringLiteral("t (цель)"),
+                                          QStringLiteral("y (ответ)"), QStringLiteral("t − y"),
+                                          QStringLiteral("Сетевой вход")});
+  StepOutputs->verticalHeader()->hide();
+  StepOutputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StepOutputs->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StepOutputs->setSelectionMode(QAbstractItemView::SingleSelection);
+  StepOutputs->horizontalHeader()->setStretchLastSection(true);
+  StepOutputs->setAccessibleName(QStringLiteral("Выходы на этом шаге"));
+  StepOutputs->setMinimumWidth(380);
+  connect(StepOutputs, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row < 0) return;
+    output_ = row + 1;
+    ShowMaps();
+  });
+}
+
+void StepTab::BuildMaps() {
+  StepMaps = new QWidget(this);
+  Before = new ValueGrid(QStringLiteral("вес до шага"), StepMaps);
+  After = new ValueGrid(QStringLiteral("вес после шага"), StepMaps);
+  for (ValueGrid* map : {Before, After}) map->setFixedSize(185, 185);
+  StepLegend = new WeightLegend(StepMaps);
+  auto* maps = new QGridLayout(StepMaps);
+  maps->setContentsMargins(0, 0, 0, 0);
+  auto* beforeLabel = new QLabel(QStringLiteral("Веса до шага"), StepMaps);
+  auto* afterLabel = new QLabel(QStringLiteral("Веса после шага"), StepMaps);
+  maps->addWidget(beforeLabel, 0, 0);
+  maps->addWidget(afterLabel, 0, 1);
+  maps->addWidget(Before, 1, 0);
+  maps->addWidget(After, 1, 1);
+  maps->addWidget(StepLegend, 2, 0, 1, 2);
+  NameByLabel(beforeLabel, Before);
+  NameByLabel(afterLabel, After);
+}
+
+void StepTab::Refresh() {
+  const Lesson& lesson = lesson_.Model();
+  const auto& step = lesson.LastStep();
+  if (!step) {
+    ShowNoStep();
+    return;
+  }
+  QString status = step->example
+                       ? QStringLiteral(
+                             "Прогон %1 (примеры), проход %2 из %3, пример символа «%4» (%5-й из "
+                             "%6): исправление. Скорость %7.")
+                             .arg(step->run)
+                             .arg(step->pass)
+                             .arg(step->passCount)
+                             .arg(NameOf(lesson, step->character))
+                             .arg(step->positionInPass)
+                             .arg(step->templatesInPass)
+                             .arg(Number(step->before.LearningRate))
+                       : QStringLiteral(
+                             "Прогон %1, проход %2 из %3, эталон «%4» (%5-й из %6): "
+                             "исправление %7. Скорость %8.")
+                             .arg(step->run)
+                             .arg(step->pass)
+                             .arg(step->passCount)
+                             .arg(NameOf(lesson, step->character))
+                             .arg(step->positionInPass)
+                             .arg(step->templatesInPass)
+                             .arg(step->stepOfTemplate)
+                             .arg(Number(step->before.LearningRate));
+  if (!lesson.IsStepping()) {
+    status += step->example
+                  ? QStringLiteral(" Прогон окончен.")
+                  : QStringLiteral(" Прогон окончен: сеть отвечает точно на каждый эталон.");
+  }
+  StepStatus->setText(status);
+  ShowOutputs(*step);
+  ShowMaps();
+}
+
+void StepTab::ShowNoStep() {
+  StepStatus->setText(
+      lesson_.Model().NothingToCorrect()
+          ? QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый эталон прогона, "
+                           "и в кривую обучения ничего не добавлено. Чтобы обучить сеть заново, "
+                           "выберите скорость обучения в списке главного окна.")
+          : QStringLiteral("«Шаг» выполняет следующий шаг исправления прогона обучения — тот же, "
+                           "что сделала бы кнопка «Обучение»: те же эталоны в том же порядке. "
+                           "Кнопка эталона, «Обучение», выбор скорости или окно эталона "
+                           "прекращают пошаговый прогон."));
+  StepOutputs->setRowCount(0);
+  Before->Clear();
+  After->Clear();
+  StepChange->clear();
+}
+
+void StepTab::ShowOutputs(const StepView& step) {
+  const int n = step.before.OutputCount;
+  StepOutputs->setRowCount(n);
+  QFont bold = StepOutputs->font();
+  bold.setBold(true);
+  for (int k = 1; k <= n; ++k) {
+    const double t = step.turn.target[k];
+    const double y = step.turn.output[k];
+    const QString cells[] = {NameOf(lesson_.Model(), k), Number(t), Number(y),
+                             Number(step.turn.Error(k)), Number(step.turn.netInput[k])};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (step.turn.Error(k) != 0.0) item->setFont(bold);
+      StepOutputs->setItem(k - 1, c, item);
+    }
+  }
+  StepOutputs->resizeColumnsToContents();
+  if (output_ < 1 || output_ > n) output_ = step.character;
+  const QSignalBlocker quiet(StepOutputs);
+  StepOutputs->setCurrentCell(output_ - 1, 0);
+}
+
+void StepTab::ShowMaps() {
+  const auto& step = lesson_.Model().LastStep();
+  if (!step || output_ < 1 || output_ > step->before.OutputCount) return;
+  const int k = output_;
+  const auto& before = step->before.Weights[k];
+  const auto& after = step->after.Weights[k];
+  // By value: a -0.0 that a zero correction turns into +0.0 has not changed
+  // for anyone reading the map.
+  ValueGrid::Marks changed;
+  for (int j = 1; j <= kInputCount; ++j) {
+    if (before[j] != after[j]) changed.set(static_cast<std::size_t>(j - 1));
+  }
+  const double scale = WeightScale(step->after);
+  StepLegend->SetScale(scale);
+  Before->SetValues(before, scale, changed);
+  After->SetValues(after, scale, changed);
+  const QString name = NameOf(lesson_.Model(), k);
+  Before->setAccessibleDescription(QStringLiteral("выход %1").arg(name));
+  After->setAccessibleDescription(QStringLiteral("выход %1").arg(name));
+  const double error = step->turn.Error(k);
+  const double rate = step->before.LearningRate;
+  if (error == 0.0) {
+    StepChange->setText(QStringLiteral("Выход «%1»: t − y = 0, его веса и смещение этот шаг не "
+                                       "меняет.")
+                            .arg(name));
+    return;
+  }
+  StepChange->setText(
+      QStringLiteral("Выход «%1»: t − y = %2, и вес каждого нарисованного пикселя эталона "
+                     "меняется на скорость × (t − y) = %3 × %2 = %4 (отмечено точками: %5 клеток). "
+                     "Смещение: %6 → %7.")
+          .arg(name, Number(error), Number(rate), Number(rate * error))
+          .arg(changed.count())
+          .arg(Number(step->before.Biases[k]), Number(step->after.Biases[k])));
+}
+
+// ---- Why this answer ---------------------------------------------------------------------
+
+WhyTab::WhyTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
+  auto* layout = new QVBoxLayout(this);
+  WhyStatus = Wrapped(this);
+  WhyBars = new NetInputBars(this);
+  WhyBars->setAccessibleName(QStringLiteral("Сетевые входы при последнем распознавании"));
+  auto* chooseRow = new QHBoxLayout;
+  auto* chooseLabel = new QLabel(QStringLiteral("Выход:"), this);
+  WhyOutput = new QComboBox(this);
+  WhyOutput->setMinimumWidth(260);
+  NameByLabel(chooseLabel, WhyOutput);
+  chooseRow->addWidget(chooseLabel);
+  chooseRow->addWidget(WhyOutput);
+  chooseRow->addStretch();
+  layout->addWidget(WhyStatus);
+  layout->addWidget(WhyBars);
+  layout->addLayout(chooseRow);
+  layout->addLayout(BuildContributions(), 1);
+
+  connect(WhyBars, &NetInputBars::RowChosen, this, &WhyTab::OutputChosen);
+  connect(WhyOutput, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (i < 0) return;
+    output_ = i + 1;
+    ShowContributions();
+  });
+}
+
+QLayout* WhyTab::BuildContributions() {
+  ContributionsFigure = new QWidget(this);
+  Contributions = new ValueGrid(QStringLiteral("вклад"), ContributionsFigure);
+  Contributions->setFixedSize(185, 185);
+  Contributions->setAccessibleName(QStringLiteral("Вклад каждого нарисованного пикселя"));
+  WhyLegend = new WeightLegend(ContributionsFigure);
+  WhySum = Wrapped(this);
+  WhySum->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  WhySum->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  auto* mapColumn = new QVBoxLayout(ContributionsFigure);
+  mapColumn->setContentsMargins(0, 0, 0, 0);
+  mapColumn->addWidget(new QLabel(
+      QStringLiteral("Вклад пикселей (вход × вес),\nполе выровнено, как при распознавании:"),
+      ContributionsFigure));
+  mapColumn->addWidget(Contributions);
+  mapColumn->addWidget(WhyLegend);
+  auto* lower = new QHBoxLayout;
+  lower->addWidget(ContributionsFigure, 0, Qt::AlignTop);
+  lower->addWidget(WhySum, 1);
+  return lower;
+}
+
+void WhyTab::Choose(int k) { output_ = k; }
+
+void WhyTab::Refresh() {
+  const Lesson& lesson = lesson_.Model();
+  const auto& last = lesson.LastRecognition();
+  const QSignalBlocker quiet(WhyOutput);
+  WhyOutput->clear();
+  if (!last || !lesson.RecognisedWith()) {
+    WhyStatus->setText(
+        QStringLiteral("Распознавания ещё не было: нарисуйте символ в главном окне "
+                       "и нажмите «Распознавание»."));
+    WhyBars->Show({}, std::nullopt);
+    WhyBars->SetChosen(std::nullopt);
+    Contributions->Clear();
+    WhySum->clear();
+    return;
+  }
+  std::vector<NetInputBars::Row> rows;
+  for (int k = 1; k <= last->OutputCount; ++k) {
+    const double net = last->DrawnNetInput[k];
+    rows.push_back({NameOf(lesson, k), net});
+    WhyOutput->addItem(QStringLiteral("%1: сетевой вход %2 (%3)")
+                           .arg(NameOf(lesson, k), Number(net), Text(FiringWords(net))));
+  }
+  WhyBars->Show(rows, last->winner);
+  QString status = last->winner ? QStringLiteral(
+                                      "Последнее распознавание: «%1» — последний из "
+                                      "сработавших выходов.")
+                                      .arg(NameOf(lesson, *last->winner))
+                                : QStringLiteral(
+                                      "Последнее распознавание: ни один выход не "
+                                      "сработал.");
+  if (!(*lesson.RecognisedWith() == lesson.Network())) {
+    status += QStringLiteral(" Веса изменились после него: здесь веса, с которыми оно сделано.");
+  }
+  status += QStringLiteral(" Выберите выход щелчком по его полосе или в списке.");
+  WhyStatus->setText(status);
+  if (output_ < 1 || output_ > last->OutputCount) output_ = last->winner.value_or(1);
+  WhyOutput->setCurrentIndex(output_ - 1);
+  ShowContributions();
+}
+
+void WhyTab::ShowContributions() {
+  const Lesson& lesson = lesson_.Model();
+  const auto& last = lesson.LastRecognition();
+  if (!last || !lesson.RecognisedWith() || output_ < 1 || output_ > last->OutputCount) return;
+  const int k = output_;
+  const Perceptron& with = *lesson.RecognisedWith();
+  const NetInputTerms terms = ExplainNetInput(with, last->DrawnVector, k);
+  const double scale = WeightScale(with);
+  WhyLegend->SetScale(scale);
+  Contributions->SetValues(terms.contribution, scale);
+  WhyBars->SetChosen(k);
+  if (WhyOutput->currentIndex() != k - 1) {
+    const QSignalBlocker quiet(WhyOutput);
+    WhyOutput->setCurrentIndex(k - 1);
+  }
+  const QString name = NameOf(lesson, k);
+  const int zero = terms.drawn - terms.positiveCount - terms.negativeCount;
+  QStringList lines;
+  lines << QStringLiteral(
+               "Выход «%1». Нарисовано пикселей: %2 (каждый даёт вход 1, "
+               "остальные — 0).")
+               .arg(name)
+               .arg(terms.drawn);
+  lines << QStringLiteral("Пиксели с положительным весом (%1): %2")
+               .arg(terms.positiveCount)
+               .arg(Number(terms.positive));
+  lines << QStringLiteral("Пиксели с отрицательным весом (%1): %2")
+               .arg(terms.negativeCount)
+               .arg(Number(terms.negative));
+  if (zero > 0) lines << QStringLiteral("Пиксели с нулевым весом (%1): 0").arg(zero);
+  lines << QStringLiteral("Смещение: %1").arg(Number(terms.bias));
+  lines << QStringLiteral("Сетевой вход = %1 + (%2) + (%3) = %4")
+               .arg(Number(terms.positive), Number(terms.negative), Number(terms.bias),
+                    Number(terms.netInput));
+  lines << QStringLiteral("%1 %2 %3 (порог срабатывания): выход %4.")
+               .arg(Number(terms.netInput), terms.fires ? QStringLiteral("≥") : QStringLiteral("<"),
+                    Number(kFiringThreshold), Text(FiringWords(terms.netInput)));
+  WhySum->setText(lines.join(QChar('\n')));
+  Contributions->setAccessibleDescription(
+      QStringLiteral("выход %1; наведите указатель на клетку, чтобы узнать её вклад").arg(name));
+}
+
+}  // namespace ocr::ui

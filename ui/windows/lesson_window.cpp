@@ -1,0 +1,60 @@
+#include "ui/windows/lesson_window.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLayout>
+#include <QTimer>
+
+#include "ui/common/window_style.h"
+
+namespace ocr::ui {
+
+LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window), lesson_(lesson) {
+  setWindowTitle(title);
+  setFont(WindowFont());
+  setPalette(WindowPalette(palette()));
+  setAutoFillBackground(true);
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  Menus = new QMenuBar(this);
+  FileMenu = Menus->addMenu(QStringLiteral("&Файл"));
+  ExportMenu = FileMenu->addMenu(QStringLiteral("Экспорт"));
+  FileMenu->addSeparator();
+  CloseAction = FileMenu->addAction(QStringLiteral("Закрыть"));
+  CloseAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)});
+  connect(CloseAction, &QAction::triggered, this, &QWidget::close);
+  addAction(CloseAction);
+  HelpMenu = Menus->addMenu(QStringLiteral("&Справка"));
+  ManualAction = HelpMenu->addAction(QStringLiteral("Руководство"));
+  ManualAction->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(ManualAction, &QAction::triggered, this, [this] {
+    if (showManual_) showManual_();
+  });
+  addAction(ManualAction);
+
+  // One command often changes the lesson many times (a training run trains
+  // 27 templates): the window reads it once, after the command.
+  connect(&lesson_, &SharedLesson::Changed, this, [this](LessonChange change) {
+    Changed(change);
+    if (!isVisible() || refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      refreshPending_ = false;
+      if (isVisible()) Refresh();
+    });
+  });
+}
+
+void LessonWindow::Changed(LessonChange) {}
+
+void LessonWindow::showEvent(QShowEvent* event) {
+  // Over whatever the window laid out, once it has its layout.
+  if (layout() != nullptr && layout()->menuBar() == nullptr) layout()->setMenuBar(Menus);
+  // A window with no picture to export offers no empty «Экспорт».
+  ExportMenu->menuAction()->setVisible(!ExportMenu->isEmpty());
+  Refresh();
+  QWidget::showEvent(event);
+}
+
+}  // namespace ocr::ui
