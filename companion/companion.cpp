@@ -32,12 +32,16 @@ constexpr const char* kOtherFormatAdvice =
     "; здесь читаются рисунки BMP с 24 битами на пиксель: откройте рисунок в окне программы "
     "(«Открыть рисунок…» читает любой BMP и PNG) и сохраните его («Сохранить рисунок…»)";
 
+// What befell a file, said on standard error: "program: path: what".
+void SayOfFile(std::ostream& err, const std::string& path, const std::string& what) {
+  err << kProgram << ": " << PrintableText(path) << ": " << PrintableText(what) << '\n';
+}
+
 class Reporter {
  public:
   explicit Reporter(std::ostream& err) : err_(err) {}
   FileFailure operator()(const TemplateFileError& error) {
-    err_ << kProgram << ": " << PrintableText(error.FullPath()) << ": "
-         << PrintableText(error.Reason()) << '\n';
+    SayOfFile(err_, error.FullPath(), error.Reason());
     return FileFailure{error.FullPath(), error.Reason()};
   }
 
@@ -85,7 +89,7 @@ void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, 
 std::string NotANameText(const Lesson& lesson, const std::string& name) {
   std::string text = "«" + PrintableText(name) + "» — не название эталона";
   if (const auto other = NameInOtherCase(lesson, name)) {
-    text += " (регистр букв важен: «" + PrintableText(*other) + "»)";
+    text += CaseMattersText(PrintableText(*other));
   }
   return text + "; названия: " + PrintableText(TemplateNamesText(lesson));
 }
@@ -137,8 +141,7 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
       GlyphRaster picture = ReadDrawing(file);
       if (!IsFieldSized(picture)) {
         // Brought to the field as the window brings it, and said: never cropped.
-        err << kProgram << ": " << PrintableText(file) << ": "
-            << ScaledToFieldText(picture.Width(), picture.Height()) << '\n';
+        SayOfFile(err, file, ScaledToFieldText(picture.Width(), picture.Height()));
         picture = ScaledToField(picture);
       }
       result.recognition = lesson.Recognize(picture);
@@ -202,11 +205,11 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
   };
   // Nothing to train on: said, the run's outcome saying why.
   const auto untrained = [&](FileFailure failure) {
-    err << kProgram << ": "
-        << (failure.path.empty()
-                ? failure.reason
-                : PrintableText(failure.path) + ": " + PrintableText(failure.reason))
-        << '\n';
+    if (failure.path.empty()) {
+      err << kProgram << ": " << failure.reason << '\n';
+    } else {
+      SayOfFile(err, failure.path, failure.reason);
+    }
     outcome.trainingError = std::move(failure);
     print();
     return kExitNotTrained;
@@ -225,8 +228,7 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
     return untrained(FileFailure{error.FullPath(), error.Reason()});
   }
   for (const CourseNote& note : course.Notes()) {
-    err << kProgram << ": " << PrintableText(note.path) << ": " << PrintableText(note.reason)
-        << (note.leftOut ? "; не взят" : "") << '\n';
+    SayOfFile(err, note.path, note.leftOut ? note.reason + "; не взят" : note.reason);
     if (!note.leftOut) continue;
     outcome.problems.push_back(FileFailure{note.path, note.reason});
     status = kExitFileFailed;

@@ -76,11 +76,9 @@ class Csv final : public Report {
  private:
   void PrintGrades(const Lesson& lesson, const Grades& grades) {
     out_ << "\r\n";
-    std::vector<std::string> header = {"задуман \\ распознан"};
     const auto names = lesson.TemplateNames();
-    header.insert(header.end(), names.begin(), names.end());
-    header.insert(header.end(), {"нет", "всего", "верно", "верно, %"});
-    Row(out_, header);
+    Row(out_, ConfusionHeader(lesson, {"задуман \\ распознан"},
+                              {kTotalHeader, "верно", kRightPercentHeader}));
     for (int k = 1; k <= lesson.TemplateCount(); ++k) {
       if (grades.Drawings(k) == 0) continue;
       std::vector<std::string> row = grades.ConfusionRow(k, names[static_cast<std::size_t>(k - 1)]);

@@ -63,11 +63,7 @@ void PrintFiguresText(const Lesson& lesson, const std::string& title, const Exam
                    PercentText(f.RightOf(k), f.CountOf(k))})
         << '\n';
   });
-  std::vector<std::string> header = {"Задуман \\ распознан"};
-  const auto names = lesson.TemplateNames();
-  header.insert(header.end(), names.begin(), names.end());
-  header.push_back("нет");
-  out << Tabbed(header) << '\n';
+  out << Tabbed(ConfusionHeader(lesson, {"Задуман \\ распознан"})) << '\n';
   ForEachCharacter(lesson, f, [&](int k, const std::string& name) {
     std::vector<std::string> row = {name};
     const auto counts = ConfusionCells(f, k);
@@ -115,8 +111,8 @@ void PrintExamplesText(const ExampleOutcome& o, std::ostream& out) {
                    o.testCount > 0 ? std::to_string(pass.testWrong) : "—"})
         << '\n';
   }
-  if (o.training) PrintFiguresText(o.lesson, "Обучение", *o.training, out);
-  if (o.test) PrintFiguresText(o.lesson, "Проверка", *o.test, out);
+  if (o.training) PrintFiguresText(o.lesson, kTrainingSetTitle, *o.training, out);
+  if (o.test) PrintFiguresText(o.lesson, kTestSetTitle, *o.test, out);
 }
 
 void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
@@ -164,7 +160,6 @@ void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
   out << "\r\n";
   CsvRow(out, {"набор", "символ", "всего", "верно", "верно, %", "по наибольшему входу",
                "по наибольшему входу, %"});
-  const auto names = o.lesson.TemplateNames();
   for (const auto& [set, figures] : {std::pair{"обучение", &o.training}, {"проверка", &o.test}}) {
     if (!*figures) continue;
     const ExampleFigures& f = **figures;
@@ -177,10 +172,7 @@ void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
             std::to_string(f.rightByLargest), Whole(f.rightByLargest, f.count)});
   }
   out << "\r\n";
-  std::vector<std::string> header = {"набор", "задуман \\ распознан"};
-  header.insert(header.end(), names.begin(), names.end());
-  header.push_back("нет");
-  CsvRow(out, header);
+  CsvRow(out, ConfusionHeader(o.lesson, {"набор", "задуман \\ распознан"}));
   for (const auto& [set, figures] : {std::pair{"обучение", &o.training}, {"проверка", &o.test}}) {
     if (!*figures) continue;
     ForEachCharacter(o.lesson, **figures, [&](int k, const std::string& name) {

@@ -45,11 +45,8 @@ void PrintGrades(const Lesson& lesson, const Grades& grades, std::ostream& out) 
                  std::to_string(grades.RightOnes()) + " из " + std::to_string(grades.Drawings()),
                  PercentText(grades.RightOnes(), grades.Drawings())})
       << "\n\nЗадуман \\ распознан:\n";
-  std::vector<std::string> header = {""};
   const auto names = lesson.TemplateNames();
-  header.insert(header.end(), names.begin(), names.end());
-  header.push_back("нет");
-  out << Tabbed(header) << '\n';
+  out << Tabbed(ConfusionHeader(lesson, {""})) << '\n';
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
     if (grades.Drawings(k) == 0) continue;
     const auto row = grades.ConfusionRow(k, names[static_cast<std::size_t>(k - 1)]);

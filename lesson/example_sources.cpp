@@ -8,6 +8,7 @@
 
 #include "engine/field_scaling.h"
 #include "lesson/character_names.h"
+#include "lesson/lesson_texts.h"
 #include "templates/file_io.h"
 
 namespace ocr {
@@ -48,7 +49,7 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
     if (!character) {
       std::string reason = "папка не названа по символу урока";
       if (const auto other = NameInOtherCase(lesson, name)) {
-        reason += " (регистр букв важен: «" + *other + "»)";
+        reason += CaseMattersText(*other);
       }
       found.problems.push_back({path, reason + "; названия: " + TemplateNamesText(lesson)});
       continue;

@@ -128,4 +128,17 @@ std::string TrainingStoppedText(const Lesson& lesson, const TrainingStopped& sto
          "выберите скорость обучения.";
 }
 
+std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,
+                                         const std::vector<std::string>& after) {
+  const auto names = lesson.TemplateNames();
+  first.insert(first.end(), names.begin(), names.end());
+  first.push_back(kNoAnswerHeader);
+  first.insert(first.end(), after.begin(), after.end());
+  return first;
+}
+
+std::string CaseMattersText(std::string_view name) {
+  return " (регистр букв важен: «" + std::string(name) + "»)";
+}
+
 }  // namespace ocr

@@ -33,6 +33,22 @@ std::string OutOfText(int part, int whole);
 // (…); по наибольшему сетевому входу верно 15 из 18 (83 %)".
 std::string ExampleFiguresText(std::string_view title, const ExampleFigures& figures);
 
+// The examples' two sets, and the confusion table's columns beyond the
+// characters, as both front ends write them.
+inline constexpr const char* kTrainingSetTitle = "Обучение";
+inline constexpr const char* kTestSetTitle = "Проверка";
+inline constexpr const char* kNoAnswerHeader = "нет";  // no output fires
+inline constexpr const char* kTotalHeader = "всего";
+inline constexpr const char* kRightPercentHeader = "верно, %";
+// A confusion table's header: `first` (the corner cells), the lesson's
+// names, then «нет», then `after`.
+std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,
+                                         const std::vector<std::string>& after = {});
+
+// A name that differs from one of the lesson's only in case, said beside
+// it: " (регистр букв важен: «L»)".
+std::string CaseMattersText(std::string_view name);
+
 // What a picture of another size became, as both front ends say it: "рисунок
 // 300 × 300 пикселей приведён к полю 30 × 30: …" (lower case, no full stop).
 std::string ScaledToFieldText(int width, int height);

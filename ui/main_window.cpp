@@ -8,6 +8,7 @@
 #include "ui/charts/figure_export.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_style.h"
+#include "ui/common/window_texts.h"
 
 namespace ocr::ui {
 
@@ -20,12 +21,12 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(181, 125);
 
-  FileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
+  FileMenu = menuBar()->addMenu(texts::FileMenu());
   FileMenu->addActions({client.SaveDrawingAction, client.OpenDrawingAction});
   FileMenu->addSeparator();
   FileMenu->addActions({client.SaveNetworkAction, client.OpenNetworkAction});
   FileMenu->addSeparator();
-  ExportMenu = FileMenu->addMenu(QStringLiteral("Экспорт"));
+  ExportMenu = FileMenu->addMenu(texts::ExportMenu());
   AddFigure(&client, ExportMenu, client.DrawGrid1, client.Label4->text());
   AddFigure(&client, ExportMenu, client.DrawGrid2, client.Label7->text());
   FileMenu->addSeparator();
@@ -50,8 +51,8 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
     ScaleActions[i] = action;
   }
 
-  HelpMenu = menuBar()->addMenu(QStringLiteral("&Справка"));
-  ManualAction = HelpMenu->addAction(QStringLiteral("Руководство"));
+  HelpMenu = menuBar()->addMenu(texts::HelpMenu());
+  ManualAction = HelpMenu->addAction(texts::Manual());
   ManualAction->setShortcut(QKeySequence(Qt::Key_F1));
   ConnectCommand(this, ManualAction, &QAction::triggered, [this] { ShowManual(); });
   AboutAction = HelpMenu->addAction(QStringLiteral("О программе"));

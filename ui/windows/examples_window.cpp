@@ -24,24 +24,10 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/picture_files.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/window_texts.h"
 #include "ui/forms/controls.h"
 
 namespace ocr::ui {
-namespace {
-
-QString FiguresText(const Lesson& lesson, const QString& title, const ExampleFigures& f) {
-  QStringList characters;
-  for (int k = 1; k <= static_cast<int>(f.confusion.size()); ++k) {
-    if (f.CountOf(k) == 0) continue;
-    characters << QStringLiteral("%1 %2").arg(Text(lesson.TemplateName(k)),
-                                              Text(PercentText(f.RightOf(k), f.CountOf(k))));
-  }
-  return QStringLiteral("%1. По символам: %2.")
-      .arg(Text(ExampleFiguresText(title.toStdString(), f)), characters.join(QStringLiteral(", ")));
-}
-
-}  // namespace
-
 ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
     : LessonWindow(lesson, QStringLiteral("Обучение на примерах"), parent) {
   auto* layout = new QVBoxLayout(this);
@@ -53,10 +39,23 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
       this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
-  BuildMine(layout);
+  mine_ = new MyExamplesBox(lesson_, this);
+  layout->addWidget(mine_);
+  ExampleCharacter = mine_->Character;
+  AddExampleButton = mine_->AddButton;
+  RemoveExampleButton = mine_->RemoveButton;
+  OpenFolderButton = mine_->OpenFolderButton;
+  MyExamples = mine_->List;
+  UseMine = mine_->UseMine;
   BuildSources(layout);
   BuildRun(layout);
-  BuildResults(layout);
+  results_ = new CourseResults(lesson_, this);
+  layout->addWidget(results_, 1);
+  Problems = results_->Problems;
+  Summary = results_->Summary;
+  Confusion = results_->Confusion;
+  WrongTests = results_->WrongTests;
+  connect(results_, &CourseResults::OpenInField, this, &ExamplesWindow::OpenInField);
   turns_.setInterval(0);
   const CourseSettings defaults;
   Copies->setValue(defaults.copies);
@@ -71,110 +70,8 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   resize(std::min(780, room.width()), std::min(960, room.height() - 40));
 }
 
-void ExamplesWindow::BuildMine(QBoxLayout* layout) {
-  auto* box = new QGroupBox(QStringLiteral("Мои примеры"), this);
-  auto* column = new QVBoxLayout(box);
-  auto* row = new QHBoxLayout;
-  auto* characterLabel = new QLabel(QStringLiteral("Символ:"), box);
-  ExampleCharacter = new QComboBox(box);
-  characterLabel->setBuddy(ExampleCharacter);
-  AddExampleButton = new QPushButton(QStringLiteral("Добавить рисунок из поля ввода"), box);
-  RemoveExampleButton = new QPushButton(QStringLiteral("Удалить пример"), box);
-  OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку"), box);
-  row->addWidget(characterLabel);
-  row->addWidget(ExampleCharacter);
-  row->addWidget(AddExampleButton);
-  row->addWidget(RemoveExampleButton);
-  row->addWidget(OpenFolderButton);
-  row->addStretch();
-  column->addLayout(row);
-  MyExamples = new QListWidget(box);
-  MyExamples->setViewMode(QListView::IconMode);
-  MyExamples->setIconSize(QSize(40, 40));
-  MyExamples->setMaximumHeight(110);
-  MyExamples->setAccessibleName(QStringLiteral("Мои примеры"));
-  column->addWidget(MyExamples);
-  UseMine = new QCheckBox(QStringLiteral("Учиться и на моих примерах"), box);
-  UseMine->setChecked(true);
-  column->addWidget(UseMine);
-  layout->addWidget(box);
-  ConnectCommand(this, AddExampleButton, &QPushButton::clicked, [this] { AddExample(); });
-  ConnectCommand(this, RemoveExampleButton, &QPushButton::clicked, [this] { RemoveExample(); });
-  ConnectCommand(this, OpenFolderButton, &QPushButton::clicked, [this] {
-    const QString folder = MyExamplesFolder();
-    QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-  });
-}
-
-QString ExamplesWindow::MyExamplesFolder() const {
-  return QString::fromStdString(
-      UserExamplesFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string());
-}
-
-namespace {
-
-// The folder of a character is named after its template's file (Plus for
-// +), which a rename leaves as it is.
-QString CharacterFolder(const Lesson& lesson, int k) {
-  QString file = Text(lesson.TemplateFile(k));
-  if (file.endsWith(QStringLiteral(".bmp"))) file.chop(4);
-  return file;
-}
-
-}  // namespace
-
-void ExamplesWindow::ShowMine() {
-  mineShown_ = true;
-  MyExamples->clear();
-  const Lesson& lesson = lesson_.Model();
-  const QDir folder(MyExamplesFolder());
-  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    const QDir character(folder.filePath(CharacterFolder(lesson, k)));
-    QStringList files = character.entryList(QDir::Files, QDir::Name);
-    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-      return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const QString& file : files) {
-      const QString path = character.filePath(file);
-      QIcon icon;
-      try {
-        icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
-      } catch (const TemplateFileError&) {
-        // Listed all the same: the user may want it gone.
-      }
-      auto* item = new QListWidgetItem(
-          icon, QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)), file), MyExamples);
-      item->setData(Qt::UserRole, path);
-      item->setToolTip(path);
-    }
-  }
-}
-
-void ExamplesWindow::AddExample() {
-  if (!fieldPicture_) return;
-  const int k = ExampleCharacter->currentIndex() + 1;
-  if (k < 1) return;
-  const auto folder = std::filesystem::path(PathOf(MyExamplesFolder())) /
-                      PathOf(CharacterFolder(lesson_.Model(), k));
-  SaveNewExample(fieldPicture_(), folder);
-  ShowMine();
-}
-
-void ExamplesWindow::RemoveExample() {
-  QListWidgetItem* item = MyExamples->currentItem();
-  if (item == nullptr) return;
-  const QString path = item->data(Qt::UserRole).toString();
-  if (!Boxes().Ask(this, QStringLiteral("Удалить пример %1?").arg(path))) return;
-  std::error_code error;
-  if (!std::filesystem::remove(PathOf(path), error) && error) {
-    throw TemplateFileError(FileAction::Write, PathOf(path), error.message());
-  }
-  ShowMine();
-}
-
 void ExamplesWindow::Changed(LessonChange change) {
-  if (change == LessonChange::Templates || change == LessonChange::Loaded) mineShown_ = false;
+  if (change == LessonChange::Templates || change == LessonChange::Loaded) mine_->Forget();
 }
 
 void ExamplesWindow::BuildSources(QBoxLayout* layout) {
@@ -212,7 +109,7 @@ void ExamplesWindow::BuildSources(QBoxLayout* layout) {
   form->addRow(testRow);
   Seed = new QSpinBox(box);
   Seed->setRange(0, 999999);
-  form->addRow(QStringLiteral("Начальное значение:"), Seed);
+  form->addRow(texts::SeedLabel(), Seed);
   layout->addWidget(box);
   ConnectCommand(this, FolderButton, &QPushButton::clicked, [this] { ChooseFolder(); });
   ConnectCommand(this, TestFolderButton, &QPushButton::clicked, [this] { ChooseTestFolder(); });
@@ -253,48 +150,9 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   ConnectCommand(this, StopButton, &QPushButton::clicked, [this] { Stop(); });
 }
 
-void ExamplesWindow::BuildResults(QBoxLayout* layout) {
-  Problems = new QPlainTextEdit(this);
-  Problems->setReadOnly(true);
-  Problems->setAccessibleName(QStringLiteral("Не взято"));
-  Problems->setPlaceholderText(QStringLiteral("Всё прочитанное взято."));
-  Problems->setMaximumHeight(70);
-  layout->addWidget(Problems);
-  Summary = new QLabel(this);
-  Summary->setWordWrap(true);
-  Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  layout->addWidget(Summary);
-  Confusion = new QTableWidget(this);
-  Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
-  layout->addWidget(Confusion, 1);
-  auto* wrongLabel = new QLabel(
-      QStringLiteral("Примеры для проверки, которые сеть распознаёт неверно (двойной щелчок — "
-                     "открыть в «Поле ввода символов»):"),
-      this);
-  wrongLabel->setWordWrap(true);
-  layout->addWidget(wrongLabel);
-  WrongTests = new QListWidget(this);
-  WrongTests->setViewMode(QListView::IconMode);
-  WrongTests->setIconSize(QSize(60, 60));
-  WrongTests->setAccessibleName(QStringLiteral("Неверно распознанные примеры для проверки"));
-  layout->addWidget(WrongTests, 1);
-  connect(WrongTests, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    const ExampleCourse& course = lesson_.Model().Course();
-    const int i = item->data(Qt::UserRole).toInt();
-    if (i >= 0 && i < course.TestCount()) emit OpenInField(course.TestPicture(i));
-  });
-}
-
 void ExamplesWindow::Refresh() {
   const Lesson& lesson = lesson_.Model();
-  const int chosen = ExampleCharacter->currentIndex();
-  ExampleCharacter->clear();
-  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    ExampleCharacter->addItem(Text(lesson.TemplateName(k)));
-  }
-  ExampleCharacter->setCurrentIndex(std::clamp(chosen, 0, lesson.TemplateCount() - 1));
-  if (!mineShown_) RunCommand(this, [this] { ShowMine(); });
+  mine_->Refresh();
   RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
                          .arg(Text(FloatText(lesson.Network().LearningRate))));
   ShowButtons();
@@ -319,7 +177,7 @@ void ExamplesWindow::ChooseTestFolder() {
 // The course as the window's controls give it.
 CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
   CourseSettings settings;
-  if (UseMine->isChecked()) settings.userExamples = PathOf(MyExamplesFolder());
+  if (UseMine->isChecked()) settings.userExamples = PathOf(MyExamplesBox::Folder());
   if (!folder_.isEmpty()) settings.folders.push_back(PathOf(folder_));
   if (!testFolder_.isEmpty()) settings.testFolders.push_back(PathOf(testFolder_));
   settings.copies = Copies->value();
@@ -359,8 +217,7 @@ bool ExamplesWindow::SaidWhyNot() {
                                            "Отложите меньшую долю."));
       return true;
     case ExampleCourse::Outcome::NothingToCorrect:
-      Boxes().Message(this, QStringLiteral("Исправлять нечего: сеть уже отвечает точно на каждый "
-                                           "пример для обучения."));
+      Boxes().Message(this, texts::NothingToCorrect(QStringLiteral("пример для обучения.")));
       return true;
     default:
       return false;
@@ -372,9 +229,7 @@ bool ExamplesWindow::SaidWhyNot() {
 // test examples' pictures.
 void ExamplesWindow::Train() {
   if (!BeginCourse(false)) return;
-  Summary->clear();
-  Confusion->clear();
-  WrongTests->clear();
+  results_->Clear();
   listed_ = -1;
   turns_.start();
   ShowButtons();
@@ -421,7 +276,9 @@ void ExamplesWindow::ShowButtons() {
 void ExamplesWindow::Advance() {
   ExampleCourse& course = lesson_.Model().Course();
   if (listed_ >= 0) {
-    ListSome();
+    if (results_->ListSome(lesson_.Model(), listed_, kPicturesPerTurn)) return;
+    listed_ = -1;
+    EndTurns();
     return;
   }
   try {
@@ -442,29 +299,6 @@ void ExamplesWindow::Advance() {
   }
   ShowButtons();
   ShowProgress();
-}
-
-// The wrong test examples' pictures, a few a turn.
-void ExamplesWindow::ListSome() {
-  const ExampleCourse& course = lesson_.Model().Course();
-  const int until = std::min(course.WrongCount(), listed_ + kPicturesPerTurn);
-  WrongTests->setUpdatesEnabled(false);
-  const Lesson& lesson = lesson_.Model();
-  for (; listed_ < until; ++listed_) {
-    const WrongExample wrong = course.Wrong(listed_);
-    const QString meant = Text(lesson.TemplateName(wrong.meant));
-    const QString as =
-        wrong.recognised ? Text(lesson.TemplateName(*wrong.recognised)) : QStringLiteral("нет");
-    auto* item = new QListWidgetItem(
-        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
-        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
-    item->setData(Qt::UserRole, wrong.index);
-    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
-  }
-  WrongTests->setUpdatesEnabled(true);
-  if (listed_ < course.WrongCount()) return;
-  listed_ = -1;
-  EndTurns();
 }
 
 void ExamplesWindow::ShowProgress() {
@@ -504,45 +338,7 @@ void ExamplesWindow::ShowResults() {
   Progress->setFormat(QStringLiteral("Проходов сделано: %1%2")
                           .arg(course.Passes().size())
                           .arg(course.Interrupted() ? QStringLiteral(", остановлено") : QString()));
-  const ExampleFigures& training = course.TrainingFigures();
-  QStringList lines;
-  lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
-               .arg(course.TrainingCount())
-               .arg(course.TestCount())
-               .arg(course.Settings().fresh ? QStringLiteral("с новых случайных весов")
-                                            : QStringLiteral("с весов, какие были"));
-  lines << FiguresText(lesson, QStringLiteral("Обучение"), training);
-  const bool tested = course.TestFigures().has_value();
-  if (tested) lines << FiguresText(lesson, QStringLiteral("Проверка"), *course.TestFigures());
-  Summary->setText(lines.join(QChar('\n')));
-
-  // The confusion table of the examples the class cares about most.
-  const ExampleFigures& shown = tested ? *course.TestFigures() : training;
-  const int n = lesson.TemplateCount();
-  Confusion->clear();
-  Confusion->setRowCount(n);
-  Confusion->setColumnCount(n + 3);
-  QStringList header;
-  for (int k = 1; k <= n; ++k) header << Text(lesson.TemplateName(k));
-  header << QStringLiteral("нет") << QStringLiteral("всего") << QStringLiteral("верно, %");
-  Confusion->setHorizontalHeaderLabels(header);
-  QStringList rows;
-  for (int k = 1; k <= n; ++k) rows << Text(lesson.TemplateName(k));
-  Confusion->setVerticalHeaderLabels(rows);
-  for (int k = 1; k <= n; ++k) {
-    const auto& counts = shown.confusion[static_cast<std::size_t>(k - 1)];
-    for (int r = 1; r <= n; ++r) {
-      Confusion->setItem(
-          k - 1, r - 1, new QTableWidgetItem(QString::number(counts[static_cast<std::size_t>(r)])));
-    }
-    Confusion->setItem(k - 1, n, new QTableWidgetItem(QString::number(counts[0])));
-    Confusion->setItem(k - 1, n + 1, new QTableWidgetItem(QString::number(shown.CountOf(k))));
-    Confusion->setItem(k - 1, n + 2,
-                       new QTableWidgetItem(Text(PercentText(shown.RightOf(k), shown.CountOf(k)))));
-  }
-  Confusion->resizeColumnsToContents();
-
-  WrongTests->clear();
+  results_->Show(lesson);
 }
 
 }  // namespace ocr::ui

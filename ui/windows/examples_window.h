@@ -25,7 +25,9 @@
 
 #include "lesson/example_course.h"
 #include "ui/common/shared_lesson.h"
+#include "ui/windows/course_results.h"
 #include "ui/windows/lesson_window.h"
+#include "ui/windows/my_examples.h"
 
 namespace ocr::ui {
 
@@ -36,11 +38,12 @@ class ExamplesWindow : public LessonWindow {
   void Refresh() override;
   // Where «Добавить рисунок из поля ввода» takes the drawing from.
   void SetFieldPicture(std::function<GlyphRaster()> fieldPicture) {
-    fieldPicture_ = std::move(fieldPicture);
+    mine_->SetFieldPicture(std::move(fieldPicture));
   }
 
   // ---- Controls ---------------------------------------------------------------
-  // The user's own examples, kept in a folder per character.
+  // The user's own examples, kept in a folder per character: the controls
+  // of the «Мои примеры» box.
   QComboBox* ExampleCharacter;
   QPushButton* AddExampleButton;
   QPushButton* RemoveExampleButton;
@@ -79,14 +82,8 @@ class ExamplesWindow : public LessonWindow {
 
  private:
   void Changed(LessonChange change) override;
-  void BuildMine(QBoxLayout* layout);
   void BuildSources(QBoxLayout* layout);
-  QString MyExamplesFolder() const;
-  void ShowMine();
-  void AddExample();
-  void RemoveExample();
   void BuildRun(QBoxLayout* layout);
-  void BuildResults(QBoxLayout* layout);
   void ChooseFolder();
   void ChooseTestFolder();
   CourseSettings SettingsChosen(bool stepped) const;
@@ -98,14 +95,13 @@ class ExamplesWindow : public LessonWindow {
   void EndTurns();
   void ShowButtons();
   void Advance();
-  void ListSome();
   void ShowResults();
   void ShowProgress();
 
+  MyExamplesBox* mine_;
+  CourseResults* results_;
   QString folder_;
   QString testFolder_;
-  std::function<GlyphRaster()> fieldPicture_;
-  bool mineShown_ = false;
   // The lesson's course goes on at every turn while this runs.
   QTimer turns_;
   int listed_ = -1;  // wrong test examples shown; -1 while they are not being shown

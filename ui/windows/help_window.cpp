@@ -5,11 +5,12 @@
 #include <QVBoxLayout>
 
 #include "ui/common/window_style.h"
+#include "ui/common/window_texts.h"
 
 namespace ocr::ui {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(QStringLiteral("Руководство"));
+  setWindowTitle(texts::Manual());
   setFont(WindowFont());
   Text = new QTextBrowser(this);
   Text->setOpenLinks(false);  // nothing leaves the manual: it has no links out

@@ -6,8 +6,10 @@
 
 #include <QTabWidget>
 
-#include "ui/windows/learning_tabs.h"
+#include "ui/windows/curve_tab.h"
 #include "ui/windows/lesson_window.h"
+#include "ui/windows/step_tab.h"
+#include "ui/windows/why_tab.h"
 
 namespace ocr::ui {
 

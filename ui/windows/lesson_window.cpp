@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/common/window_style.h"
+#include "ui/common/window_texts.h"
 
 namespace ocr::ui {
 
@@ -18,15 +19,15 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
   setAttribute(Qt::WA_QuitOnClose, false);
 
   Menus = new QMenuBar(this);
-  FileMenu = Menus->addMenu(QStringLiteral("&Файл"));
-  ExportMenu = FileMenu->addMenu(QStringLiteral("Экспорт"));
+  FileMenu = Menus->addMenu(texts::FileMenu());
+  ExportMenu = FileMenu->addMenu(texts::ExportMenu());
   FileMenu->addSeparator();
   CloseAction = FileMenu->addAction(QStringLiteral("Закрыть"));
   CloseAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)});
   connect(CloseAction, &QAction::triggered, this, &QWidget::close);
   addAction(CloseAction);
-  HelpMenu = Menus->addMenu(QStringLiteral("&Справка"));
-  ManualAction = HelpMenu->addAction(QStringLiteral("Руководство"));
+  HelpMenu = Menus->addMenu(texts::HelpMenu());
+  ManualAction = HelpMenu->addAction(texts::Manual());
   ManualAction->setShortcut(QKeySequence(Qt::Key_F1));
   connect(ManualAction, &QAction::triggered, this, [this] {
     if (showManual_) showManual_();

@@ -13,6 +13,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/window_style.h"
+#include "ui/common/window_texts.h"
 
 namespace ocr::ui {
 NoiseChart::NoiseChart(QWidget* parent)
@@ -147,7 +148,7 @@ NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
 
 void NoiseWindow::BuildControls(QBoxLayout* layout) {
   auto* controls = new QHBoxLayout;
-  auto* seedLabel = new QLabel(QStringLiteral("Начальное значение:"), this);
+  auto* seedLabel = new QLabel(texts::SeedLabel(), this);
   Seed = new QSpinBox(this);
   Seed->setRange(0, 999999);
   Seed->setValue(1);

@@ -16,6 +16,7 @@
 #include "ui/common/network_files.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/window_style.h"
+#include "ui/common/window_texts.h"
 #include "ui/forms/controls.h"
 
 namespace ocr::ui {
@@ -121,7 +122,7 @@ void WeightsWindow::BuildBars(QWidget* content) {
   Bars = new NetInputBars(BarsFigure);
   layout->addWidget(BarsLabel);
   layout->addWidget(Bars);
-  Bars->setAccessibleName(QStringLiteral("Сетевые входы при последнем распознавании"));
+  Bars->setAccessibleName(texts::LastNetInputs());
   Bars->setToolTip(QStringLiteral("Щелчок по строке: почему у выхода такой сетевой вход"));
   connect(Bars, &NetInputBars::RowChosen, this, &WeightsWindow::ExplainRequested);
 }
@@ -141,7 +142,7 @@ void WeightsWindow::Refresh() {
     column.map->SetValues(p.Weights[k], scale);
     column.map->setAccessibleName(QStringLiteral("Веса выхода %1").arg(name));
     const QString bias = Text(FloatText(p.Biases[k]));
-    column.bias->setText(QStringLiteral("Смещение: %1").arg(bias));
+    column.bias->setText(texts::BiasOf().arg(bias));
     column.bias->setAccessibleName(QStringLiteral("Смещение выхода %1: %2").arg(name, bias));
   }
   std::vector<NetInputBars::Row> rows;

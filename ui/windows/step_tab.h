@@ -1,8 +1,7 @@
 #pragma once
 
-// The learning window's three tabs: the learning curve, a training run
-// stepped through one correction at a time, and why the last recognition
-// gave the net inputs it gave. Each reads the lesson when asked to.
+// The learning window's second tab: a run stepped through one correction at
+// a time, each step's outputs and its weights before and after.
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,19 +17,6 @@
 #include "ui/common/shared_lesson.h"
 
 namespace ocr::ui {
-
-class CurveTab : public QWidget {
-  Q_OBJECT
- public:
-  CurveTab(SharedLesson& lesson, QWidget* parent);
-  void Refresh();
-
-  LearningCurve* Curve;
-  QPushButton* ClearButton;
-
- private:
-  SharedLesson& lesson_;
-};
 
 class StepTab : public QWidget {
   Q_OBJECT
@@ -60,34 +46,6 @@ class StepTab : public QWidget {
 
   SharedLesson& lesson_;
   int output_ = 0;  // the output whose maps show, 1-based; 0 for none chosen
-};
-
-class WhyTab : public QWidget {
-  Q_OBJECT
- public:
-  WhyTab(SharedLesson& lesson, QWidget* parent);
-  void Refresh();
-  // Explains output k (1-based).
-  void Choose(int k);
-
-  QLabel* WhyStatus;
-  NetInputBars* WhyBars;
-  QComboBox* WhyOutput;
-  QWidget* ContributionsFigure;  // the map with its caption and legend
-  ValueGrid* Contributions;
-  WeightLegend* WhyLegend;
-  QLabel* WhySum;
-
- signals:
-  // A click on output k's bar.
-  void OutputChosen(int k);
-
- private:
-  QLayout* BuildContributions();
-  void ShowContributions();
-
-  SharedLesson& lesson_;
-  int output_ = 0;  // the output explained, 1-based; 0: the winner, or the first
 };
 
 }  // namespace ocr::ui

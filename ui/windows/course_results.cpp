@@ -1,0 +1,137 @@
+#include "ui/windows/course_results.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "lesson/example_course.h"
+#include "lesson/lesson_texts.h"
+#include "ui/common/picture_files.h"
+#include "ui/common/qt_text.h"
+
+namespace ocr::ui {
+namespace {
+
+// A set's figures as the companion says them, then right by character.
+QString FiguresText(const Lesson& lesson, const char* title, const ExampleFigures& f) {
+  QStringList characters;
+  for (int k = 1; k <= static_cast<int>(f.confusion.size()); ++k) {
+    if (f.CountOf(k) == 0) continue;
+    characters << QStringLiteral("%1 %2").arg(Text(lesson.TemplateName(k)),
+                                              Text(PercentText(f.RightOf(k), f.CountOf(k))));
+  }
+  return QStringLiteral("%1. По символам: %2.")
+      .arg(Text(ExampleFiguresText(title, f)), characters.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
+    : QWidget(parent), lesson_(lesson) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Problems = new QPlainTextEdit(this);
+  Problems->setReadOnly(true);
+  Problems->setAccessibleName(QStringLiteral("Не взято"));
+  Problems->setPlaceholderText(QStringLiteral("Всё прочитанное взято."));
+  Problems->setMaximumHeight(70);
+  layout->addWidget(Problems);
+  Summary = new QLabel(this);
+  Summary->setWordWrap(true);
+  Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  layout->addWidget(Summary);
+  Confusion = new QTableWidget(this);
+  Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
+  layout->addWidget(Confusion, 1);
+  auto* wrongLabel = new QLabel(
+      QStringLiteral("Примеры для проверки, которые сеть распознаёт неверно (двойной щелчок — "
+                     "открыть в «Поле ввода символов»):"),
+      this);
+  wrongLabel->setWordWrap(true);
+  layout->addWidget(wrongLabel);
+  WrongTests = new QListWidget(this);
+  WrongTests->setViewMode(QListView::IconMode);
+  WrongTests->setIconSize(QSize(60, 60));
+  WrongTests->setAccessibleName(QStringLiteral("Неверно распознанные примеры для проверки"));
+  layout->addWidget(WrongTests, 1);
+  connect(WrongTests, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const ExampleCourse& course = lesson_.Model().Course();
+    const int i = item->data(Qt::UserRole).toInt();
+    if (i >= 0 && i < course.TestCount()) emit OpenInField(course.TestPicture(i));
+  });
+}
+
+void CourseResults::Clear() {
+  Summary->clear();
+  Confusion->clear();
+  WrongTests->clear();
+}
+
+// The figures counted: the summary and the confusion table.
+void CourseResults::Show(const Lesson& lesson) {
+  const ExampleCourse& course = lesson.Course();
+  const ExampleFigures& training = course.TrainingFigures();
+  QStringList lines;
+  lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
+               .arg(course.TrainingCount())
+               .arg(course.TestCount())
+               .arg(course.Settings().fresh ? QStringLiteral("с новых случайных весов")
+                                            : QStringLiteral("с весов, какие были"));
+  lines << FiguresText(lesson, kTrainingSetTitle, training);
+  const bool tested = course.TestFigures().has_value();
+  if (tested) lines << FiguresText(lesson, kTestSetTitle, *course.TestFigures());
+  Summary->setText(lines.join(QChar('\n')));
+
+  // The confusion table of the examples the class cares about most.
+  const ExampleFigures& shown = tested ? *course.TestFigures() : training;
+  const int n = lesson.TemplateCount();
+  Confusion->clear();
+  Confusion->setRowCount(n);
+  Confusion->setColumnCount(n + 3);
+  QStringList header;
+  for (const auto& text : ConfusionHeader(lesson, {}, {kTotalHeader, kRightPercentHeader})) {
+    header << Text(text);
+  }
+  Confusion->setHorizontalHeaderLabels(header);
+  QStringList rows;
+  for (int k = 1; k <= n; ++k) rows << Text(lesson.TemplateName(k));
+  Confusion->setVerticalHeaderLabels(rows);
+  for (int k = 1; k <= n; ++k) {
+    const auto& counts = shown.confusion[static_cast<std::size_t>(k - 1)];
+    for (int r = 1; r <= n; ++r) {
+      Confusion->setItem(
+          k - 1, r - 1, new QTableWidgetItem(QString::number(counts[static_cast<std::size_t>(r)])));
+    }
+    Confusion->setItem(k - 1, n, new QTableWidgetItem(QString::number(counts[0])));
+    Confusion->setItem(k - 1, n + 1, new QTableWidgetItem(QString::number(shown.CountOf(k))));
+    Confusion->setItem(k - 1, n + 2,
+                       new QTableWidgetItem(Text(PercentText(shown.RightOf(k), shown.CountOf(k)))));
+  }
+  Confusion->resizeColumnsToContents();
+
+  WrongTests->clear();
+}
+
+// The wrong test examples' pictures, a few at a call; true while more are
+// to come.
+bool CourseResults::ListSome(const Lesson& lesson, int& listed, int most) {
+  const ExampleCourse& course = lesson.Course();
+  const int until = std::min(course.WrongCount(), listed + most);
+  WrongTests->setUpdatesEnabled(false);
+  for (; listed < until; ++listed) {
+    const WrongExample wrong = course.Wrong(listed);
+    const QString meant = Text(lesson.TemplateName(wrong.meant));
+    const QString as =
+        wrong.recognised ? Text(lesson.TemplateName(*wrong.recognised)) : Text(kNoAnswerHeader);
+    auto* item = new QListWidgetItem(
+        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
+        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
+    item->setData(Qt::UserRole, wrong.index);
+    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
+  }
+  WrongTests->setUpdatesEnabled(true);
+  return listed < course.WrongCount();
+}
+
+}  // namespace ocr::ui

@@ -1,0 +1,134 @@
+#include "ui/windows/my_examples.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "templates/file_io.h"
+#include "templates/user_folder.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/picture_files.h"
+#include "ui/common/qt_text.h"
+
+namespace ocr::ui {
+
+MyExamplesBox::MyExamplesBox(SharedLesson& lesson, QWidget* parent)
+    : QGroupBox(QStringLiteral("Мои примеры"), parent), lesson_(lesson) {
+  QWidget* box = this;
+  auto* column = new QVBoxLayout(box);
+  auto* row = new QHBoxLayout;
+  auto* characterLabel = new QLabel(QStringLiteral("Символ:"), box);
+  Character = new QComboBox(box);
+  characterLabel->setBuddy(Character);
+  AddButton = new QPushButton(QStringLiteral("Добавить рисунок из поля ввода"), box);
+  RemoveButton = new QPushButton(QStringLiteral("Удалить пример"), box);
+  OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку"), box);
+  row->addWidget(characterLabel);
+  row->addWidget(Character);
+  row->addWidget(AddButton);
+  row->addWidget(RemoveButton);
+  row->addWidget(OpenFolderButton);
+  row->addStretch();
+  column->addLayout(row);
+  List = new QListWidget(box);
+  List->setViewMode(QListView::IconMode);
+  List->setIconSize(QSize(40, 40));
+  List->setMaximumHeight(110);
+  List->setAccessibleName(QStringLiteral("Мои примеры"));
+  column->addWidget(List);
+  UseMine = new QCheckBox(QStringLiteral("Учиться и на моих примерах"), box);
+  UseMine->setChecked(true);
+  column->addWidget(UseMine);
+  ConnectCommand(this, AddButton, &QPushButton::clicked, [this] { AddExample(); });
+  ConnectCommand(this, RemoveButton, &QPushButton::clicked, [this] { RemoveExample(); });
+  ConnectCommand(this, OpenFolderButton, &QPushButton::clicked, [this] {
+    const QString folder = Folder();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  });
+}
+
+QString MyExamplesBox::Folder() {
+  return QString::fromStdString(
+      UserExamplesFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string());
+}
+
+namespace {
+
+// The folder of a character is named after its template's file (Plus for
+// +), which a rename leaves as it is.
+QString CharacterFolder(const Lesson& lesson, int k) {
+  QString file = Text(lesson.TemplateFile(k));
+  if (file.endsWith(QStringLiteral(".bmp"))) file.chop(4);
+  return file;
+}
+
+}  // namespace
+
+void MyExamplesBox::Show() {
+  shown_ = true;
+  List->clear();
+  const Lesson& lesson = lesson_.Model();
+  const QDir folder(Folder());
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    const QDir character(folder.filePath(CharacterFolder(lesson, k)));
+    QStringList files = character.entryList(QDir::Files, QDir::Name);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& file : files) {
+      const QString path = character.filePath(file);
+      QIcon icon;
+      try {
+        icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
+      } catch (const TemplateFileError&) {
+        // Listed all the same: the user may want it gone.
+      }
+      auto* item = new QListWidgetItem(
+          icon, QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)), file), List);
+      item->setData(Qt::UserRole, path);
+      item->setToolTip(path);
+    }
+  }
+}
+
+void MyExamplesBox::AddExample() {
+  if (!fieldPicture_) return;
+  const int k = Character->currentIndex() + 1;
+  if (k < 1) return;
+  const auto folder =
+      std::filesystem::path(PathOf(Folder())) / PathOf(CharacterFolder(lesson_.Model(), k));
+  SaveNewExample(fieldPicture_(), folder);
+  Show();
+}
+
+void MyExamplesBox::RemoveExample() {
+  QListWidgetItem* item = List->currentItem();
+  if (item == nullptr) return;
+  const QString path = item->data(Qt::UserRole).toString();
+  if (!Boxes().Ask(this, QStringLiteral("Удалить пример %1?").arg(path))) return;
+  std::error_code error;
+  if (!std::filesystem::remove(PathOf(path), error) && error) {
+    throw TemplateFileError(FileAction::Write, PathOf(path), error.message());
+  }
+  Show();
+}
+
+void MyExamplesBox::Refresh() {
+  const Lesson& lesson = lesson_.Model();
+  const int chosen = Character->currentIndex();
+  Character->clear();
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    Character->addItem(Text(lesson.TemplateName(k)));
+  }
+  Character->setCurrentIndex(std::clamp(chosen, 0, lesson.TemplateCount() - 1));
+  if (!shown_) RunCommand(this, [this] { Show(); });
+}
+
+}  // namespace ocr::ui
