@@ -34,8 +34,6 @@ std::uint64_t WeightRandom::ClockSeed() {
   return ticks ^ RotateLeft(entropy, 17);
 }
 
-WeightRandom WeightRandom::FromClock() { return WeightRandom(ClockSeed()); }
-
 std::uint64_t WeightRandom::Next() {
   const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;
   const std::uint64_t t = state_[1] << 17;

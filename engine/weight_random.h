@@ -24,9 +24,8 @@ class WeightRandom {
  public:
   explicit WeightRandom(std::uint64_t seed);
 
-  // Seeded from the high-resolution clock and std::random_device.
-  static WeightRandom FromClock();
-  // The seed FromClock uses, for a run that must be repeatable afterwards.
+  // A seed from the high-resolution clock and std::random_device, for a run
+  // that must be repeatable afterwards.
   static std::uint64_t ClockSeed();
 
   std::uint64_t Next();

@@ -60,13 +60,6 @@ std::string WithLineFeeds(std::string_view text) {
   return shown;
 }
 
-std::string RateText(double rate) {
-  for (int i = 0; i < kLearningPresetCount; ++i) {
-    if (kLearningPresets[i].rate == rate) return std::string(kLearningRateTexts[i]);
-  }
-  return FloatText(rate, ".");
-}
-
 namespace {
 
 // "3 прохода", "6 проходов", "1 проход".

@@ -62,8 +62,6 @@ std::string WithLineFeeds(std::string_view text);
 // The learning-rate list's entries, by position: the window's list and the
 // companion's --rate take them.
 inline constexpr std::string_view kLearningRateTexts[kLearningPresetCount] = {"0.2", "0.7"};
-// A rate as the list writes it, whatever the user's decimal separator.
-std::string RateText(double rate);
 // The list's pairs of rate and passes: "0.2 и 3 прохода или 0.7 и 6 проходов".
 std::string PresetPairsText();
 

@@ -72,8 +72,8 @@ TEST(WeightRandom, TenValuesComeEvenly) {
 
 TEST(WeightRandom, ClockSeededGeneratorsDoNotRepeatEachOther) {
   // Two generators made back to back, as a stalled clock would make them.
-  auto a = WeightRandom::FromClock();
-  auto b = WeightRandom::FromClock();
+  WeightRandom a(WeightRandom::ClockSeed());
+  WeightRandom b(WeightRandom::ClockSeed());
   int equal = 0;
   for (int i = 0; i < 64; ++i) equal += a.Uniform(10) == b.Uniform(10);
   EXPECT_LT(equal, 32);

@@ -370,11 +370,5 @@ TEST_F(Learning, TheNetInputIsItsPixelsWeightsAndTheBias) {
   EXPECT_FALSE(lesson.RecognisedWith());
 }
 
-TEST(RateTexts, AreTheListsEntriesWhateverTheDecimalSeparator) {
-  EXPECT_EQ(RateText(kLearningPresets[0].rate), "0.2");
-  EXPECT_EQ(RateText(kLearningPresets[1].rate), "0.7");
-  EXPECT_EQ(RateText(0.5), "0.5") << "a rate of no preset, with a point as well";
-}
-
 }  // namespace
 }  // namespace ocr

@@ -10,6 +10,7 @@
 namespace ocr::ui {
 namespace {
 
+using testing_support::LinesOf;
 using testing_support::ProgramTest;
 
 struct Scenario {
@@ -43,7 +44,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
       }
       Click(form2->Button1);
     });
-    ASSERT_TRUE(form2->TemplateSaved());
+    ASSERT_TRUE(lesson->Model().NewTemplateSaved());
   }
   Click(form1->Button11);
 
@@ -74,7 +75,7 @@ TEST_P(CompanionMatchesWindow, ShowsWhatTheWindowShows) {
   EXPECT_EQ(lines[at + 1], Joined(form1->StringGrid3, 0, n));
   EXPECT_EQ(lines[at + 2], Joined(form1->StringGrid3, 1, n));
   if (boxes.messages.isEmpty()) {
-    EXPECT_EQ(lines.mid(at + 3, 2), form1->Memo1->Lines());
+    EXPECT_EQ(lines.mid(at + 3, 2), LinesOf(form1->Memo1));
   } else {
     EXPECT_EQ(lines.mid(at + 3, 2).join('\r'), boxes.messages.last());
   }

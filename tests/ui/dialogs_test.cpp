@@ -25,6 +25,7 @@ namespace {
 using ocr::testing_support::Bytes;
 using ocr::testing_support::ReadBytes;
 using testing_support::ExpectTabCycle;
+using testing_support::LinesOf;
 using testing_support::ProgramTest;
 using testing_support::TypeName;
 using testing_support::TypeText;
@@ -84,7 +85,7 @@ TEST_F(Dialogs, NewTemplateWithoutANameAsksForOneAndChangesNothing) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().NewTemplateSaved());
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph()) << "the drawing waits for the next opening";
   EXPECT_EQ(Files(), files);
 }
@@ -109,7 +110,7 @@ TEST_P(RefusedNames, AreRefusedWithAMessageAndChangeNothing) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().NewTemplateSaved());
   EXPECT_EQ(Files(), files);
   EXPECT_EQ(ReadBytes(File("Empty.bmp")), empty);
 }
@@ -136,14 +137,14 @@ TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Мой знак");
   EXPECT_EQ(form2->Image1->Picture(), GlyphRaster()) << "the field is blank again";
   EXPECT_EQ(form2->Edit1->text(), "Мой знак");
-  EXPECT_TRUE(form2->TemplateSaved());
+  EXPECT_TRUE(lesson->Model().NewTemplateSaved());
   EXPECT_TRUE(boxes.messages.isEmpty());
 
   WithDialog(form1->Button13, form2, [&] {
-    EXPECT_FALSE(form2->TemplateSaved()) << "opening withdraws the result";
+    EXPECT_FALSE(lesson->Model().NewTemplateSaved()) << "opening withdraws the result";
     EXPECT_EQ(form2->Edit1->text(), "Мой знак");
   });
-  EXPECT_FALSE(form2->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().NewTemplateSaved());
   EXPECT_EQ(form1->OutputCount(), 10) << "never goes back to 9";
 }
 
@@ -164,7 +165,7 @@ TEST_F(Dialogs, AFailedSaveLeavesTheProgramAsItWas) {
   });
   EXPECT_EQ(form1->OutputCount(), 9);
   EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "");
-  EXPECT_FALSE(form2->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().NewTemplateSaved());
   EXPECT_EQ(form2->Image1->Picture(), OwnGlyph());
 }
 
@@ -187,7 +188,7 @@ TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
   });
   EXPECT_EQ(LoadPictureFile(File("рисунок.bmp")), kept);
   EXPECT_EQ(form1->OutputCount(), 9);
-  EXPECT_FALSE(form2->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().NewTemplateSaved());
 
   boxes.answer = true;
   WithDialog(form1->Button13, form2, [&] { Click(form2->Button1); });
@@ -201,7 +202,7 @@ TEST_F(Dialogs, ANewTemplateAsksBeforeItReplacesAFileOfTheSameName) {
     Click(form2->Button1);
   });
   EXPECT_EQ(boxes.questions.size(), 2);
-  EXPECT_TRUE(form2->TemplateSaved());
+  EXPECT_TRUE(lesson->Model().NewTemplateSaved());
 }
 
 TEST_F(Dialogs, ClosingWithoutOkKeepsTheDrawingAndWritesNothing) {
@@ -377,11 +378,11 @@ TEST_F(Dialogs, ARedrawnAndRenamedTemplateStaysWithItsButton) {
   EXPECT_EQ(ReadBytes(File("O.bmp")), EncodeBmp(redrawn));
   EXPECT_EQ(form1->StringGrid3->Cell(0, 0), "Круг");
   EXPECT_EQ(form3->Image1->Picture(), GlyphRaster());
-  EXPECT_TRUE(form3->TemplateSaved());
+  EXPECT_TRUE(lesson->Model().ChangedTemplateSaved());
   EXPECT_FALSE(std::filesystem::exists(Dir() / "Круг.bmp")) << "a new name changes no file name";
 
   WithDialog(form1->Button12, form3, [&] {
-    EXPECT_FALSE(form3->TemplateSaved());
+    EXPECT_FALSE(lesson->Model().ChangedTemplateSaved());
     EXPECT_EQ(form3->ComboBox1->itemText(0), "Круг");
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     EXPECT_EQ(form3->Image1->Picture(), redrawn) << "the renamed template still has its file";
@@ -402,14 +403,14 @@ TEST_F(Dialogs, OkWithoutAChoiceSinceOpeningWritesNothing) {
     testing_support::ChooseFromList(form3->ComboBox1, 0);
     Click(form3->Button2);
   });
-  EXPECT_TRUE(form3->TemplateSaved());
+  EXPECT_TRUE(lesson->Model().ChangedTemplateSaved());
   // Reopened after a save: the blank field must not go over the last choice.
   WithDialog(form1->Button12, form3, [&] {
     Click(form3->Button2);
     EXPECT_EQ(boxes.messages.size(), 2);
   });
   EXPECT_EQ(ReadBytes(File("O.bmp")), o);
-  EXPECT_FALSE(form3->TemplateSaved());
+  EXPECT_FALSE(lesson->Model().ChangedTemplateSaved());
 }
 
 TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
@@ -424,7 +425,7 @@ TEST_F(Dialogs, AnEmptyNewNameKeepsTheChoiceAndTheDrawing) {
     Click(form3->Button2);
   });
   EXPECT_EQ(form1->StringGrid3->Cell(2, 0), "Змейка");
-  EXPECT_TRUE(form3->TemplateSaved());
+  EXPECT_TRUE(lesson->Model().ChangedTemplateSaved());
 }
 
 TEST_F(Dialogs, AMissingFileIsReportedAndOkThenCreatesIt) {
@@ -580,8 +581,8 @@ TEST_F(Dialogs, AnOwnTemplateIsTrainedAndRecognisedByName) {
   Click(form1->Button11);
   DrawRaster(form1->Image2, OwnGlyph());
   Click(form1->Button3);
-  ASSERT_FALSE(form1->Memo1->Lines().isEmpty()) << boxes.messages.join(" | ").toStdString();
-  EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Домик");
+  ASSERT_FALSE(LinesOf(form1->Memo1).isEmpty()) << boxes.messages.join(" | ").toStdString();
+  EXPECT_EQ(LinesOf(form1->Memo1)[0], "Нарисованный символ: Домик");
   EXPECT_EQ(form1->StringGrid3->Cell(9, 1), "1");
 }
 

@@ -27,6 +27,7 @@ namespace ocr::ui {
 namespace {
 
 using testing_support::ExpectTabCycle;
+using testing_support::LinesOf;
 using testing_support::ProgramTest;
 
 bool AllCells(const DrawGrid* grid, Colour colour) {
@@ -60,9 +61,9 @@ TEST_F(MainWindow, StartsWithNamesHeadersAndBlankViews) {
   EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua));
   EXPECT_EQ(form1->Image1->Picture(), GlyphRaster(185, 185)) << "the template field shows white";
   EXPECT_EQ(form1->Image2->Picture(), GlyphRaster());
-  EXPECT_TRUE(form1->Memo1->Lines().isEmpty());
-  EXPECT_TRUE(form1->Memo2->Lines().isEmpty());
-  EXPECT_TRUE(form1->Memo3->Lines().isEmpty());
+  EXPECT_TRUE(LinesOf(form1->Memo1).isEmpty());
+  EXPECT_TRUE(LinesOf(form1->Memo2).isEmpty());
+  EXPECT_TRUE(LinesOf(form1->Memo3).isEmpty());
   EXPECT_EQ(form1->ComboBox1->currentText(), "0.2");
   EXPECT_EQ(form1->SpinEdit1->Value(), 1);
   const Perceptron& p = form1->State();
@@ -117,7 +118,7 @@ TEST_F(MainWindow, TemplateButtonsTrainTheirTemplatesAndShowNineBiases) {
     Click(const_cast<QPushButton*>(buttons[index - 1]));
     const GlyphRaster expected = LoadPictureFile(TemplateFileName(index, ""));
     EXPECT_EQ(form1->Image1->Picture(), expected) << index;
-    EXPECT_EQ(form1->Memo2->Lines().size(), 16) << index;
+    EXPECT_EQ(LinesOf(form1->Memo2).size(), 16) << index;
     Settle();
     for (int column = 0; column < 30; ++column) {
       EXPECT_EQ(form1->DrawGrid1->CellColour(column, 12), PixelMap(expected).Cell(column, 12));
@@ -291,11 +292,11 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
   EXPECT_EQ(form1->Image2->Picture(), LoadPictureFile("L.bmp"));
   EXPECT_EQ(form1->DrawGrid2->CellColour(10, 12), kBlack) << "the map follows the pen";
   Click(form1->Button3);
-  EXPECT_EQ(form1->Memo1->Lines(),
+  EXPECT_EQ(LinesOf(form1->Memo1),
             (QStringList{"Нарисованный символ: L", QString("Количество итераций: %1").arg(count)}));
   EXPECT_EQ(Row(form1->StringGrid3, 1),
             (QStringList{"0", "0", "0", "1", "0", "0", "0", "0", "0", ""}));
-  EXPECT_EQ(form1->Memo3->Lines().size(), 30);
+  EXPECT_EQ(LinesOf(form1->Memo3).size(), 30);
   EXPECT_TRUE(boxes.messages.isEmpty());
 
   // The name shown is the template's name as it is now, given in the change
@@ -307,7 +308,7 @@ TEST_F(MainWindow, ADrawnTemplateIsRecognisedByName) {
   });
   EXPECT_EQ(form1->StringGrid3->Cell(3, 0), "Уголок");
   Click(form1->Button3);
-  EXPECT_EQ(form1->Memo1->Lines()[0], "Нарисованный символ: Уголок");
+  EXPECT_EQ(LinesOf(form1->Memo1)[0], "Нарисованный символ: Уголок");
   EXPECT_EQ(form1->State().IterationCount, count) << "recognition changes no counter";
 }
 
@@ -325,7 +326,7 @@ TEST_F(MainWindow, NothingFiringAsksToDrawMorePrecisely) {
   form1->Memo1->AddLine("earlier result");
   Click(form1->Button3);
   EXPECT_EQ(boxes.messages, QStringList{"Ошибка распознавания!\rПопробуйте нарисовать точнее!"});
-  EXPECT_EQ(form1->Memo1->Lines(), QStringList{"earlier result"});
+  EXPECT_EQ(LinesOf(form1->Memo1), QStringList{"earlier result"});
   EXPECT_EQ(Row(form1->StringGrid3, 1),
             (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", ""}));
 }
@@ -337,17 +338,17 @@ TEST_F(MainWindow, EraseBlanksTheInputAndKeepsTheTraining) {
   Click(form1->Button3);
   form1->StringGrid3->SetCell(9, 1, "keep");
   const Perceptron before = form1->State();
-  const QStringList memo2 = form1->Memo2->Lines();
+  const QStringList memo2 = LinesOf(form1->Memo2);
 
   Click(form1->Button28);
   EXPECT_TRUE(AllCells(form1->DrawGrid2, kWhite)) << "white until the repaint";
-  EXPECT_TRUE(form1->Memo1->Lines().isEmpty());
-  EXPECT_TRUE(form1->Memo3->Lines().isEmpty());
+  EXPECT_TRUE(LinesOf(form1->Memo1).isEmpty());
+  EXPECT_TRUE(LinesOf(form1->Memo3).isEmpty());
   EXPECT_EQ(Row(form1->StringGrid3, 1),
             (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "keep"}));
   EXPECT_EQ(form1->Image2->Picture(), GlyphRaster());
   EXPECT_EQ(form1->State(), before);
-  EXPECT_EQ(form1->Memo2->Lines(), memo2);
+  EXPECT_EQ(LinesOf(form1->Memo2), memo2);
   EXPECT_EQ(form1->Image1->Picture(), LoadPictureFile("O.bmp"));
   Settle();
   EXPECT_TRUE(AllCells(form1->DrawGrid2, kAqua)) << "the repaint draws the blank raster's map";
@@ -364,13 +365,13 @@ TEST_F(MainWindow, EraseWithoutTheBlankRasterErasesNothing) {
   Start();
   DrawRaster(form1->Image2, LoadPictureFile("3.bmp"));
   Click(form1->Button3);
-  const QStringList memo1 = form1->Memo1->Lines();
+  const QStringList memo1 = LinesOf(form1->Memo1);
   std::filesystem::remove(Dir() / "Empty.bmp");
   Click(form1->Button28);
   ASSERT_EQ(boxes.errors.size(), 1);
   EXPECT_EQ(form1->Image2->Picture(), LoadPictureFile("3.bmp"));
-  EXPECT_EQ(form1->Memo1->Lines(), memo1);
-  EXPECT_EQ(form1->Memo3->Lines().size(), 30);
+  EXPECT_EQ(LinesOf(form1->Memo1), memo1);
+  EXPECT_EQ(LinesOf(form1->Memo3).size(), 30);
 }
 
 TEST_F(MainWindow, ARepaintBringsThePixelMapsBackInLine) {
@@ -545,8 +546,8 @@ TEST_F(MainWindow, VectorTextLinesFitTheirMemosAtTheirHeight) {
   }
   DrawRaster(form1->Image2, frame);
   Click(form1->Button3);
-  ASSERT_EQ(form1->Memo3->Lines().size(), 30);
-  ASSERT_EQ(form1->Memo3->Lines()[0], QString(30, '1'));
+  ASSERT_EQ(LinesOf(form1->Memo3).size(), 30);
+  ASSERT_EQ(LinesOf(form1->Memo3)[0], QString(30, '1'));
   Settle();
   for (auto* memo : {form1->Memo2, form1->Memo3}) {
     SCOPED_TRACE(memo->accessibleName().toStdString());

@@ -29,6 +29,12 @@
 
 namespace ocr::ui::testing_support {
 
+// A memo's lines as the user reads them: none while it is empty.
+inline QStringList LinesOf(const QPlainTextEdit* memo) {
+  if (memo->document()->isEmpty()) return {};
+  return memo->toPlainText().split(QChar('\n'));
+}
+
 struct RecordingBoxes : MessageBoxes {
   QStringList messages;
   QStringList errors;

@@ -15,7 +15,6 @@ class TForm2 : public TemplateDialog {
  public:
   explicit TForm2(SharedLesson& lesson, QWidget* parent = nullptr);
 
-  bool TemplateSaved() const override { return lesson_.Model().NewTemplateSaved(); }
   void FormActivate() override;
   void Button1Click();  // "Ок!"
   void Button2Click();  // the eraser

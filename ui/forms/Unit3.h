@@ -22,7 +22,6 @@ class TForm3 : public TemplateDialog {
   void Button1Click();  // the eraser
   void Button2Click();  // "Ок!"
 
-  bool TemplateSaved() const override { return lesson_.Model().ChangedTemplateSaved(); }
   // The template chosen last: its list position, which is also its column
   // in the output grid. Kept across openings.
   int EditedIndex = 0;

@@ -123,11 +123,6 @@ void Memo::Clear() { clear(); }
 
 void Memo::AddLine(const QString& line) { appendPlainText(line); }
 
-QStringList Memo::Lines() const {
-  if (document()->isEmpty()) return {};
-  return toPlainText().split(QChar('\n'));
-}
-
 void Memo::UseCondensedFixedPitchFont(int characters, int pixelSize) {
   // Named fixed-pitch faces first: the generic monospace family may resolve
   // to a face that does not report itself fixed-pitch (Noto Sans Mono).

@@ -42,7 +42,6 @@ class Memo : public QPlainTextEdit {
   explicit Memo(QWidget* parent = nullptr);
   void Clear();
   void AddLine(const QString& line);
-  QStringList Lines() const;
   // A fixed-pitch font of the given character height, condensed as far as a
   // line of `characters` digits needs to fit the memo's width beside a
   // vertical scroll bar.

@@ -20,8 +20,6 @@ namespace ocr::ui {
 class TemplateDialog : public QDialog {
   Q_OBJECT
  public:
-  // True from an OK that saved the template until the dialog is next opened.
-  virtual bool TemplateSaved() const = 0;
   // Runs each time the main window opens the dialog.
   virtual void FormActivate() = 0;
   void Image1MouseDown() { Image1->PenDown(); }
