@@ -1,13 +1,8 @@
 #include "ui/windows/curve_tab.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "engine/float_text.h"
-#include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/qt_text.h"
@@ -17,9 +12,7 @@
 
 namespace ocr::ui {
 
-using tabs::NameOf;
 using tabs::Names;
-using tabs::Number;
 using tabs::Wrapped;
 
 CurveTab::CurveTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {

@@ -6,8 +6,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "engine/float_text.h"
-#include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/qt_text.h"
@@ -19,7 +17,6 @@
 namespace ocr::ui {
 
 using tabs::NameOf;
-using tabs::Names;
 using tabs::Number;
 using tabs::Wrapped;
 
@@ -105,28 +102,21 @@ void StepTab::Refresh() {
     ShowNoStep();
     return;
   }
-  QString status = step->example
-                       ? QStringLiteral(
-                             "Прогон %1 (примеры), проход %2 из %3, пример символа «%4» (%5-й из "
-                             "%6): исправление. Скорость %7.")
-                             .arg(step->run)
-                             .arg(step->pass)
-                             .arg(step->passCount)
-                             .arg(NameOf(lesson, step->character))
-                             .arg(step->positionInPass)
-                             .arg(step->templatesInPass)
-                             .arg(Number(step->before.LearningRate))
-                       : QStringLiteral(
-                             "Прогон %1, проход %2 из %3, эталон «%4» (%5-й из %6): "
-                             "исправление %7. Скорость %8.")
-                             .arg(step->run)
-                             .arg(step->pass)
-                             .arg(step->passCount)
-                             .arg(NameOf(lesson, step->character))
-                             .arg(step->positionInPass)
-                             .arg(step->templatesInPass)
-                             .arg(step->stepOfTemplate)
-                             .arg(Number(step->before.LearningRate));
+  // Over examples a step is one example's one correction; over the
+  // templates, the template's correction so far.
+  QString status =
+      (step->example ? QStringLiteral("Прогон %1 (примеры), проход %2 из %3, пример символа «%4» "
+                                      "(%5-й из %6): исправление.")
+                     : QStringLiteral("Прогон %1, проход %2 из %3, эталон «%4» (%5-й из %6): "
+                                      "исправление %7."))
+          .arg(step->run)
+          .arg(step->pass)
+          .arg(step->passCount)
+          .arg(NameOf(lesson, step->character))
+          .arg(step->positionInPass)
+          .arg(step->templatesInPass);
+  if (!step->example) status = status.arg(step->stepOfTemplate);
+  status += QStringLiteral(" Скорость %1.").arg(Number(step->before.LearningRate));
   if (!lesson.IsStepping()) {
     status += step->example
                   ? QStringLiteral(" Прогон окончен.")

@@ -1,15 +1,11 @@
 #include "ui/windows/why_tab.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "engine/float_text.h"
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
-#include "ui/common/message_boxes.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/window_style.h"
 #include "ui/common/window_texts.h"
@@ -19,7 +15,6 @@
 namespace ocr::ui {
 
 using tabs::NameOf;
-using tabs::Names;
 using tabs::Number;
 using tabs::Wrapped;
 
