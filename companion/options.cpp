@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <filesystem>
 #include <iterator>
@@ -22,169 +23,232 @@ namespace {
 
 constexpr const char* kProgram = "glyph-perceptron-cli";
 
-std::uint64_t ParseSeed(const char* text) {
-  const std::string_view digits(text);
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  // Digits only: from_chars takes no sign and no space, but say so plainly.
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw std::invalid_argument("--seed: нужно целое число от 0 до 18446744073709551615, а не «" +
-                                std::string(digits) + "»");
-  }
+// The whole of `text` as a number of type T, or none: no sign where T has
+// none, no space, nothing after it.
+template <typename T>
+std::optional<T> Whole(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::uint64_t ParseSeed(const char* text) {
+  const auto value = Whole<std::uint64_t>(text);
+  if (!value) {
+    throw std::invalid_argument("--seed: нужно целое число от 0 до 18446744073709551615, а не «" +
+                                std::string(text) + "»");
+  }
+  return *value;
 }
 
 // A number in [low, high] given as `name`'s value, or a message that says so.
 double ParseShare(const char* name, const char* text, double low, double high) {
-  std::string_view digits(text);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      !(value >= low && value <= high)) {
+  const auto value = Whole<double>(text);
+  if (!value || !(*value >= low && *value <= high)) {
     throw std::invalid_argument(std::string(name) + ": нужно число от " + FloatText(low, ".") +
                                 " до " + FloatText(high, ".") + " (с точкой), а не «" +
-                                std::string(digits) + "»");
+                                std::string(text) + "»");
   }
-  return value;
+  return *value;
 }
 
 int ParseCount(const char* name, const char* text, int low, int high) {
-  std::string_view digits(text);
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      value < low || value > high) {
+  const auto value = Whole<int>(text);
+  if (!value || *value < low || *value > high) {
     throw std::invalid_argument(std::string(name) + ": нужно целое число от " +
                                 std::to_string(low) + " до " + std::to_string(high) + ", а не «" +
-                                std::string(digits) + "»");
+                                std::string(text) + "»");
   }
-  return value;
+  return *value;
 }
 
-enum OptionCode : int {
-  kSeed = 256,
-  kRate,
-  kDir,
-  kUserTemplate,
-  kDumpState,
-  kLoadState,
-  kJson,
-  kVersion,
-  kMeant,
-  kCsv,
-  kNoise,
-  kTrainOn,
-  kTestOn,
-  kTestShare,
-  kPasses,
-  kNoisyCopies,
-  kFlipShare,
-  kFresh,
+int ParseRate(const char* text) {
+  const auto* found = std::find(std::begin(kLearningRateTexts), std::end(kLearningRateTexts),
+                                std::string_view(text));
+  if (found == std::end(kLearningRateTexts)) {
+    throw std::invalid_argument("--rate: нужно " + std::string(kLearningRateTexts[0]) + " или " +
+                                std::string(kLearningRateTexts[1]) + ", а не «" +
+                                std::string(text) + "»");
+  }
+  return static_cast<int>(found - std::begin(kLearningRateTexts));
+}
+
+std::string UserTemplate(const char* text) {
+  if (CheckNewTemplateName(text) != TemplateNameCheck::Accepted) {
+    throw std::invalid_argument("--user-template: «" + std::string(text) +
+                                "» не годится в названия нового эталона");
+  }
+  return text;
+}
+
+// What goes with what: the groups an option belongs to.
+enum Rule : unsigned {
+  kStartsExamples = 1u << 0,    // learning from examples begins with it
+  kOnlyWithExamples = 1u << 1,  // means nothing without learning from examples
+  kNotWithExamples = 1u << 2,   // grading, which learning from examples is not
+  kNotWithLoad = 1u << 3,       // training choices a loaded state already made
+  kLoadOnlyForNoise = 1u << 4,  // with a loaded state, for the noise test alone
 };
 
-constexpr option kLongOptions[] = {
-    {"seed", required_argument, nullptr, kSeed},
-    {"rate", required_argument, nullptr, kRate},
-    {"dir", required_argument, nullptr, kDir},
-    {"user-template", required_argument, nullptr, kUserTemplate},
-    {"dump-state", required_argument, nullptr, kDumpState},
-    {"load-state", required_argument, nullptr, kLoadState},
-    {"json", no_argument, nullptr, kJson},
-    {"meant", required_argument, nullptr, kMeant},
-    {"csv", no_argument, nullptr, kCsv},
-    {"noise", no_argument, nullptr, kNoise},
-    {"train-on", required_argument, nullptr, kTrainOn},
-    {"test-on", required_argument, nullptr, kTestOn},
-    {"test-share", required_argument, nullptr, kTestShare},
-    {"passes", required_argument, nullptr, kPasses},
-    {"noisy-copies", required_argument, nullptr, kNoisyCopies},
-    {"flip-share", required_argument, nullptr, kFlipShare},
-    {"fresh", no_argument, nullptr, kFresh},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+// Every option: its name and value, what it sets, its help and its rules.
+struct OptionSpec {
+  const char* name;   // without "--"
+  const char* value;  // the help's name of its value; none for a flag
+  void (*take)(Options& options, const char* argument);
+  std::string (*help)();
+  unsigned rules = 0;
+  const char* notWith = nullptr;  // an option it does not go with
 };
+
+std::string RateHelp() {
+  return "скорость обучения, как в списке окна (по умолчанию первая): " + PresetPairsText();
+}
+std::string NoiseHelp() {
+  return "проверка шумом: " + NoiseTestText() +
+         ", и сколько из них сеть ещё узнаёт; копии задаёт --seed (с --load-state тоже), сеть не "
+         "меняется";
+}
+std::string ShareHelp() {
+  return "или доля P (от 0 до 1) примеров каждого символа, отложенная для проверки (по умолчанию " +
+         FloatText(CourseSettings{}.testShare, ".") + ", без --test-on)";
+}
+std::string PassesHelp() {
+  return "проходов по примерам, не больше (по умолчанию " +
+         std::to_string(CourseSettings{}.passes) +
+         "); обучение кончается раньше, когда все примеры верны";
+}
+std::string CopiesHelp() {
+  return "добавить к примерам по N зашумлённых копий каждого эталона, как в проверке шумом (по "
+         "умолчанию " +
+         std::to_string(CourseSettings{}.copies) + " с --train-on)";
+}
+std::string FlipHelp() {
+  return "доля заменённых пикселей в этих копиях, от 0 до 0.5 (по умолчанию " +
+         FloatText(CourseSettings{}.flippedPercent / 100.0, ".") + ")";
+}
+
+// The options in the order the help lists them; "help" is also -h.
+const OptionSpec kOptions[] = {
+    {"seed", "N", [](Options& o, const char* a) { o.seed = ParseSeed(a); },
+     [] {
+       return std::string(
+           "начальное значение для случайных весов: с ним обучение повторяется бит "
+           "в бит (без него — от часов, как в программе; использованное значение "
+           "выводит --json)");
+     },
+     kLoadOnlyForNoise},
+    {"rate", "0.2|0.7", [](Options& o, const char* a) { o.presetPosition = ParseRate(a); },
+     RateHelp, kNotWithLoad},
+    {"dir", "ПАПКА", [](Options& o, const char* a) { o.directory = a; },
+     [] {
+       return std::string(
+           "папка с эталонами (по умолчанию папка эталонов пользователя, если она "
+           "есть, иначе установленные эталоны; какая взята, выводится в поток "
+           "ошибок)");
+     },
+     kLoadOnlyForNoise},
+    {"user-template", "ИМЯ", [](Options& o, const char* a) { o.userTemplate = UserTemplate(a); },
+     [] {
+       return std::string(
+           "обучить и десятому эталону, ИМЯ.bmp из папки эталонов, как после «Ввод "
+           "нового эталона»");
+     },
+     kNotWithLoad},
+    {"dump-state", "ФАЙЛ", [](Options& o, const char* a) { o.dumpState = a; },
+     [] {
+       return std::string(
+           "записать состояние персептрона (веса, смещения, счётчик итераций, "
+           "скорость, число проходов, число выходов, названия эталонов) в JSON: "
+           "после запуска и после обучения");
+     }},
+    {"load-state", "ФАЙЛ", [](Options& o, const char* a) { o.loadState = a; },
+     [] {
+       return std::string(
+           "начать с состояния, записанного --dump-state (после обучения), без "
+           "обучения; не сочетается с --rate и --user-template, а с --seed и --dir "
+           "— только для --noise");
+     }},
+    {"meant", "ИМЯ", [](Options& o, const char* a) { o.meant = a; },
+     [] {
+       return std::string(
+           "все рисунки задуманы как эталон ИМЯ (без этого ключа задуманный символ "
+           "берётся из названия папки рисунка: drawings/L/anna.bmp задуман как L; "
+           "папка Plus или Ampersant значит + или &; регистр букв важен)");
+     },
+     kNotWithExamples},
+    {"json", nullptr, [](Options& o, const char*) { o.json = true; },
+     [] { return std::string("вывести всё одним объектом JSON"); }, 0, "csv"},
+    {"csv", nullptr, [](Options& o, const char*) { o.csv = true; },
+     [] {
+       return std::string(
+           "вывести оценки таблицей CSV для электронной таблицы: по строке на "
+           "рисунок, затем таблицу ошибок");
+     }},
+    {"noise", nullptr, [](Options& o, const char*) { o.noise = true; }, NoiseHelp,
+     kNotWithExamples},
+    {"train-on", "ПАПКА", [](Options& o, const char* a) { o.trainOn.emplace_back(a); },
+     [] {
+       return std::string(
+           "обучить сеть на примерах (после обучения по эталонам или "
+           "--load-state): рисунки в папках, названных по символам, как для "
+           "оценки; ключ можно повторять");
+     },
+     kStartsExamples},
+    {"test-on", "ПАПКА", [](Options& o, const char* a) { o.testOn.emplace_back(a); },
+     [] { return std::string("примеры для проверки, на которых сеть не обучается"); },
+     kOnlyWithExamples, "test-share"},
+    {"test-share", "P",
+     [](Options& o, const char* a) { o.testShare = ParseShare("--test-share", a, 0.0, 1.0); },
+     ShareHelp, kOnlyWithExamples},
+    {"passes", "N",
+     [](Options& o, const char* a) { o.passes = ParseCount("--passes", a, 1, kMaxExamplePasses); },
+     PassesHelp},
+    {"noisy-copies", "N",
+     [](Options& o, const char* a) {
+       o.noisyCopies = ParseCount("--noisy-copies", a, 0, kMaxNoisyCopies);
+     },
+     CopiesHelp, kStartsExamples},
+    {"flip-share", "P",
+     [](Options& o, const char* a) { o.flipShare = ParseShare("--flip-share", a, 0.0, 0.5); },
+     FlipHelp},
+    {"fresh", nullptr, [](Options& o, const char*) { o.fresh = true; },
+     [] { return std::string("обучать на примерах от новых случайных весов"); }, kOnlyWithExamples},
+    {"help", nullptr, [](Options& o, const char*) { o.help = true; },
+     [] { return std::string("показать эту справку и выйти"); }},
+    {"version", nullptr, [](Options& o, const char*) { o.version = true; },
+     [] { return std::string("показать версию и выйти"); }},
+};
+constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
+// getopt_long's code of option i: above every character.
+constexpr int kFirstCode = 256;
+
+int IndexOf(std::string_view name) {
+  for (int i = 0; i < kOptionCount; ++i) {
+    if (name == kOptions[i].name) return i;
+  }
+  throw std::logic_error("no option --" + std::string(name));
+}
+
+// The table as getopt_long reads it.
+const std::vector<option>& LongOptions() {
+  static const std::vector<option> options = [] {
+    std::vector<option> table;
+    for (int i = 0; i < kOptionCount; ++i) {
+      table.push_back({kOptions[i].name, kOptions[i].value ? required_argument : no_argument,
+                       nullptr, kFirstCode + i});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+  }();
+  return options;
+}
 
 std::string LongNameOf(int code) {
-  for (const auto& o : kLongOptions) {
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  if (code >= kFirstCode && code < kFirstCode + kOptionCount) {
+    return std::string("--") + kOptions[code - kFirstCode].name;
   }
   return std::string("-") + static_cast<char>(code);
-}
-
-// One option that getopt_long found, with its argument.
-void TakeOption(int code, const char* argument, Options& options) {
-  switch (code) {
-    case kSeed:
-      options.seed = ParseSeed(argument);
-      break;
-    case kRate: {
-      const auto* found = std::find(std::begin(kLearningRateTexts), std::end(kLearningRateTexts),
-                                    std::string_view(argument));
-      if (found == std::end(kLearningRateTexts)) {
-        throw std::invalid_argument("--rate: нужно " + std::string(kLearningRateTexts[0]) +
-                                    " или " + std::string(kLearningRateTexts[1]) + ", а не «" +
-                                    std::string(argument) + "»");
-      }
-      options.presetPosition = static_cast<int>(found - std::begin(kLearningRateTexts));
-      break;
-    }
-    case kDir:
-      options.directory = argument;
-      break;
-    case kUserTemplate:
-      options.userTemplate = argument;
-      if (CheckNewTemplateName(*options.userTemplate) != TemplateNameCheck::Accepted) {
-        throw std::invalid_argument("--user-template: «" + *options.userTemplate +
-                                    "» не годится в названия нового эталона");
-      }
-      break;
-    case kDumpState:
-      options.dumpState = argument;
-      break;
-    case kLoadState:
-      options.loadState = argument;
-      break;
-    case kJson:
-      options.json = true;
-      break;
-    case kMeant:
-      options.meant = argument;
-      break;
-    case kCsv:
-      options.csv = true;
-      break;
-    case kNoise:
-      options.noise = true;
-      break;
-    case kTrainOn:
-      options.trainOn.emplace_back(argument);
-      break;
-    case kTestOn:
-      options.testOn.emplace_back(argument);
-      break;
-    case kTestShare:
-      options.testShare = ParseShare("--test-share", argument, 0.0, 1.0);
-      break;
-    case kPasses:
-      options.passes = ParseCount("--passes", argument, 1, kMaxExamplePasses);
-      break;
-    case kNoisyCopies:
-      options.noisyCopies = ParseCount("--noisy-copies", argument, 0, kMaxNoisyCopies);
-      break;
-    case kFlipShare:
-      options.flipShare = ParseShare("--flip-share", argument, 0.0, 0.5);
-      break;
-    case kFresh:
-      options.fresh = true;
-      break;
-    case 'h':
-      options.help = true;
-      break;
-    case kVersion:
-      options.version = true;
-      break;
-  }
 }
 
 // What getopt_long refused (':' a missing argument, '?' anything else),
@@ -193,7 +257,7 @@ void TakeOption(int code, const char* argument, Options& options) {
   if (code == ':') {
     throw std::invalid_argument("ключ «" + LongNameOf(optopt) + "» требует аргумент");
   }
-  if (optopt >= kSeed) {
+  if (optopt >= kFirstCode) {
     throw std::invalid_argument("ключ «" + LongNameOf(optopt) +
                                 "» должен использоваться без аргумента");
   }
@@ -205,13 +269,108 @@ void TakeOption(int code, const char* argument, Options& options) {
   throw std::invalid_argument("нераспознанный ключ «" + PrintableText(word) + "»; ключи: " + known);
 }
 
+using Given = std::bitset<kOptionCount>;
+
+// The options of a rule, as a sentence names them: "--a, --b и --c".
+std::string NamesOf(unsigned rule, const char* last = " и ") {
+  std::vector<std::string> names;
+  for (const auto& spec : kOptions) {
+    if (spec.rules & rule) names.push_back(std::string("--") + spec.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+  }
+  return text;
+}
+
+bool AnyGiven(const Given& given, unsigned rule) {
+  for (int i = 0; i < kOptionCount; ++i) {
+    if (given[static_cast<std::size_t>(i)] && (kOptions[i].rules & rule)) return true;
+  }
+  return false;
+}
+
+// The rules of what goes with what, as the table gives them.
+void CheckCombination(const Options& options, const Given& given) {
+  const bool examples = options.LearnsFromExamples();
+  if (examples && (!options.drawings.empty() || AnyGiven(given, kNotWithExamples))) {
+    throw std::invalid_argument("обучение на примерах не сочетается с рисунками для оценки, " +
+                                NamesOf(kNotWithExamples) +
+                                ": папку для проверки дают с --test-on");
+  }
+  if (!examples && AnyGiven(given, kOnlyWithExamples)) {
+    throw std::invalid_argument(NamesOf(kOnlyWithExamples) +
+                                " нужны только для обучения на примерах (" +
+                                NamesOf(kStartsExamples, " или ") + ")");
+  }
+  for (int i = 0; i < kOptionCount; ++i) {
+    if (kOptions[i].notWith == nullptr || !given[static_cast<std::size_t>(i)]) continue;
+    if (given[static_cast<std::size_t>(IndexOf(kOptions[i].notWith))]) {
+      throw std::invalid_argument(std::string("--") + kOptions[i].name + " не сочетается с --" +
+                                  kOptions[i].notWith);
+    }
+  }
+  if (options.loadState && (AnyGiven(given, kNotWithLoad) ||
+                            (AnyGiven(given, kLoadOnlyForNoise) && !options.noise && !examples))) {
+    throw std::invalid_argument("--load-state не сочетается с " + NamesOf(kNotWithLoad) + ", а с " +
+                                NamesOf(kLoadOnlyForNoise) + " — только для --noise");
+  }
+}
+
+std::size_t CodePoints(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// `text`'s words from `column` on, going on at `indent` up to the help's
+// width.
+std::string Wrapped(const std::string& text, std::size_t indent, std::size_t column) {
+  constexpr std::size_t kWidth = 79;
+  std::string filled;
+  std::istringstream words(text);
+  std::string word;
+  bool first = true;
+  while (words >> word) {
+    if (!first && column + 1 + CodePoints(word) > kWidth) {
+      filled += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      filled += ' ';
+      ++column;
+    }
+    filled += word;
+    column += CodePoints(word);
+    first = false;
+  }
+  return filled;
+}
+
+// The options' part of the help: a line an option, its help beside it or,
+// for a long option, below it.
+std::string OptionsHelp() {
+  constexpr std::size_t kIndent = 21;
+  std::string text;
+  for (const auto& spec : kOptions) {
+    std::string left =
+        std::string(spec.name) == "help" ? "  -h, --help" : std::string("  --") + spec.name;
+    if (spec.value != nullptr) left += std::string("=") + spec.value;
+    if (CodePoints(left) + 1 > kIndent) {
+      text += left + "\n" + std::string(kIndent, ' ');
+    } else {
+      text += left + std::string(kIndent - CodePoints(left), ' ');
+    }
+    text += Wrapped(spec.help(), kIndent, kIndent) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> OptionNames() {
   std::vector<std::string> names;
-  for (const auto& o : kLongOptions) {
-    if (o.name != nullptr) names.push_back(std::string("--") + o.name);
-  }
+  for (const auto& spec : kOptions) names.push_back(std::string("--") + spec.name);
   return names;
 }
 
@@ -227,77 +386,8 @@ std::string DefaultTemplateFolder(const char* xdgDataHome, const char* home,
   return installed;
 }
 
-namespace {
-
-std::size_t CodePoints(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-// Puts `text` where `key` stands in the help, its words going on at the
-// options' indent (or a paragraph's) up to the help's width.
-void Fill(std::string& help, std::string_view key, const std::string& text,
-          std::size_t indent = 21) {
-  constexpr std::size_t kWidth = 79;
-  const std::size_t at = help.find(key);
-  std::string filled;
-  std::size_t column = indent;
-  std::istringstream words(text);
-  std::string word;
-  while (words >> word) {
-    if (!filled.empty() && column + 1 + CodePoints(word) > kWidth) {
-      filled += "\n" + std::string(indent, ' ');
-      column = indent;
-    } else if (!filled.empty()) {
-      filled += ' ';
-      ++column;
-    }
-    filled += word;
-    column += CodePoints(word);
-  }
-  help.replace(at, key.size(), filled);
-}
-
-std::string HelpTemplate();
-
-}  // namespace
-
 std::string HelpText() {
-  std::string help = HelpTemplate();
-  Fill(help, "{rate}",
-       "скорость обучения, как в списке окна (по умолчанию первая): " + PresetPairsText());
-  Fill(help, "{noise}",
-       "проверка шумом: " + NoiseTestText() +
-           ", и сколько из них сеть ещё узнаёт; копии задаёт --seed (с --load-state тоже), сеть "
-           "не меняется");
-  // The course's defaults, which the window's examples window shows too.
   const CourseSettings course;
-  Fill(help, "{share}",
-       "или доля P (от 0 до 1) примеров каждого символа, отложенная для проверки (по умолчанию " +
-           FloatText(course.testShare, ".") + ", без --test-on)");
-  Fill(help, "{passes}",
-       "проходов по примерам, не больше (по умолчанию " + std::to_string(course.passes) +
-           "); обучение кончается раньше, когда все примеры верны");
-  Fill(help, "{copies}",
-       "добавить к примерам по N зашумлённых копий каждого эталона, как в проверке шумом (по "
-       "умолчанию " +
-           std::to_string(course.copies) + " с --train-on)");
-  Fill(help, "{flip}",
-       "доля заменённых пикселей в этих копиях, от 0 до 0.5 (по умолчанию " +
-           FloatText(course.flippedPercent / 100.0, ".") + ")");
-  Fill(help, "{course}",
-       "Копии, отложенная доля и порядок примеров в проходах задаются --seed, а без него — "
-       "начальным значением " +
-           std::to_string(course.seed) +
-           ", как в окне «Обучение на примерах»; там же те же значения по умолчанию.",
-       0);
-  return help;
-}
-
-namespace {
-
-std::string HelpTemplate() {
   return R"(Использование: glyph-perceptron-cli [ПАРАМЕТРЫ] [РИСУНОК.bmp ...]
 
 Запускает персептрон так же, как программа glyph-perceptron, выполняет одно
@@ -307,45 +397,17 @@ std::string HelpTemplate() {
 результата так, как их показывает окно.
 
 Параметры:
-  --seed=N           начальное значение для случайных весов: с ним обучение
-                     повторяется бит в бит (без него — от часов, как в
-                     программе; использованное значение выводит --json)
-  --rate=0.2|0.7     {rate}
-  --dir=ПАПКА        папка с эталонами (по умолчанию папка эталонов
-                     пользователя, если она есть, иначе установленные
-                     эталоны; какая взята, выводится в поток ошибок)
-  --user-template=ИМЯ
-                     обучить и десятому эталону, ИМЯ.bmp из папки эталонов,
-                     как после «Ввод нового эталона»
-  --dump-state=ФАЙЛ  записать состояние персептрона (веса, смещения, счётчик
-                     итераций, скорость, число проходов, число выходов,
-                     названия эталонов) в JSON: после запуска и после обучения
-  --load-state=ФАЙЛ  начать с состояния, записанного --dump-state (после
-                     обучения), без обучения; не сочетается с --rate и
-                     --user-template, а с --seed и --dir — только для --noise
-  --meant=ИМЯ        все рисунки задуманы как эталон ИМЯ (без этого ключа
-                     задуманный символ берётся из названия папки рисунка:
-                     drawings/L/anna.bmp задуман как L; папка Plus или
-                     Ampersant значит + или &; регистр букв важен)
-  --json             вывести всё одним объектом JSON
-  --csv              вывести оценки таблицей CSV для электронной таблицы: по
-                     строке на рисунок, затем таблицу ошибок
-  --noise            {noise}
-  --train-on=ПАПКА   обучить сеть на примерах (после обучения по эталонам или
-                     --load-state): рисунки в папках, названных по символам,
-                     как для оценки; ключ можно повторять
-  --test-on=ПАПКА    примеры для проверки, на которых сеть не обучается
-  --test-share=P     {share}
-  --passes=N         {passes}
-  --noisy-copies=N   {copies}
-  --flip-share=P     {flip}
-  --fresh            обучать на примерах от новых случайных весов
-  -h, --help         показать эту справку и выйти
-  --version          показать версию и выйти
+)" + OptionsHelp() +
+         "\n" + R"(Значение параметра можно дать и через пробел: --seed 7.
 
-Значение параметра можно дать и через пробел: --seed 7.
-
-{course}
+)" +
+         Wrapped(
+             "Копии, отложенная доля и порядок примеров в проходах задаются --seed, а без "
+             "него — начальным значением " +
+                 std::to_string(course.seed) +
+                 ", как в окне «Обучение на примерах»; там же те же значения по умолчанию.",
+             0, 0) +
+         R"(
 
 Числа в тексте выводятся с десятичным разделителем региональных настроек, в
 JSON — числами JSON. Для рисунков с задуманным символом выводится, распознан
@@ -371,8 +433,6 @@ JSON — числами JSON. Для рисунков с задуманным с
 )";
 }
 
-}  // namespace
-
 std::string VersionText() { return "glyph-perceptron-cli " GLYPH_VERSION "\n"; }
 
 Options ParseArguments(const std::vector<std::string>& arguments) {
@@ -386,42 +446,22 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   const int argc = static_cast<int>(storage.size());
 
   Options options;
-  bool rateGiven = false;
+  Given given;
   opterr = 0;  // the messages go into the exception, in Russian
   optind = 0;  // start afresh: the parser keeps its place between calls
   for (;;) {
-    const int code = ::getopt_long(argc, argv.data(), ":h", kLongOptions, nullptr);
+    int code = ::getopt_long(argc, argv.data(), ":h", LongOptions().data(), nullptr);
     if (code == -1) break;
     if (code == ':' || code == '?') {
       RefuseOption(code, storage[static_cast<std::size_t>(optind - 1)]);
     }
-    TakeOption(code, optarg, options);
-    rateGiven = rateGiven || code == kRate;
+    if (code == 'h') code = kFirstCode + IndexOf("help");
+    const auto index = static_cast<std::size_t>(code - kFirstCode);
+    kOptions[index].take(options, optarg);
+    given.set(index);
   }
   for (int i = optind; i < argc; ++i) options.drawings.push_back(argv[static_cast<std::size_t>(i)]);
-  if (options.json && options.csv) {
-    throw std::invalid_argument("--json не сочетается с --csv");
-  }
-  const bool examples = options.LearnsFromExamples();
-  if (examples && (!options.drawings.empty() || options.meant || options.noise)) {
-    throw std::invalid_argument(
-        "обучение на примерах не сочетается с рисунками для оценки, --meant и --noise: "
-        "папку для проверки дают с --test-on");
-  }
-  if (!examples && (!options.testOn.empty() || options.testShare || options.fresh)) {
-    throw std::invalid_argument(
-        "--test-on, --test-share и --fresh нужны только для обучения на примерах "
-        "(--train-on или --noisy-copies)");
-  }
-  if (!options.testOn.empty() && options.testShare) {
-    throw std::invalid_argument("--test-on не сочетается с --test-share");
-  }
-  if (options.loadState && (((options.seed || options.directory) && !options.noise && !examples) ||
-                            rateGiven || options.userTemplate)) {
-    throw std::invalid_argument(
-        "--load-state не сочетается с --rate и --user-template, а с --seed и --dir — только "
-        "для --noise");
-  }
+  CheckCombination(options, given);
   return options;
 }
 
