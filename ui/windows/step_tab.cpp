@@ -16,21 +16,17 @@
 
 namespace ocr::ui {
 
-using tabs::NameOf;
-using tabs::Number;
-using tabs::Wrapped;
-
 StepTab::StepTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
   auto* layout = new QVBoxLayout(this);
   BuildButtons(layout);
-  StepStatus = Wrapped(this);
+  StepStatus = tabs::Wrapped(this);
   StepStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   BuildOutputs();
   auto* middle = new QHBoxLayout;
   middle->addWidget(StepOutputs, 1);
   BuildMaps();
   middle->addWidget(StepMaps, 0, Qt::AlignTop);
-  StepChange = Wrapped(this);
+  StepChange = tabs::Wrapped(this);
   layout->addWidget(StepStatus);
   layout->addLayout(middle, 1);
   layout->addWidget(StepChange);
@@ -112,11 +108,11 @@ void StepTab::Refresh() {
           .arg(step->run)
           .arg(step->pass)
           .arg(step->passCount)
-          .arg(NameOf(lesson, step->character))
+          .arg(tabs::NameOf(lesson, step->character))
           .arg(step->positionInPass)
           .arg(step->templatesInPass);
   if (!step->example) status = status.arg(step->stepOfTemplate);
-  status += QStringLiteral(" Скорость %1.").arg(Number(step->before.LearningRate));
+  status += QStringLiteral(" Скорость %1.").arg(tabs::Number(step->before.LearningRate));
   if (!lesson.IsStepping()) {
     status += step->example
                   ? QStringLiteral(" Прогон окончен.")
@@ -152,8 +148,8 @@ void StepTab::ShowOutputs(const StepView& step) {
   for (int k = 1; k <= n; ++k) {
     const double t = step.turn.target[k];
     const double y = step.turn.output[k];
-    const QString cells[] = {NameOf(lesson_.Model(), k), Number(t), Number(y),
-                             Number(step.turn.Error(k)), Number(step.turn.netInput[k])};
+    const QString cells[] = {tabs::NameOf(lesson_.Model(), k), tabs::Number(t), tabs::Number(y),
+                             tabs::Number(step.turn.Error(k)), tabs::Number(step.turn.netInput[k])};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (step.turn.Error(k) != 0.0) item->setFont(bold);
@@ -182,7 +178,7 @@ void StepTab::ShowMaps() {
   StepLegend->SetScale(scale);
   Before->SetValues(before, scale, changed);
   After->SetValues(after, scale, changed);
-  const QString name = NameOf(lesson_.Model(), k);
+  const QString name = tabs::NameOf(lesson_.Model(), k);
   Before->setAccessibleDescription(QStringLiteral("выход %1").arg(name));
   After->setAccessibleDescription(QStringLiteral("выход %1").arg(name));
   const double error = step->turn.Error(k);
@@ -197,9 +193,9 @@ void StepTab::ShowMaps() {
       QStringLiteral("Выход «%1»: t − y = %2, и вес каждого нарисованного пикселя эталона "
                      "меняется на скорость × (t − y) = %3 × %2 = %4 (отмечено точками: %5 клеток). "
                      "Смещение: %6 → %7.")
-          .arg(name, Number(error), Number(rate), Number(rate * error))
+          .arg(name, tabs::Number(error), tabs::Number(rate), tabs::Number(rate * error))
           .arg(changed.count())
-          .arg(Number(step->before.Biases[k]), Number(step->after.Biases[k])));
+          .arg(tabs::Number(step->before.Biases[k]), tabs::Number(step->after.Biases[k])));
 }
 
 }  // namespace ocr::ui

@@ -14,13 +14,9 @@
 
 namespace ocr::ui {
 
-using tabs::NameOf;
-using tabs::Number;
-using tabs::Wrapped;
-
 WhyTab::WhyTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
   auto* layout = new QVBoxLayout(this);
-  WhyStatus = Wrapped(this);
+  WhyStatus = tabs::Wrapped(this);
   WhyBars = new NetInputBars(this);
   WhyBars->setAccessibleName(texts::LastNetInputs());
   auto* chooseRow = new QHBoxLayout;
@@ -50,7 +46,7 @@ QLayout* WhyTab::BuildContributions() {
   Contributions->setFixedSize(185, 185);
   Contributions->setAccessibleName(QStringLiteral("Вклад каждого нарисованного пикселя"));
   WhyLegend = new WeightLegend(ContributionsFigure);
-  WhySum = Wrapped(this);
+  WhySum = tabs::Wrapped(this);
   WhySum->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   WhySum->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   auto* mapColumn = new QVBoxLayout(ContributionsFigure);
@@ -86,15 +82,16 @@ void WhyTab::Refresh() {
   std::vector<NetInputBars::Row> rows;
   for (int k = 1; k <= last->OutputCount; ++k) {
     const double net = last->DrawnNetInput[k];
-    rows.push_back({NameOf(lesson, k), net});
-    WhyOutput->addItem(QStringLiteral("%1: сетевой вход %2 (%3)")
-                           .arg(NameOf(lesson, k), Number(net), Text(FiringWords(net))));
+    rows.push_back({tabs::NameOf(lesson, k), net});
+    WhyOutput->addItem(
+        QStringLiteral("%1: сетевой вход %2 (%3)")
+            .arg(tabs::NameOf(lesson, k), tabs::Number(net), Text(FiringWords(net))));
   }
   WhyBars->Show(rows, last->winner);
   QString status = last->winner ? QStringLiteral(
                                       "Последнее распознавание: «%1» — последний из "
                                       "сработавших выходов.")
-                                      .arg(NameOf(lesson, *last->winner))
+                                      .arg(tabs::NameOf(lesson, *last->winner))
                                 : QStringLiteral(
                                       "Последнее распознавание: ни один выход не "
                                       "сработал.");
@@ -123,7 +120,7 @@ void WhyTab::ShowContributions() {
     const QSignalBlocker quiet(WhyOutput);
     WhyOutput->setCurrentIndex(k - 1);
   }
-  const QString name = NameOf(lesson, k);
+  const QString name = tabs::NameOf(lesson, k);
   const int zero = terms.drawn - terms.positiveCount - terms.negativeCount;
   QStringList lines;
   lines << QStringLiteral(
@@ -133,18 +130,19 @@ void WhyTab::ShowContributions() {
                .arg(terms.drawn);
   lines << QStringLiteral("Пиксели с положительным весом (%1): %2")
                .arg(terms.positiveCount)
-               .arg(Number(terms.positive));
+               .arg(tabs::Number(terms.positive));
   lines << QStringLiteral("Пиксели с отрицательным весом (%1): %2")
                .arg(terms.negativeCount)
-               .arg(Number(terms.negative));
+               .arg(tabs::Number(terms.negative));
   if (zero > 0) lines << QStringLiteral("Пиксели с нулевым весом (%1): 0").arg(zero);
-  lines << texts::BiasOf().arg(Number(terms.bias));
+  lines << texts::BiasOf().arg(tabs::Number(terms.bias));
   lines << QStringLiteral("Сетевой вход = %1 + (%2) + (%3) = %4")
-               .arg(Number(terms.positive), Number(terms.negative), Number(terms.bias),
-                    Number(terms.netInput));
+               .arg(tabs::Number(terms.positive), tabs::Number(terms.negative),
+                    tabs::Number(terms.bias), tabs::Number(terms.netInput));
   lines << QStringLiteral("%1 %2 %3 (порог срабатывания): выход %4.")
-               .arg(Number(terms.netInput), terms.fires ? QStringLiteral("≥") : QStringLiteral("<"),
-                    Number(kFiringThreshold), Text(FiringWords(terms.netInput)));
+               .arg(tabs::Number(terms.netInput),
+                    terms.fires ? QStringLiteral("≥") : QStringLiteral("<"),
+                    tabs::Number(kFiringThreshold), Text(FiringWords(terms.netInput)));
   WhySum->setText(lines.join(QChar('\n')));
   Contributions->setAccessibleDescription(
       QStringLiteral("выход %1; наведите указатель на клетку, чтобы узнать её вклад").arg(name));
