@@ -342,7 +342,7 @@ class Lesson {
             std::optional<int> templateIndex);
   bool BeginSteppedRun();
   void Arrive();
-  bool Turn(bool shown);
+  bool Turn(StepView* step);
   StepView StepBefore() const;
   void CompleteVisit();
   bool Advance(int turns);

@@ -286,12 +286,12 @@ StepView Lesson::StepBefore() const {
 }
 
 // One turn of the rule at the cursor: a correction, or the item answered.
-// A visit that is over moves the cursor on. `shown`: the turn is a step,
-// seen as the step view keeps it and shown as a template's training.
-bool Lesson::Turn(bool shown) {
+// A visit that is over moves the cursor on. With a `step` to fill, the
+// turn is a step: kept as the step view keeps it, and shown as a template's
+// training.
+bool Lesson::Turn(StepView* step) {
   ActiveRun& run = *run_;
-  std::optional<StepView> view;
-  if (shown) view = StepBefore();
+  if (step != nullptr) *step = StepBefore();
   TrainingTurn turn;
   const bool corrected =
       TrainingStep(network_, *run.input, run.character, run.views.correctionSteps, turn);
@@ -299,11 +299,11 @@ bool Lesson::Turn(bool shown) {
     ++run.views.correctionSteps;
     run.lastCorrected = run.cursor.Item();
   }
-  if (view) {
-    view->turn = turn;
-    view->after = network_;
-    view->stepOfTemplate = run.views.correctionSteps;
-    lastStep_ = std::move(view);
+  if (step != nullptr) {
+    step->turn = turn;
+    step->after = network_;
+    step->stepOfTemplate = run.views.correctionSteps;
+    lastStep_ = std::move(*step);
     lastTraining_ = TrainedTemplate{run.character, run.picture, run.views};
     hasTrained_ = true;
   }
@@ -383,7 +383,7 @@ void Lesson::DropRun() {
 bool Lesson::Advance(int turns) {
   try {
     for (int budget = turns; budget > 0 && run_;) {
-      budget -= run_->check ? std::max(1, CheckSome(budget)) : (Turn(false), 1);
+      budget -= run_->check ? std::max(1, CheckSome(budget)) : (Turn(nullptr), 1);
     }
   } catch (...) {
     DropRun();
@@ -493,7 +493,7 @@ void Lesson::SkipAnswered() {
     if (run_->check) {
       CheckSome(kAll);
     } else if (AnswersTemplate(network_, *run_->input, run_->character)) {
-      Turn(false);
+      Turn(nullptr);
     } else {
       return;
     }
@@ -507,9 +507,10 @@ template <typename Mark>
 bool Lesson::StepWhile(Mark mark, bool once) {
   if (!BeginStepping()) return false;
   const auto start = mark(run_->cursor);
+  StepView step;
   try {
     do {
-      Turn(true);
+      Turn(&step);
       SkipAnswered();
     } while (!once && run_ && mark(run_->cursor) == start);
   } catch (...) {
