@@ -16,7 +16,7 @@ using nlohmann::json;
 std::string StartText(ExampleStart start) {
   switch (start) {
     case ExampleStart::Fresh:
-      return "от новых случайных весов";
+      return kFreshWeightsText;
     case ExampleStart::Loaded:
       return "от загруженной сети";
     case ExampleStart::Templates:

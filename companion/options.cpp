@@ -213,7 +213,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const char* a) { o.flipShare = ParseShare("--flip-share", a, 0.0, 0.5); },
      FlipHelp},
     {"fresh", nullptr, [](Options& o, const char*) { o.fresh = true; },
-     [] { return std::string("обучать на примерах от новых случайных весов"); }, kOnlyWithExamples},
+     [] { return std::string("обучать на примерах ") + kFreshWeightsText; }, kOnlyWithExamples},
     {"help", nullptr, [](Options& o, const char*) { o.help = true; },
      [] { return std::string("показать эту справку и выйти"); }},
     {"version", nullptr, [](Options& o, const char*) { o.version = true; },

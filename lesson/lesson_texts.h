@@ -40,6 +40,8 @@ inline constexpr const char* kTestSetTitle = "Проверка";
 inline constexpr const char* kNoAnswerHeader = "нет";  // no output fires
 inline constexpr const char* kTotalHeader = "всего";
 inline constexpr const char* kRightPercentHeader = "верно, %";
+// Where a run over examples starts from when it draws its weights afresh.
+inline constexpr const char* kFreshWeightsText = "от новых случайных весов";
 // A confusion table's header: `first` (the corner cells), the lesson's
 // names, then «нет», then `after`.
 std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,

@@ -76,8 +76,8 @@ void CourseResults::Show(const Lesson& lesson) {
   lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
                .arg(course.TrainingCount())
                .arg(course.TestCount())
-               .arg(course.Settings().fresh ? QStringLiteral("с новых случайных весов")
-                                            : QStringLiteral("с весов, какие были"));
+               .arg(course.Settings().fresh ? Text(kFreshWeightsText)
+                                            : QStringLiteral("от весов, какие были"));
   lines << FiguresText(lesson, kTrainingSetTitle, training);
   const bool tested = course.TestFigures().has_value();
   if (tested) lines << FiguresText(lesson, kTestSetTitle, *course.TestFigures());
