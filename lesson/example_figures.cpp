@@ -14,12 +14,6 @@ int ExampleFigures::RightOf(int character) const {
   return confusion[static_cast<std::size_t>(character - 1)][static_cast<std::size_t>(character)];
 }
 
-ExampleFigures FiguresOf(const Perceptron& network, const ExampleSet& examples) {
-  ExampleFigures figures = NoFigures(network.OutputCount);
-  CountFigures(figures, network, examples, 0, examples.Size());
-  return figures;
-}
-
 ExampleFigures NoFigures(int outputCount) {
   const auto n = static_cast<std::size_t>(std::max(outputCount, 0));
   ExampleFigures figures;

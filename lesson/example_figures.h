@@ -26,10 +26,8 @@ struct ExampleFigures {
   int RightOf(int character) const;
 };
 
-ExampleFigures FiguresOf(const Perceptron& network, const ExampleSet& examples);
-
-// The same figures counted a few examples at a time: none yet for a network
-// of `outputCount` outputs, then examples [from, to) counted in, in order.
+// The figures counted a few examples at a time: none yet for a network of
+// `outputCount` outputs, then examples [from, to) counted in, in order.
 ExampleFigures NoFigures(int outputCount);
 void CountFigures(ExampleFigures& figures, const Perceptron& network, const ExampleSet& examples,
                   int from, int to);

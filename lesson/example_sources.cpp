@@ -82,12 +82,6 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
   return found;
 }
 
-ExampleSet NoisyTemplateCopies(Lesson& lesson, int copies, int percent, std::uint64_t seed) {
-  NoisyCopyMaker maker(lesson, copies, percent, seed);
-  maker.Make(maker.Total());
-  return maker.Take();
-}
-
 NoisyCopyMaker::NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed)
     : copies_(std::max(copies, 0)), percent_(percent), seed_(seed) {
   for (int k = 1; k <= lesson.TemplateCount(); ++k) templates_.push_back(lesson.TemplatePicture(k));

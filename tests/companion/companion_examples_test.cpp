@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../engine/reference_rule.h"
+#include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "companion/companion.h"
 #include "lesson/example_sources.h"

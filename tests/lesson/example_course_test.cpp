@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "../engine/reference_rule.h"
+#include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "lesson/noise_test.h"
 #include "memory_store.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "../engine/reference_rule.h"
+#include "../support/example_helpers.h"
 #include "engine/recognition.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "lesson/noise_test.h"
 #include "memory_store.h"

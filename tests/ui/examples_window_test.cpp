@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../engine/reference_rule.h"
+#include "../support/example_helpers.h"
 #include "companion/companion.h"
 #include "lesson/example_course.h"
 #include "lesson/example_figures.h"
