@@ -83,18 +83,20 @@ std::pair<std::filesystem::path, std::string> SplitTarget(const std::string& fil
 }
 
 // Whether `name` is a temporary file a writer named: the prefix, the
-// writer's process id, a hyphen and a number, nothing else. Gives the id.
+// writer's process id, a hyphen and a number, both as this program writes
+// them (no leading zero), nothing else. Gives the id.
 std::optional<pid_t> WriterOf(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = name.substr(prefix.size());
   const auto hyphen = rest.find('-');
   if (hyphen == std::string_view::npos) return std::nullopt;
   const std::string_view id = rest.substr(0, hyphen), number = rest.substr(hyphen + 1);
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  const auto written = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
+           (text[0] != '0' || text.size() == 1);
   };
   pid_t pid = 0;
-  if (!digits(id) || !digits(number) ||
+  if (!written(id) || !written(number) ||
       std::from_chars(id.data(), id.data() + id.size(), pid).ec != std::errc() || pid <= 0) {
     return std::nullopt;
   }
@@ -102,6 +104,20 @@ std::optional<pid_t> WriterOf(std::string_view name, std::string_view prefix) {
 }
 
 constexpr std::string_view kTemporaryMarker = ".glyph-perceptron-tmp-";
+
+// The most bytes of the target's name a temporary name carries, so that it
+// fits a file name (255 bytes) with the marker, the longest process id and
+// the longest number.
+constexpr std::size_t kTargetInTemporaryName = 255 - 1 - kTemporaryMarker.size() - 10 - 1 - 20;
+
+// The target's name cut to what a temporary name carries, never inside a
+// UTF-8 sequence.
+std::string_view TargetInTemporaryName(std::string_view targetName) {
+  if (targetName.size() <= kTargetInTemporaryName) return targetName;
+  std::size_t end = kTargetInTemporaryName;
+  while (end > 0 && (static_cast<unsigned char>(targetName[end]) & 0xC0) == 0x80) --end;
+  return targetName.substr(0, end);
+}
 
 // The target a temporary name was made for, if it is one: ".", the target,
 // the marker, the id, "-", the number.
@@ -229,6 +245,58 @@ int NameUnnamed(int fd, const std::filesystem::path& directory, std::string_view
   return error;
 }
 
+// The end of a chain of links: the first name that is no link, or that is
+// not there. A chain longer than the system follows is ELOOP.
+std::string EndOfLinks(const std::string& fileName) {
+  std::filesystem::path name(fileName);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name.string();
+    std::error_code error;
+    const auto points = std::filesystem::read_symlink(name, error);
+    if (error) ThrowSystem(FileAction::Write, fileName, error.value());
+    name = points.is_absolute() ? points : name.parent_path() / points;
+  }
+  ThrowSystem(FileAction::Write, fileName, ELOOP);
+}
+
+// Where a save of `fileName` puts its file: the name itself, or what a link
+// under it names, at the end of the chain, so that the link stays and names
+// the new file.
+struct SaveTarget {
+  std::string path;
+  std::optional<mode_t> replacedMode;  // the permission bits of a file replaced
+};
+
+// Only a regular file is replaced, or a new one made: a directory, a
+// device, a pipe or a socket, under the name or at the end of its links, is
+// refused (replacing /dev/stdout with a file would break the system), and
+// so is a write-protected file, as writing into it in place would be.
+SaveTarget SaveTargetOf(const std::string& fileName) {
+  const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
+  struct stat existing {};
+  if (::stat(fileName.c_str(), &existing) != 0) {
+    if (errno != ENOENT) fail(errno);
+    return {EndOfLinks(fileName), std::nullopt};  // a new file, maybe at a dangling link's end
+  }
+  if (S_ISDIR(existing.st_mode)) fail(EISDIR);
+  if (!S_ISREG(existing.st_mode)) {
+    throw TemplateFileError(FileAction::Write, FullPathOf(fileName),
+                            NotARegularFileReason(existing.st_mode));
+  }
+  if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
+  SaveTarget target{EndOfLinks(fileName), existing.st_mode & 0777};
+  // A link that is no path (a process's open file under /proc) names
+  // nothing a rename could replace.
+  struct stat end {};
+  if (::lstat(target.path.c_str(), &end) != 0 || !S_ISREG(end.st_mode) ||
+      end.st_dev != existing.st_dev || end.st_ino != existing.st_ino) {
+    throw TemplateFileError(FileAction::Write, FullPathOf(fileName),
+                            "ссылка не ведёт к файлу, который можно заменить");
+  }
+  return target;
+}
+
 }  // namespace
 
 TemplateFileError::TemplateFileError(FileAction action, std::string fullPath, std::string reason)
@@ -258,7 +326,7 @@ std::string NotARegularFileReason(mode_t mode) {
 }
 
 std::string TemporaryNamePrefix(std::string_view targetName) {
-  return std::string(".").append(targetName).append(kTemporaryMarker);
+  return std::string(".").append(TargetInTemporaryName(targetName)).append(kTemporaryMarker);
 }
 
 std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t maxSize,
@@ -290,24 +358,8 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
   const auto fail = [&fileName](int error) { ThrowSystem(FileAction::Write, fileName, error); };
   if (fileName.empty()) fail(ENOENT);
-  const auto [directory, targetName] = SplitTarget(fileName);
-
-  // Only a regular file is replaced: a device, a pipe or a socket under the
-  // name is refused (replacing /dev/null with a file would break the
-  // system), and so is a write-protected file, as writing into it in place
-  // would be. A link is a name like any other: the rename replaces the link,
-  // never what it points to, so what it points to is neither asked nor
-  // copied.
-  struct stat existing {};
-  const bool exists = ::lstat(fileName.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
-  if (exists) {
-    if (S_ISDIR(existing.st_mode)) fail(EISDIR);
-    if (!S_ISREG(existing.st_mode)) {
-      throw TemplateFileError(FileAction::Write, FullPathOf(fileName),
-                              NotARegularFileReason(existing.st_mode));
-    }
-    if (::access(fileName.c_str(), W_OK) != 0) fail(errno);
-  }
+  const SaveTarget target = SaveTargetOf(fileName);
+  const auto [directory, targetName] = SplitTarget(target.path);
 
   RemoveDebris(directory, targetName);
 
@@ -315,11 +367,16 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
   FileDescriptor& file = content.File();
   std::string& temporary = content.Name();
   int error = content.Error();
+  // A replaced file keeps who may read and write it; the special bits go,
+  // as any edit of a file clears them.
+  if (error == 0 && target.replacedMode && ::fchmod(file.Get(), *target.replacedMode) != 0) {
+    error = errno;
+  }
   if (error == 0 && content.Unnamed()) {
     error = NameUnnamed(file.Get(), directory, targetName, temporary);
   }
   if (file.Close() != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
   if (error != 0) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     fail(error);

@@ -50,11 +50,14 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, off_t max
 // Replaces the file, or creates it, so that it is always either the old file
 // or the new one whole. The bytes go to a file of the same directory that
 // has no name until it is complete and synced; it is then renamed over the
-// target and the directory is synced. The file's mode comes from the umask,
-// never from what it replaces; anything but a regular file or a link under
-// the name (a directory, a device, a pipe, a socket) is refused, and so is a
-// write-protected file. Temporary files that an earlier, interrupted write
-// of the same target left behind are removed.
+// target and the directory is synced. A link under the name is followed to
+// the end of its chain, which is then the target (the link stays and names
+// the new file); the target must be a regular file, or no file at all where
+// a new one may be made: a directory, a device, a pipe or a socket is
+// refused, and so is a write-protected file. A replaced file keeps its
+// permission bits (never a set-user-ID, set-group-ID or sticky bit); a new
+// one gets them from the umask. Temporary files that an earlier,
+// interrupted write of the same target left behind are removed.
 // Throws TemplateFileError; on failure the old file is whole and nothing is
 // left behind.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
@@ -78,7 +81,8 @@ bool CreateFileIfMissing(const std::string& fileName, std::span<const std::uint8
 
 // The prefix of the temporary names a write of `targetName` uses in its
 // directory (hidden: a dot, the target's name, ".glyph-perceptron-tmp-"),
-// followed by the writing process's id, a hyphen and a number.
+// followed by the writing process's id, a hyphen and a number. A long
+// target's name is cut so that the whole fits a file name.
 std::string TemporaryNamePrefix(std::string_view targetName);
 
 }  // namespace ocr

@@ -818,9 +818,11 @@ TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {
             (std::vector<std::string>{"s.json", "s.json.part", "victim"}));
 
   const auto before = testing_support::ReadBytes(state);
+  const auto templates = testing_support::CopyInto(kTemplates, dir.Path());
   testing_support::AsOrdinaryUser(dir.Path(), [&] {
     ::chmod(state.c_str(), 0444);
-    const auto refused = RunWith({"--seed", "2", "--dir", kTemplates, "--dump-state", state});
+    const auto refused =
+        RunWith({"--seed", "2", "--dir", templates.string(), "--dump-state", state});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(state + ": " + std::strerror(EACCES)), std::string::npos)
         << refused.err;
@@ -828,16 +830,21 @@ TEST(Companion, DumpStateRefusesWhatATemplateSaveRefuses) {
   });
 }
 
-// --dump-state onto a pipe, a socket or a device leaves it as it is; a new
-// file gets the umask's mode.
+// --dump-state onto a pipe, a socket or a device, or a link to one, leaves
+// it as it is; a new file gets the umask's mode, a replaced one keeps its
+// own.
 TEST(Companion, DumpStateReplacesNothingButAFileOrALink) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.File("pipe.json").c_str(), 0666), 0);
+  std::filesystem::create_symlink(dir.File("pipe.json"), dir.File("to-pipe.json"));
   std::vector<std::pair<std::string, std::string>> targets = {
-      {dir.File("pipe.json"), "это не обычный файл, а именованный канал"}};
+      {dir.File("pipe.json"), "это не обычный файл, а именованный канал"},
+      {dir.File("to-pipe.json"), "это не обычный файл, а именованный канал"}};
   if (::geteuid() == 0) {  // only root makes device nodes
     ASSERT_EQ(::mknod(dir.File("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    std::filesystem::create_symlink(dir.File("null"), dir.File("stdout"));
     targets.emplace_back(dir.File("null"), "это не обычный файл, а устройство");
+    targets.emplace_back(dir.File("stdout"), "это не обычный файл, а устройство");
   }
   for (const auto& [target, reason] : targets) {
     const auto run = RunWith({"--seed", "2", "--dir", kTemplates, "--dump-state", target});
@@ -855,6 +862,15 @@ TEST(Companion, DumpStateReplacesNothingButAFileOrALink) {
   struct stat info {};
   ASSERT_EQ(::stat(dir.File("new.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(::chmod(dir.File("new.json").c_str(), 0640), 0);
+  std::filesystem::create_symlink(dir.File("new.json"), dir.File("kept.json"));
+  ASSERT_EQ(
+      RunWith({"--seed", "3", "--dir", kTemplates, "--dump-state", dir.File("kept.json")}).status,
+      0);
+  ASSERT_EQ(::stat(dir.File("new.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("kept.json")));
+  EXPECT_EQ(ReadStateFile(dir.File("new.json")).seed, std::optional<std::uint64_t>(3));
 }
 
 TEST(Companion, APipeGivenAsADrawingIsReportedNotWaitedFor) {

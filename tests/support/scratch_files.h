@@ -62,6 +62,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A copy of `from` (a file or a folder) inside `folder`, under its own
+// name: what a child run by AsOrdinaryUser is handed, since the source tree
+// may lie in a folder only its owner may enter.
+inline std::filesystem::path CopyInto(const std::filesystem::path& from,
+                                      const std::filesystem::path& folder) {
+  const auto copy = folder / from.filename();
+  std::filesystem::copy(from, copy, std::filesystem::copy_options::recursive);
+  return copy;
+}
+
 // Runs `body` as an ordinary user would: in a child process that, when this
 // one is root (as in CI), first gives `handOver` and everything below it to
 // the user "nobody" and takes that user's identity, so that permissions

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,16 +163,14 @@ TEST(InterruptedWrites, TheFolderIsClearedOfEveryDeadWritersFilesAndOfNothingEls
       ".Мой рисунок.bmp.glyph-perceptron-tmp-" + dead + "-1",
       ".lesson.json.glyph-perceptron-tmp-" + dead + "-123456789",
       ".a.glyph-perceptron-tmp-b.glyph-perceptron-tmp-" + dead + "-2"};
-  std::vector<std::string> kept = {".O.bmp.glyph-perceptron-tmp-" + alive + "-17",
-                                   ".O.bmp.glyph-perceptron-tmp-notapid",
-                                   ".O.bmp.glyph-perceptron-tmp-" + dead + "-",
-                                   ".O.bmp.glyph-perceptron-tmp-" + dead + "-1x",
-                                   ".O.bmp.glyph-perceptron-tmp-" + dead,
-                                   ".O.bmp.glyph-perceptron-tmp--" + dead + "-1",
-                                   "O.bmp.glyph-perceptron-tmp-" + dead + "-1",
-                                   ".glyph-perceptron-tmp-" + dead + "-1",
-                                   "O.bmp",
-                                   "precious"};
+  std::vector<std::string> kept = {
+      ".O.bmp.glyph-perceptron-tmp-" + alive + "-17", ".O.bmp.glyph-perceptron-tmp-notapid",
+      ".O.bmp.glyph-perceptron-tmp-" + dead + "-", ".O.bmp.glyph-perceptron-tmp-" + dead + "-1x",
+      ".O.bmp.glyph-perceptron-tmp-" + dead, ".O.bmp.glyph-perceptron-tmp--" + dead + "-1",
+      // never written: no process id or number begins with 0
+      ".O.bmp.glyph-perceptron-tmp-0" + dead + "-1", ".O.bmp.glyph-perceptron-tmp-" + dead + "-01",
+      "O.bmp.glyph-perceptron-tmp-" + dead + "-1", ".glyph-perceptron-tmp-" + dead + "-1", "O.bmp",
+      "precious"};
   for (const auto& name : debris) WriteBytes(dir.File(name), Bytes(10, 1));
   for (const auto& name : kept) WriteBytes(dir.File(name), Bytes(10, 2));
   std::filesystem::create_symlink(dir.File("precious"),
@@ -226,27 +225,127 @@ TEST(InterruptedWrites, KilledWritersOfManyFilesLeaveNothingAfterTheNextStart) {
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"O.bmp", "Мой.bmp"}));
 }
 
-// A link is a name: writing replaces the link, never what it points to.
-TEST(WriteFileAtomically, ReplacesALinkAndNeverWritesThroughIt) {
+// A link under the name is followed to what it names: a regular file there
+// is replaced (the link stays and names the new file), a dangling link's
+// end becomes the new file, and anything else is refused, with the name the
+// user gave and the reason.
+TEST(WriteFileAtomically, FollowsALinkToARegularFileOrANewOneAndRefusesTheRest) {
+  TempDir dir;
+  WriteBytes(dir.File("target"), Bytes(10, 5));
+  std::filesystem::create_symlink(dir.File("target"), dir.File("to-file"));
+  std::filesystem::create_symlink("to-file", dir.File("to-link"));  // relative, two hops
+  std::filesystem::create_directory(dir.Path() / "sub");
+  std::filesystem::create_symlink("../nowhere", dir.File("sub/dangling"));
+  const Bytes content = {'n', 'e', 'w'};
+  for (const auto& [name, end] : std::vector<std::pair<std::string, std::string>>{
+           {"to-file", "target"}, {"to-link", "target"}, {"sub/dangling", "nowhere"}}) {
+    WriteFileAtomically(dir.File(name), Bytes{});
+    WriteFileAtomically(dir.File(name), content);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name))) << name;
+    EXPECT_EQ(ReadBytes(dir.File(end)), content) << name;
+  }
+  EXPECT_EQ(FilesIn(dir.Path()),
+            (std::vector<std::string>{"nowhere", "sub", "target", "to-file", "to-link"}));
+
+  std::filesystem::create_symlink(dir.File("loop"), dir.File("loop"));
+  std::filesystem::create_symlink(dir.Path() / "sub", dir.File("to-folder"));
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+  std::filesystem::create_symlink(dir.File("pipe"), dir.File("to-pipe"));
+  std::filesystem::create_symlink(dir.File("missing/file"), dir.File("to-missing-folder"));
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string open = "/proc/self/fd/" + std::to_string(ends[1]);
+  std::vector<std::pair<std::string, std::string>> refused = {
+      {dir.File("loop"), std::strerror(ELOOP)},
+      {dir.File("to-folder"), std::strerror(EISDIR)},
+      {dir.File("to-pipe"), "это не обычный файл, а именованный канал"},
+      {open, "это не обычный файл, а именованный канал"},
+      {dir.File("to-missing-folder"), std::strerror(ENOENT)}};
+  if (::geteuid() == 0) {  // only root makes device nodes
+    ASSERT_EQ(::mknod(dir.File("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    std::filesystem::create_symlink(dir.File("null"), dir.File("to-device"));
+    refused.emplace_back(dir.File("to-device"), "это не обычный файл, а устройство");
+  }
+  for (const auto& [name, reason] : refused) {
+    try {
+      WriteFileAtomically(name, content);
+      ADD_FAILURE() << name << " was written";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.FullPath(), name);
+      EXPECT_EQ(error.Reason(), reason) << name;
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::fstat(ends[1], &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// A write-protected file at a link's end is refused as the file itself is.
+TEST(WriteFileAtomically, AWriteProtectedFileBehindALinkIsRefused) {
   TempDir dir;
   WriteBytes(dir.File("precious"), Bytes(10, 5));
-  ::chmod(dir.File("precious").c_str(), 0400);
   std::filesystem::create_symlink(dir.File("precious"), dir.File("to-file"));
-  std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
-  std::filesystem::create_symlink(dir.File("loop"), dir.File("loop"));
-  std::filesystem::create_directory(dir.Path() / "folder");
-  std::filesystem::create_symlink(dir.Path() / "folder", dir.File("to-folder"));
-  const Bytes content = {'n', 'e', 'w'};
-  for (const char* name : {"to-file", "dangling", "loop", "to-folder"}) {
-    WriteFileAtomically(dir.File(name), content);
-    EXPECT_FALSE(std::filesystem::is_symlink(dir.File(name))) << name;
-    EXPECT_EQ(ReadBytes(dir.File(name)), content) << name;
-    EXPECT_TRUE(NameIsTaken(dir.File(name)));
+  testing_support::AsOrdinaryUser(dir.Path(), [&] {
+    ::chmod(dir.File("precious").c_str(), 0444);
+    try {
+      WriteFileAtomically(dir.File("to-file"), Bytes{1});
+      ADD_FAILURE() << "written";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.Reason(), std::strerror(EACCES));
+    }
+    EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(10, 5));
+  });
+}
+
+// A replaced file keeps who may read and write it, never a special bit; a
+// new file follows the umask.
+TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissionBits) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  for (const mode_t mode : {0600u, 0640u, 0664u, 04755u, 02770u, 01666u}) {
+    const std::string file = dir.File("kept-" + std::to_string(mode));
+    WriteBytes(file, Bytes{1});
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    WriteFileAtomically(file, Bytes{2});
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode & 0777) << std::oct << mode;
   }
-  EXPECT_EQ(ReadBytes(dir.File("precious")), Bytes(10, 5));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "folder"));
-  EXPECT_FALSE(NameIsTaken(dir.File("nowhere")));
+  std::filesystem::create_symlink(dir.File("kept-384"), dir.File("link"));
+  WriteFileAtomically(dir.File("link"), Bytes{3});
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("kept-384").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "through a link as well";
+  ::umask(mask);
+}
+
+// Any name the system takes can be saved: the temporary name beside it is
+// cut to fit, and its debris is still found.
+TEST(WriteFileAtomically, TheLongestFileNamesAreSaved) {
+  TempDir dir;
+  for (const std::string& name :
+       {std::string(255, 'a'), std::string(250, 'b'), std::string(1, 'c') + [] {
+          std::string letters;
+          for (int i = 0; i < 127; ++i) letters += "ж";
+          return letters;
+        }()}) {
+    ASSERT_LE(name.size(), 255u);
+    WriteFileAtomically(dir.File(name), Bytes{1, 2});
+    WriteFileAtomically(dir.File(name), Bytes{3});
+    EXPECT_EQ(ReadBytes(dir.File(name)), Bytes{3});
+    const std::string prefix = TemporaryNamePrefix(name);
+    EXPECT_LE(prefix.size() + 10 + 1 + 20, 255u);
+  }
+  const std::string dead = std::to_string(AFinishedProcess());
+  const std::string debris = TemporaryNamePrefix(std::string(255, 'a')) + dead + "-1";
+  WriteBytes(dir.File(debris), Bytes{9});
+  WriteFileAtomically(dir.File(std::string(255, 'a')), Bytes{4});
+  EXPECT_FALSE(std::filesystem::exists(dir.File(debris)));
+  EXPECT_EQ(FilesIn(dir.Path()).size(), 3u);
 }
 
 TEST(WriteFileAtomically, CreatesTheFileWithTheUsualModeAndReplacesItWhole) {

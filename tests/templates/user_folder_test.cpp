@@ -16,6 +16,7 @@ namespace {
 
 using testing_support::AsOrdinaryUser;
 using testing_support::Bytes;
+using testing_support::CopyInto;
 using testing_support::FilesIn;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -163,11 +164,12 @@ TEST(PrepareUserTemplateFolder, SimultaneousFirstLaunchesAllSucceed) {
 
 TEST(PrepareUserTemplateFolder, AFolderThatCannotBeWrittenIsReportedWithItsPath) {
   TempDir home;
+  const auto installed = CopyInto(kInstalled, home.Path());
   AsOrdinaryUser(home.Path(), [&] {
     ::chmod(home.Path().c_str(), 0555);
     const auto folder = home.Path() / "share/glyph-perceptron/templates";
     try {
-      PrepareUserTemplateFolder(kInstalled, folder);
+      PrepareUserTemplateFolder(installed, folder);
       ADD_FAILURE() << "no error";
     } catch (const TemplateFileError& error) {
       EXPECT_EQ(error.FullPath(), (home.Path() / "share").string());
@@ -176,11 +178,11 @@ TEST(PrepareUserTemplateFolder, AFolderThatCannotBeWrittenIsReportedWithItsPath)
     ::chmod(home.Path().c_str(), 0755);
 
     // There, but write-protected, with a template missing.
-    PrepareUserTemplateFolder(kInstalled, folder);
+    PrepareUserTemplateFolder(installed, folder);
     std::filesystem::remove(folder / "O.bmp");
     ::chmod(folder.c_str(), 0555);
     try {
-      PrepareUserTemplateFolder(kInstalled, folder);
+      PrepareUserTemplateFolder(installed, folder);
       ADD_FAILURE() << "no error";
     } catch (const TemplateFileError& error) {
       EXPECT_EQ(error.FullPath(), (folder / "O.bmp").string());

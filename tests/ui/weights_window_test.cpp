@@ -4,6 +4,8 @@
 
 #include "ui/windows/weights_window.h"
 
+#include <sys/stat.h>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -396,30 +399,36 @@ TEST_F(Drawings, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
 }
 
 // A link under the chosen name is asked about like a file, whatever it
-// points to (nothing, itself); saving replaces the link, never its target.
-TEST_F(Drawings, ALinkUnderTheNameIsAskedAboutAndReplacedNotFollowed) {
+// points to; saving writes what it names and keeps the link, and a link
+// that names no file a save may write is refused with the reason.
+TEST_F(Drawings, ALinkUnderTheNameIsAskedAboutAndFollowed) {
   Start();
   const GlyphRaster drawn = Drawn();
-  ocr::testing_support::WriteBytes(File("precious"), {1, 2, 3});
+  ocr::testing_support::WriteBytes(File("target"), {1, 2, 3});
   std::filesystem::create_symlink(File("nowhere.bmp"), File("dangling.bmp"));
   std::filesystem::create_symlink(File("loop.bmp"), File("loop.bmp"));
-  std::filesystem::create_symlink(File("precious"), File("to-file.bmp"));
+  std::filesystem::create_symlink(File("target"), File("to-file.bmp"));
+  ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0666), 0);
+  std::filesystem::create_symlink(File("pipe"), File("to-pipe.bmp"));
   int asked = 0;
-  for (const char* name : {"dangling.bmp", "loop.bmp", "to-file.bmp"}) {
+  for (const char* name : {"dangling.bmp", "to-file.bmp", "loop.bmp", "to-pipe.bmp"}) {
     boxes.fileName = QString::fromStdString(File(name));
     boxes.answer = false;
     Press(Qt::Key_S);
     ASSERT_EQ(boxes.questions.size(), ++asked) << name;
-    EXPECT_TRUE(std::filesystem::is_symlink(File(name))) << name;
     boxes.answer = true;
     Press(Qt::Key_S);
     ASSERT_EQ(boxes.questions.size(), ++asked) << name;
-    EXPECT_FALSE(std::filesystem::is_symlink(File(name))) << name;
-    EXPECT_EQ(LoadPictureFile(File(name)), drawn) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(File(name))) << name;
   }
-  EXPECT_FALSE(std::filesystem::exists(File("nowhere.bmp")));
-  EXPECT_EQ(ReadBytes(File("precious")), (ocr::testing_support::Bytes{1, 2, 3}));
-  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(LoadPictureFile(File("nowhere.bmp")), drawn);
+  EXPECT_EQ(LoadPictureFile(File("target")), drawn);
+  EXPECT_TRUE(std::filesystem::is_fifo(File("pipe")));
+  ASSERT_EQ(boxes.errors.size(), 2) << boxes.errors.join("\n").toStdString();
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(File("loop.bmp"))));
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromLocal8Bit(std::strerror(ELOOP))));
+  EXPECT_TRUE(boxes.errors[1].contains(QString::fromStdString(File("to-pipe.bmp"))));
+  EXPECT_TRUE(boxes.errors[1].contains(QStringLiteral("именованный канал")));
 }
 
 TEST_F(Drawings, ACancelledChoiceDoesNothing) {
