@@ -72,7 +72,18 @@ void LoadLesson(Lesson& lesson, const std::string& file, Grading& grading, Repor
   }
 }
 
-void DumpState(const Lesson& lesson, const std::string& file, Reporter& report, int& status) {
+// Writes the lesson to --dump-state's file, only when its training or
+// loading completed: a network nobody trained would replace a good one and
+// then be graded as if it were.
+void DumpState(const Lesson& lesson, const Options& options, bool completed, Reporter& report,
+               std::ostream& err, int& status) {
+  const std::string& file = *options.dumpState;
+  if (!completed) {
+    SayOfFile(err, FullPathOf(file),
+              std::string("состояние не записано: ") +
+                  (options.loadState ? "состояние не загружено" : "обучение не завершено"));
+    return;
+  }
   // What killed writers of this program left in the folder goes first,
   // whatever file they wrote; nothing of any other program.
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
@@ -279,13 +290,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   }
   if (options.LearnsFromExamples()) {
     status = RunExamples(lesson, options, seed, grading.trainingFailure, out, err);
-    if (options.dumpState && status != kExitNotTrained) {
-      DumpState(lesson, *options.dumpState, report, status);
+    if (options.dumpState) {
+      DumpState(lesson, options, status != kExitNotTrained, report, err, status);
     }
     return status;
   }
-  if (options.dumpState && !(options.loadState && grading.trainingFailure)) {
-    DumpState(lesson, *options.dumpState, report, status);
+  if (options.dumpState) {
+    DumpState(lesson, options, !grading.trainingFailure, report, err, status);
   }
   std::optional<int> meant;
   if (grading.trainingFailure) {

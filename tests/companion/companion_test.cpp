@@ -198,6 +198,28 @@ TEST(Companion, AnUnreadableDrawingIsReportedAndTheOthersStillRun) {
   EXPECT_NE(run.out.find("Нарисованный символ: L"), std::string::npos);
 }
 
+// A run that did not complete writes no network: a good one kept under the
+// name stays, and what is loaded from it later is what was trained.
+TEST(Companion, ARunThatFailedReplacesNoNetwork) {
+  TempDir dir;
+  const std::string good = dir.File("good.json");
+  ASSERT_EQ(RunWith({"--seed", "1", "--dir", kTemplates, "--dump-state", good}).status, 0);
+  const auto before = testing_support::ReadBytes(good);
+  TempDir empty;
+  for (const std::vector<std::string>& failing :
+       {std::vector<std::string>{"--seed", "2", "--dir", empty.Path().string()},
+        std::vector<std::string>{"--seed", "2", "--dir", empty.Path().string(), "--train-on",
+                                 empty.Path().string()},
+        std::vector<std::string>{"--load-state", empty.File("none.json")}}) {
+    auto arguments = failing;
+    arguments.insert(arguments.end(), {"--dump-state", good});
+    const auto run = RunWith(arguments);
+    EXPECT_EQ(run.status, kExitNotTrained) << run.err;
+    EXPECT_NE(run.err.find(good + ": состояние не записано: "), std::string::npos) << run.err;
+    EXPECT_EQ(testing_support::ReadBytes(good), before) << failing[1];
+  }
+}
+
 // An untrained network would grade at random: a run that cannot complete
 // grades nothing and says why.
 TEST(Companion, AMissingTemplateEndsTheRunThereAndGradesNothing) {
