@@ -95,7 +95,27 @@ void Look(const Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& tur
   turn.corrected = false;
 }
 
-// A correction the loop could not count or would never end with is not made.
+// Whether the correction the turn asks for keeps every value it moves
+// within kMaxValueMagnitude (the same sums the correction makes); a value
+// already beyond it, which no kept lesson holds, may only come nearer.
+bool StaysWithinBound(Perceptron& perceptron, const ActiveInputs& x, const TrainingTurn& turn) {
+  const auto within = [](double value, double delta) {
+    return std::fabs(value + delta) <= std::max(kMaxValueMagnitude, std::fabs(value));
+  };
+  for (int k = 1; k <= perceptron.OutputCount; ++k) {
+    const double delta = perceptron.LearningRate * turn.Error(k);
+    if (delta == 0.0) continue;
+    if (!within(perceptron.Biases[k], delta)) return false;
+    const auto row = detail::RuleAccess::Row(perceptron, k);
+    for (int i = 0; i < x.count; ++i) {
+      if (!within(row[x.positions[static_cast<std::size_t>(i)]], delta)) return false;
+    }
+  }
+  return true;
+}
+
+// A correction the loop could not count, would never end with, or that
+// would make a network no lesson may keep is not made.
 void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
              std::int32_t correctionsMade, TrainingTurn& turn) {
   if (correctionsMade >= kMaxCorrectionsPerTemplate) {
@@ -103,6 +123,9 @@ void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
   }
   if (perceptron.IterationCount == std::numeric_limits<std::int32_t>::max()) {
     throw TrainingStopped(TrainingStopped::Reason::CounterFull, templateIndex);
+  }
+  if (!StaysWithinBound(perceptron, x, turn)) {
+    throw TrainingStopped(TrainingStopped::Reason::ValueLimit, templateIndex);
   }
   ++perceptron.IterationCount;
   CorrectionStep(perceptron, x, turn.target, turn.output);
@@ -131,11 +154,14 @@ bool Answers(const Perceptron& perceptron, const ActiveInputs& x, int templateIn
 }  // namespace
 
 TrainingStopped::TrainingStopped(Reason reason, int templateIndex)
-    : std::runtime_error(reason == Reason::CorrectionLimit
-                             ? "template " + std::to_string(templateIndex) +
-                                   " not answered after " +
-                                   std::to_string(kMaxCorrectionsPerTemplate) + " corrections"
-                             : "the correction counter is full"),
+    : std::runtime_error(
+          reason == Reason::CorrectionLimit
+              ? "template " + std::to_string(templateIndex) + " not answered after " +
+                    std::to_string(kMaxCorrectionsPerTemplate) + " corrections"
+          : reason == Reason::CounterFull
+              ? std::string("the correction counter is full")
+              : "a correction for template " + std::to_string(templateIndex) +
+                    " would take a value beyond " + std::to_string(kMaxValueMagnitude)),
       reason_(reason),
       templateIndex_(templateIndex) {}
 

@@ -179,14 +179,21 @@ TrainingViews TemplateViews(const GlyphRaster& raster);
 // for each of them away. The limit leaves thirteen times that.
 inline constexpr std::int32_t kMaxCorrectionsPerTemplate = 65536;
 
+// No weight or bias training makes is larger in magnitude: a correction
+// that would pass it is not made, so that every network training leaves is
+// one a kept lesson may hold, and reads back. Training from the templates
+// stays within a few units.
+inline constexpr double kMaxValueMagnitude = 1000.0;
+
 // Training stopped before a correction it could not make, the network left
 // as the last correction made it: the template's corrections reached
 // kMaxCorrectionsPerTemplate (a rate so small, or values so large, that the
-// rule cannot move them), or the counter of correction steps is at its
-// largest value and could not count one more.
+// rule cannot move them), the counter of correction steps is at its
+// largest value and could not count one more, or the correction would take
+// a weight or a bias beyond kMaxValueMagnitude.
 class TrainingStopped : public std::runtime_error {
  public:
-  enum class Reason { CorrectionLimit, CounterFull };
+  enum class Reason { CorrectionLimit, CounterFull, ValueLimit };
   TrainingStopped(Reason reason, int templateIndex);
   Reason Why() const { return reason_; }
   int TemplateIndex() const { return templateIndex_; }
@@ -240,8 +247,9 @@ struct TrainingTurn {
 // until one corrects nothing train a template until it is answered exactly.
 // Throws std::logic_error when the learning rate is not positive, since
 // those turns would never end, and when OutputCount is outside 0..10; a
-// correction that would pass kMaxCorrectionsPerTemplate or the counter's
-// largest value throws TrainingStopped instead, changing nothing.
+// correction that would pass kMaxCorrectionsPerTemplate, the counter's
+// largest value or kMaxValueMagnitude throws TrainingStopped instead,
+// changing nothing.
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
                   std::int32_t correctionsMade, TrainingTurn& turn);
 

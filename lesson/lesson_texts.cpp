@@ -112,6 +112,9 @@ std::string TrainingStoppedText(const Lesson& lesson, const TrainingStopped& sto
   if (stopped.Why() == TrainingStopped::Reason::CounterFull) {
     text += "счётчик шагов коррекции достиг наибольшего значения (" +
             std::to_string(std::numeric_limits<std::int32_t>::max()) + ")";
+  } else if (stopped.Why() == TrainingStopped::Reason::ValueLimit) {
+    text += "шаг коррекции для эталона " + name + " вывел бы вес или смещение за пределы ±" +
+            std::to_string(static_cast<int>(kMaxValueMagnitude));
   } else {
     text += "эталон " + name + " не усвоен за " + std::to_string(kMaxCorrectionsPerTemplate) +
             " шагов коррекции";

@@ -18,18 +18,17 @@ namespace ocr {
 // The version of the format, its member "format".
 inline constexpr int kStateFormat = 1;
 
-// No weight or bias of a kept lesson is larger in magnitude. Lessons stay
-// far below it (the rule's values cycle within a few units however long it
-// trains on ten templates); at it, the rule still moves a value by the rate,
-// and training from it ends within kMaxCorrectionsPerTemplate corrections.
-inline constexpr double kMaxStateMagnitude = 1000.0;
+// No weight or bias of a kept lesson is larger in magnitude: the bound
+// training keeps to, so that every network the program writes it reads
+// back. At it, the rule still moves a value by the rate, and training from
+// it ends within kMaxCorrectionsPerTemplate corrections.
+inline constexpr double kMaxStateMagnitude = kMaxValueMagnitude;
 static_assert(kMaxStateMagnitude * (kInputCount + 1) < std::numeric_limits<double>::max());
 static_assert(kMaxStateMagnitude / 0.2 + 2 < kMaxCorrectionsPerTemplate);
 
-// No kept lesson has counted more correction steps: what is left to the
-// counter is room for a billion more before training stops at its largest
-// value.
-inline constexpr std::int32_t kMaxStateIterationCount = 1 << 30;
+// No kept lesson has counted more correction steps than the counter holds,
+// where training stops.
+inline constexpr std::int32_t kMaxStateIterationCount = std::numeric_limits<std::int32_t>::max();
 
 // No file of a kept lesson is larger: one this program writes is about
 // 200 KB, one printed with indents and a line per number under a megabyte.

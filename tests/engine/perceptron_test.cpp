@@ -319,12 +319,13 @@ TEST(Training, RefusesToRunWithoutALearningRate) {
   EXPECT_THROW(Training(p, Diagonal(5), 1), std::logic_error);
 }
 
-// Values so large that adding the rate changes nothing: the loop stops at
-// its limit instead of turning for ever, the counter telling every
-// correction it made.
+// A rate so small that adding it changes nothing: the loop stops at its
+// limit instead of turning for ever, the counter telling every correction
+// it made.
 TEST(Training, StopsAtTheCorrectionLimitWhereTheRuleCannotMove) {
   Perceptron p = StartedPerceptron();
-  p.Biases[1] = -1e17;
+  p.LearningRate = 1e-300;
+  p.Biases[1] = -1.0;
   const std::int32_t before = p.IterationCount;
   try {
     Training(p, Diagonal(5), 1);
@@ -334,7 +335,47 @@ TEST(Training, StopsAtTheCorrectionLimitWhereTheRuleCannotMove) {
     EXPECT_EQ(stopped.TemplateIndex(), 1);
   }
   EXPECT_EQ(p.IterationCount - before, kMaxCorrectionsPerTemplate);
-  EXPECT_EQ(p.Biases[1], -1e17);
+  EXPECT_EQ(p.Biases[1], -1.0);
+}
+
+// A correction that would take a weight or a bias beyond the bound a kept
+// lesson holds is not made: training stops there, changing nothing, so
+// that what it leaves can be kept. A value beyond it already may come
+// nearer.
+TEST(Training, StopsBeforeAValueWouldPassTheBound) {
+  constexpr double kBound = kMaxValueMagnitude;
+  struct Case {
+    const char* name;
+    double even, odd;  // output 2's weights on the drawn inputs, which make it fire wrongly
+    double bias;
+    bool stops;
+  };
+  for (const Case& c : {Case{"a weight at the bound", kBound, -kBound, 0.0, true},
+                        Case{"the bias at the bound", 500.0, 500.0, -kBound, true},
+                        Case{"a step inside", kBound, -kBound + 0.25, 0.0, false},
+                        Case{"beyond, coming nearer", 1e17, 1e17, 0.0, false}}) {
+    SCOPED_TRACE(c.name);
+    Perceptron p = StartedPerceptron();
+    p.Biases[2] = c.bias;
+    const ActiveInputs ink = ActiveInputs::OfRaster(Diagonal(5));
+    const auto row = p.Weights[2].Storage();
+    for (int i = 0; i < ink.count; ++i) {
+      row[ink.positions[static_cast<std::size_t>(i)]] = i % 2 ? c.odd : c.even;
+    }
+    const Perceptron before = p;
+    TrainingTurn turn;
+    try {
+      TrainingStep(p, TrainingInput(Diagonal(5)), 1, 0, turn);
+      EXPECT_FALSE(c.stops) << "corrected";
+      EXPECT_EQ(turn.output[2], 1.0);
+      EXPECT_EQ(p.IterationCount, before.IterationCount + 1);
+    } catch (const TrainingStopped& stopped) {
+      EXPECT_TRUE(c.stops) << "stopped";
+      EXPECT_EQ(stopped.Why(), TrainingStopped::Reason::ValueLimit);
+      EXPECT_EQ(stopped.TemplateIndex(), 1);
+      EXPECT_TRUE(BitIdentical(p, before));
+    }
+  }
 }
 
 // At the counter's largest value the next correction is not made: the

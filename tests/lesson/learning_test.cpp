@@ -304,12 +304,19 @@ TEST_F(Learning, ANetworkWithNothingToCorrectEndsTheStepsAtOnce) {
   EXPECT_EQ(lesson.Runs().back().number, number + 1);
 }
 
+std::string StoppedText(const std::string& name) {
+  return "Обучение остановлено: эталон «" + name +
+         "» не усвоен за 65536 шагов коррекции. Сеть осталась такой, какой её сделал последний "
+         "шаг; чтобы начать заново, выберите скорость обучения.";
+}
+
 // A network no file could give (the reader refuses it): training stops
 // short with the lesson's reason, the network as the last correction left
 // it, and no run on the chart.
 TEST_F(Learning, TrainingThatCannotGoOnStopsWithAReason) {
   LessonState state = lesson.State();
-  state.afterTraining.Biases[4] = -1e17;
+  state.afterTraining.LearningRate = 1e-300;  // moves no value
+  state.afterTraining.Biases[4] = -1.0;
   lesson.Load(state);
   const std::size_t runs = lesson.Runs().size();
   for (const auto& command : std::vector<std::function<void()>>{[&] { lesson.TrainTemplate(4); },
@@ -320,10 +327,9 @@ TEST_F(Learning, TrainingThatCannotGoOnStopsWithAReason) {
       command();
       FAIL() << "training ended";
     } catch (const TrainingStoppedError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "Обучение остановлено: эталон «L» не усвоен за 65536 шагов коррекции. Сеть "
-                "осталась такой, какой её сделал последний шаг; чтобы начать заново, выберите "
-                "скорость обучения.");
+      // «Обучение» stops at the first template of its pass, «O».
+      const std::string text = error.what();
+      EXPECT_TRUE(text == StoppedText("L") || text == StoppedText("O")) << text;
     }
     EXPECT_GE(lesson.Network().IterationCount - before, kMaxCorrectionsPerTemplate);
     EXPECT_FALSE(lesson.IsStepping());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../engine/reference_rule.h"
 #include "../support/scratch_files.h"
@@ -111,6 +112,49 @@ TEST_F(StateFile, TheBoundKeepsEveryNetInputFinite) {
   const Recognition& all = lesson.Recognize(GlyphRaster(kRasterSize, kRasterSize, kBlack));
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
     EXPECT_TRUE(std::isfinite(all.DrawnNetInput[k])) << k;
+  }
+}
+
+// Every network training can leave, the reader takes back: from the worst
+// networks it accepts, «O», «L» and «Обучение» either train or stop with
+// the reason before a value or the counter passes a bound.
+TEST_F(StateFile, TrainingFromTheWorstAcceptedNetworksLeavesANetworkItReadsBack) {
+  const std::vector<std::pair<const char*, double (*)(int, int)>> networks = {
+      {"every value +1000", [](int, int) { return kMaxStateMagnitude; }},
+      {"every value -1000", [](int, int) { return -kMaxStateMagnitude; }},
+      {"alternating",
+       [](int k, int i) { return (k + i) % 2 ? kMaxStateMagnitude : -kMaxStateMagnitude; }},
+      {"rows alternating",
+       [](int k, int) { return k % 2 ? kMaxStateMagnitude : -kMaxStateMagnitude; }}};
+  for (const std::int32_t counter : {1, kMaxStateIterationCount - 3}) {
+    for (const auto& [name, value] : networks) {
+      SCOPED_TRACE(std::string(name) + ", counter " + std::to_string(counter));
+      LessonState state = lesson.State();
+      for (int k = 1; k <= kMaxOutputs; ++k) {
+        state.afterTraining.Biases[k] = value(k, -1);
+        auto row = state.afterTraining.Weights[k].Storage();
+        for (int i = 0; i < kInputCount; ++i) row[static_cast<std::size_t>(i)] = value(k, i);
+      }
+      state.afterTraining.IterationCount = counter;
+      lesson.Load(ParseState(BytesOf(StateText(state))));
+      int stopped = 0;
+      for (const auto& command : std::vector<std::function<void()>>{
+               [&] { lesson.TrainTemplate(1); }, [&] { lesson.TrainTemplate(4); },
+               [&] { lesson.TrainingRun(); }}) {
+        try {
+          command();
+        } catch (const TrainingStoppedError& error) {
+          ++stopped;
+          EXPECT_EQ(std::string(error.what()).find("не усвоен"), std::string::npos) << error.what();
+        }
+        const LessonState kept = lesson.State();
+        const LessonState read = ParseState(BytesOf(StateText(kept)));
+        EXPECT_EQ(StateText(read), StateText(kept));
+      }
+      if (counter != 1) {
+        EXPECT_GT(stopped, 0) << "the counter fills up";
+      }
+    }
   }
 }
 
@@ -253,9 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"CounterAboveTheBound",
                 [](std::string& kept) {
                   const auto at = kept.find(R"("iterationCount":)") + 17;
-                  kept.replace(at, kept.find_first_of(",}", at) - at, "1073741825");
+                  kept.replace(at, kept.find_first_of(",}", at) - at, "2147483648");
                 },
-                "не состояние персептрона: iterationCount — нет целого числа от 1 до 1073741824"},
+                "не состояние персептрона: iterationCount — нет целого числа от 1 до 2147483647"},
         Refusal{"CounterAFraction",
                 [](std::string& kept) {
                   const auto at = kept.find(R"("iterationCount":)") + 17;

@@ -250,9 +250,9 @@ TEST(SavePictureFile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"3.bmp"});
 }
 
-// A replaced file's mode (its set-user-ID bit, a mode another user gave it)
-// never carries over: the new file has the mode every new file gets.
-TEST(SavePictureFile, TakesTheModeFromTheUmaskNotFromTheFileItReplaces) {
+// A replaced file keeps who may read and write it, whatever the umask, but
+// never its set-user-ID bit; a new file gets the umask's mode.
+TEST(SavePictureFile, KeepsTheReplacedFilesPermissionsButNoSpecialBit) {
   TempDir dir;
   const mode_t mask = ::umask(027);
   for (const mode_t old : {0600u, 0666u, 04755u}) {
@@ -261,8 +261,12 @@ TEST(SavePictureFile, TakesTheModeFromTheUmaskNotFromTheFileItReplaces) {
     SavePictureFile(GlyphRaster(), dir.File("4.bmp"));
     struct stat info {};
     ASSERT_EQ(::stat(dir.File("4.bmp").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u) << std::oct << old;
+    EXPECT_EQ(info.st_mode & 07777, old & 0777) << std::oct << old;
   }
+  SavePictureFile(GlyphRaster(), dir.File("new.bmp"));
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("new.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
   ::umask(mask);
 }
 

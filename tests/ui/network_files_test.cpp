@@ -197,13 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                    },
                    "не состояние персептрона: weights — не все элементы числа от -1000 до 1000"},
-        BadNetwork{"CounterAtItsLargest",
+        BadNetwork{"CounterBeyondItsLargest",
                    [](const std::string& p, const std::string& kept) {
-                     WriteEdited(p, kept,
-                                 [](auto& s) { s["afterTraining"]["iterationCount"] = INT32_MAX; });
+                     WriteEdited(p, kept, [](auto& s) {
+                       s["afterTraining"]["iterationCount"] = std::int64_t{INT32_MAX} + 1;
+                     });
                    },
                    "не состояние персептрона: iterationCount — нет целого числа от 1 до "
-                   "1073741824"},
+                   "2147483647"},
         // Names the dialogs would not take.
         BadNetwork{"NineEmptyNames",
                    [](const std::string& p, const std::string& kept) {
@@ -250,25 +251,40 @@ TEST_F(Networks, TheRateListShowsTheRateOfANetworkJustOpened) {
 }
 
 // A network at the largest values a kept lesson may hold opens, and
-// training from it ends within the rule's bound, the last template trained
-// answered.
-TEST_F(Networks, AtTheBoundTrainingEnds) {
+// training from it stops with the reason before a correction would leave
+// a network the program could not open again; what it leaves is kept and
+// opens.
+TEST_F(Networks, AtTheBoundTrainingStopsWhereTheBoundIs) {
+  const std::vector<void (*)(Perceptron&)> networks = {
+      [](Perceptron& p) {  // each row at the bound, signs alternating by row
+        for (int k = 1; k <= kMaxOutputs; ++k) {
+          p.Biases[k] = k % 2 ? -kMaxStateMagnitude : kMaxStateMagnitude;
+          for (double& w : p.Weights[k].Storage()) w = p.Biases[k];
+        }
+      },
+      [](Perceptron& p) {  // signs alternating by input
+        for (int k = 1; k <= kMaxOutputs; ++k) {
+          p.Biases[k] = kMaxStateMagnitude;
+          auto row = p.Weights[k].Storage();
+          for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = i % 2 ? -kMaxStateMagnitude : kMaxStateMagnitude;
+          }
+        }
+      }};
   Start(4);
-  ChangeNetwork([](Perceptron& p) {
-    for (int k = 1; k <= kMaxOutputs; ++k) {
-      p.Biases[k] = k % 2 ? -kMaxStateMagnitude : kMaxStateMagnitude;
-      for (double& w : p.Weights[k].Storage()) w = p.Biases[k];
-    }
-  });
-  const std::int32_t before = lesson->Model().Network().IterationCount;
-  Click(form1->Button11);
-  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
-  const Perceptron& trained = lesson->Model().Network();
-  EXPECT_GT(trained.IterationCount, before);
-  EXPECT_LE(trained.IterationCount - before,
-            trained.PassCount * lesson->Model().TemplateCount() * kMaxCorrectionsPerTemplate);
-  const int last = lesson->Model().PassOrder().back();
-  EXPECT_TRUE(AnswersTemplate(trained, TrainingInput(lesson->Model().TemplatePicture(last)), last));
+  for (std::size_t n = 0; n < networks.size(); ++n) {
+    SCOPED_TRACE(n);
+    boxes.errors.clear();
+    ChangeNetwork(networks[n]);
+    Click(form1->Button11);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].contains(QStringLiteral("за пределы ±1000")))
+        << boxes.errors[0].toStdString();
+    const QString kept = QString::fromStdString(File("kept" + std::to_string(n) + ".json"));
+    boxes.fileName = kept;
+    Press(Qt::Key_S);
+    EXPECT_EQ(StateText(ReadStateFile(kept.toStdString())), StateText(lesson->Model().State()));
+  }
 }
 
 TEST_F(Networks, SavingAsksBeforeItReplacesAnythingALinkIncluded) {
