@@ -1,5 +1,6 @@
 #include "templates/user_folder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,22 @@ void MakeFolders(const std::filesystem::path& folder) {
   }
 }
 
+// What is no example this program keeps: a link, or anything but a file
+// of a real folder of the examples folder.
+constexpr const char* kNotKeptHereReason =
+    "это не пример из папки примеров: там хранятся только файлы рисунков в папках символов, "
+    "не ссылки";
+
+// The examples stay inside the examples folder: a character's folder that
+// is a link (to a folder elsewhere) is not written into.
+void RefuseALinkedFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) ThrowFor(FileAction::Write, folder, errno);
+  if (!S_ISDIR(info.st_mode)) {
+    throw TemplateFileError(FileAction::Write, FullPathOf(folder.string()), kNotKeptHereReason);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* home) {
@@ -64,12 +81,57 @@ std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* ho
 std::filesystem::path SaveNewExample(const GlyphRaster& picture,
                                      const std::filesystem::path& folder) {
   MakeFolders(folder);
+  RefuseALinkedFolder(folder);
+  const auto bytes = EncodeBmp(picture);
   for (int number = 1;; ++number) {
     const std::filesystem::path file = folder / (std::to_string(number) + ".bmp");
-    if (NameIsTaken(file.string())) continue;
-    SavePictureFile(picture, file.string());
-    return file;
+    // Taken by nothing, or by a save at the same moment: then the next.
+    if (!NameIsTaken(file.string()) && CreateFileIfMissing(file.string(), bytes)) return file;
   }
+}
+
+std::vector<std::filesystem::path> KeptExampleFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return files;
+  RemoveDeadWritersFiles(folder.string());
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) && !it->is_symlink(error)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+  });
+  return files;
+}
+
+void DeleteKeptExample(const std::filesystem::path& folder, const std::string& fileName) {
+  const std::filesystem::path file = folder / fileName;
+  const auto refuse = [&file](const std::string& reason) {
+    throw TemplateFileError(FileAction::Write, FullPathOf(file.string()), reason);
+  };
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." ||
+      fileName == "..") {
+    ThrowFor(FileAction::Write, file, EINVAL);
+  }
+  // The folder is opened as it is now, never through a link, and the file
+  // is looked at and deleted in what was opened.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) refuse(kNotKeptHereReason);
+    ThrowFor(FileAction::Write, file, errno);
+  }
+  struct stat info {};
+  int error = ::fstatat(dir, fileName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    ::close(dir);
+    refuse(kNotKeptHereReason);
+  }
+  if (error == 0 && ::unlinkat(dir, fileName.c_str(), 0) != 0) error = errno;
+  ::close(dir);
+  if (error != 0) ThrowFor(FileAction::Write, file, error);
 }
 
 std::filesystem::path InstalledTemplateFolder(const std::filesystem::path& programFolder) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/glyph_raster.h"
 
@@ -22,9 +23,23 @@ std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* ho
 
 // Saves a drawing as the next example in `folder` (made, for this user only,
 // when missing): 1.bmp, 2.bmp, ..., under the first number no name has, so
-// that nothing is ever replaced. Returns its path. Throws TemplateFileError.
+// that nothing is ever replaced, and whole or not at all. A `folder` that
+// is a link is refused: the examples stay inside the examples folder.
+// Returns its path. Throws TemplateFileError.
 std::filesystem::path SaveNewExample(const GlyphRaster& picture,
                                      const std::filesystem::path& folder);
+
+// The files kept as examples in `folder`, a character's folder of the
+// examples folder: its regular files, never a link or what one names, and
+// nothing at all when the folder itself is a link to somewhere else.
+// Sorted as their numbers go (2.bmp before 10.bmp). What killed saves left
+// there goes first (RemoveDeadWritersFiles).
+std::vector<std::filesystem::path> KeptExampleFiles(const std::filesystem::path& folder);
+
+// Deletes one of KeptExampleFiles(folder), only while it is one: a regular
+// file right in `folder`, which is no link. Throws TemplateFileError with
+// the reason otherwise, or when the system refuses.
+void DeleteKeptExample(const std::filesystem::path& folder, const std::string& fileName);
 
 // The installed templates of a program in `programFolder` (its bin/):
 // share/glyph-perceptron/templates beside it, in an installation and in a

@@ -225,6 +225,61 @@ TEST(UserExamples, AreNumberedBesideTheTemplatesAndNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "3.bmp"));
 }
 
+// Kept examples are the regular files of a real folder of the examples
+// folder; nothing else is listed, and nothing else is deleted, even when
+// it changes between the listing and the deletion.
+TEST(UserExamples, OnlyFilesKeptInARealFolderAreListedAndDeleted) {
+  TempDir dir;
+  const auto folder = dir.Path() / "examples" / "O";
+  const auto elsewhere = dir.Path() / "elsewhere";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(elsewhere);
+  for (const char* name : {"10.bmp", "2.bmp", "a.txt"}) WriteBytes((folder / name).string(), {1});
+  WriteBytes((elsewhere / "1.bmp").string(), {7});
+  std::filesystem::create_symlink(elsewhere / "1.bmp", folder / "3.bmp");
+  std::filesystem::create_directory(folder / "inner");
+  EXPECT_EQ(KeptExampleFiles(folder), (std::vector<std::filesystem::path>{
+                                          folder / "2.bmp", folder / "a.txt", folder / "10.bmp"}));
+  std::filesystem::create_symlink(elsewhere, dir.Path() / "examples" / "S");
+  EXPECT_TRUE(KeptExampleFiles(dir.Path() / "examples" / "S").empty());
+  EXPECT_TRUE(KeptExampleFiles(dir.Path() / "examples" / "L").empty());
+
+  const std::string notKept =
+      "это не пример из папки примеров: там хранятся только файлы рисунков в папках символов, "
+      "не ссылки";
+  for (const auto& [where, name] : std::vector<std::pair<std::filesystem::path, std::string>>{
+           {folder, "3.bmp"}, {folder, "inner"}, {dir.Path() / "examples" / "S", "1.bmp"}}) {
+    try {
+      DeleteKeptExample(where, name);
+      ADD_FAILURE() << name << " deleted";
+    } catch (const TemplateFileError& error) {
+      EXPECT_EQ(error.FullPath(), (where / name).string());
+      EXPECT_EQ(error.Reason(), notKept) << name;
+    }
+  }
+  EXPECT_THROW(DeleteKeptExample(folder, "../O/2.bmp"), TemplateFileError);
+  EXPECT_EQ(ReadBytes((elsewhere / "1.bmp").string()), Bytes{7});
+  DeleteKeptExample(folder, "2.bmp");
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"10.bmp", "3.bmp", "a.txt", "inner"}));
+  try {
+    DeleteKeptExample(folder, "2.bmp");
+    ADD_FAILURE() << "deleted twice";
+  } catch (const TemplateFileError& error) {
+    EXPECT_EQ(error.Reason(), std::strerror(ENOENT));
+  }
+}
+
+// A character's folder that links elsewhere is never written into.
+TEST(UserExamples, AreNeverSavedThroughALinkedFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "examples");
+  std::filesystem::create_directories(dir.Path() / "elsewhere");
+  std::filesystem::create_symlink(dir.Path() / "elsewhere", dir.Path() / "examples" / "S");
+  EXPECT_THROW(SaveNewExample(GlyphRaster(kRasterSize, kRasterSize), dir.Path() / "examples" / "S"),
+               TemplateFileError);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "elsewhere"));
+}
+
 TEST(UserExamples, AFolderThatCannotBeMadeIsReportedWithItsPath) {
   TempDir home;
   AsOrdinaryUser(home.Path(), [&] {

@@ -4,6 +4,10 @@
 
 #include "ui/windows/examples_window.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTest>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -334,6 +338,57 @@ TEST_F(ExamplesView, KeepTheDrawingsOfTheFieldAsExamples) {
   TrainAndWait(window);
   ASSERT_EQ(lesson->Model().TrainingExamples().Size(), 1);
   EXPECT_EQ(lesson->Model().TrainingExamples().Character(0), 8);
+}
+
+// The examples are what the program keeps in the examples folder: drawings
+// in real folders of it. A link, a file that is no drawing, a character's
+// folder that links elsewhere are neither listed nor deleted nor written
+// into, and what a killed save left is gone at the next look.
+TEST_F(ExamplesView, OnlyTheDrawingsKeptInTheExamplesFolderAreExamples) {
+  Start(7);
+  namespace fs = std::filesystem;
+  const fs::path examples = File("data/glyph-perceptron/examples");
+  const fs::path elsewhere = File("elsewhere");
+  fs::create_directories(examples / "O");
+  fs::create_directories(elsewhere);
+  SavePictureFile(lesson->Model().TemplatePicture(1), (examples / "O" / "1.bmp").string());
+  SavePictureFile(lesson->Model().TemplatePicture(3), (elsewhere / "1.bmp").string());
+  ocr::testing_support::WriteBytes((examples / "O" / "notes.txt").string(), {'h', 'i'});
+  ocr::testing_support::WriteBytes((examples / "O" / "2.bmp").string(), {});
+  fs::create_symlink(elsewhere / "1.bmp", examples / "O" / "3.bmp");
+  ASSERT_EQ(::mkfifo((elsewhere / "pipe").c_str(), 0666), 0);
+  fs::create_symlink(elsewhere / "pipe", examples / "O" / "4.bmp");
+  fs::create_symlink(elsewhere, examples / "S");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path debris =
+      examples / "O" / (".5.bmp.glyph-perceptron-tmp-" + std::to_string(dead) + "-1");
+  ocr::testing_support::WriteBytes(debris.string(), {1, 2, 3});
+
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->MyExamples->count(), 1);
+  EXPECT_EQ(window->MyExamples->item(0)->text(), QStringLiteral("O: 1.bmp"));
+  EXPECT_FALSE(fs::exists(debris));
+
+  DrawRaster(form1->Image2, lesson->Model().TemplatePicture(3));
+  ChooseFromList(window->ExampleCharacter, 2);
+  ASSERT_EQ(window->ExampleCharacter->currentText(), QStringLiteral("S"));
+  Click(window->AddExampleButton);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString((examples / "S").string())))
+      << boxes.errors[0].toStdString();
+  EXPECT_EQ(ocr::testing_support::FilesIn(elsewhere), (std::vector<std::string>{"1.bmp", "pipe"}));
+
+  window->MyExamples->setCurrentRow(0);
+  boxes.answer = true;
+  Click(window->RemoveExampleButton);
+  EXPECT_FALSE(fs::exists(examples / "O" / "1.bmp"));
+  EXPECT_EQ(window->MyExamples->count(), 0);
+  EXPECT_EQ(ocr::testing_support::FilesIn(examples / "O"),
+            (std::vector<std::string>{"2.bmp", "3.bmp", "4.bmp", "notes.txt"}));
+  EXPECT_TRUE(fs::exists(elsewhere / "1.bmp"));
 }
 
 // A folder of its own to test with replaces the share kept apart: every

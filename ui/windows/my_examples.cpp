@@ -75,23 +75,20 @@ void MyExamplesBox::Show() {
   shown_ = true;
   List->clear();
   const Lesson& lesson = lesson_.Model();
-  const QDir folder(Folder());
+  const std::filesystem::path folder = PathOf(Folder());
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    const QDir character(folder.filePath(CharacterFolder(lesson, k)));
-    QStringList files = character.entryList(QDir::Files, QDir::Name);
-    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-      return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const QString& file : files) {
-      const QString path = character.filePath(file);
+    for (const auto& file : KeptExampleFiles(folder / PathOf(CharacterFolder(lesson, k)))) {
+      const QString path = Text(file.string());
       QIcon icon;
       try {
         icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
       } catch (const TemplateFileError&) {
-        // Listed all the same: the user may want it gone.
+        continue;  // no drawing: nothing this program kept
       }
-      auto* item = new QListWidgetItem(
-          icon, QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)), file), List);
+      auto* item = new QListWidgetItem(icon,
+                                       QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)),
+                                                                    Text(file.filename().string())),
+                                       List);
       item->setData(Qt::UserRole, path);
       item->setToolTip(path);
     }
@@ -113,10 +110,8 @@ void MyExamplesBox::RemoveExample() {
   if (item == nullptr) return;
   const QString path = item->data(Qt::UserRole).toString();
   if (!Boxes().Ask(this, QStringLiteral("Удалить пример %1?").arg(path))) return;
-  std::error_code error;
-  if (!std::filesystem::remove(PathOf(path), error) && error) {
-    throw TemplateFileError(FileAction::Write, PathOf(path), error.message());
-  }
+  const std::filesystem::path file = PathOf(path);
+  DeleteKeptExample(file.parent_path(), file.filename().string());
   Show();
 }
 
