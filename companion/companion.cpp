@@ -50,10 +50,12 @@ class Reporter {
 };
 
 // The user's choices in the order a user makes them (the rate from the
-// list, then a new template), then one training run.
+// list, then a new template), then one training run, unless the examples'
+// run starts from fresh weights and so needs none (nor the templates).
 void TrainLesson(Lesson& lesson, const Options& options, Grading& grading, Reporter& report) {
   if (options.presetPosition != 0) lesson.SelectPreset(options.presetPosition);
   if (options.userTemplate) lesson.UseExistingTemplate(*options.userTemplate);
+  if (options.fresh) return;
   try {
     lesson.TrainingRun();
   } catch (const TemplateFileError& error) {

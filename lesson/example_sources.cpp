@@ -84,6 +84,8 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
 
 NoisyCopyMaker::NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed)
     : copies_(std::max(copies, 0)), percent_(percent), seed_(seed) {
+  // Read only to be copied: a course without copies needs no template file.
+  if (copies_ == 0) return;
   for (int k = 1; k <= lesson.TemplateCount(); ++k) templates_.push_back(lesson.TemplatePicture(k));
   set_.Reserve(Total());
 }

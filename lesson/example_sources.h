@@ -39,8 +39,8 @@ ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
 // `copies` noisy copies of each template, as the noise test makes them
 // (NoisyCopy with `seed`, samples 0..copies-1) at `percent` % of the pixels
 // flipped, made a few at a time, for a course that stays alive while it
-// makes thousands. The templates are read when it is made; one that cannot
-// be read throws TemplateFileError.
+// makes thousands. The templates are read when it is made, unless no copy
+// is asked for; one that cannot be read throws TemplateFileError.
 class NoisyCopyMaker {
  public:
   NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed);

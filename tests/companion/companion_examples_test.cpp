@@ -140,6 +140,29 @@ TEST(CompanionExamples, TrainOnFoldersAndSayWhatIsLeftOut) {
   EXPECT_NE(run.out.find("\nПроверка: верно "), std::string::npos) << run.out;
 }
 
+// Templates are read only for what needs them: from fresh weights with no
+// noisy copies, a class folder is learnt with no template file at all.
+TEST(CompanionExamples, FromFreshWeightsWithoutCopiesNoTemplateIsRead) {
+  TempDir dir;
+  TemplateFolder folder(kTemplates);
+  Lesson lesson(1, folder);
+  for (const int k : {1, 4}) {
+    for (int sample = 0; sample < 4; ++sample) {
+      const std::string name =
+          dir.File("class/" + lesson.TemplateName(k) + "/" + std::to_string(sample) + ".bmp");
+      std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+      SavePictureFile(NoisyCopy(lesson.TemplatePicture(k), 3, k, 5, sample), name);
+    }
+  }
+  std::filesystem::create_directory(dir.File("no-templates"));
+  const auto run = RunWith({"--seed", "2", "--dir", dir.File("no-templates"), "--train-on",
+                            dir.File("class"), "--noisy-copies", "0", "--fresh", "--passes", "5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("6 для обучения, 2 для проверки"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("от новых случайных весов"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("no-templates/"), std::string::npos) << run.err;
+}
+
 // A lesson whose ten characters are the digits 0 to 9 (renamed in the
 // window, the tenth its own template) learns from folders named 0 to 9.
 TEST(CompanionExamples, ATenDigitLessonLearnsFromFolders) {

@@ -203,6 +203,23 @@ TEST_F(CourseTest, NotesWhatItLeavesOutAndSaysWhenThereIsNothingToTrainOn) {
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoTraining);
 }
 
+// Templates are read only to be copied: without copies, a template whose
+// file is gone stops nothing; with them, it is said with its path.
+TEST_F(CourseTest, ReadsTheTemplatesOnlyForCopies) {
+  const std::string folder = ClassFolder();
+  store.files.erase("Q.bmp");
+  CourseSettings settings;
+  settings.folders = {folder};
+  settings.copies = 0;
+  settings.passes = 2;
+  ExampleCourse& course = lesson.Course();
+  course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
+  settings.copies = 1;
+  EXPECT_THROW(course.Begin(settings, ReadBmp), TemplateFileError);
+}
+
 // Stepped, the course hands its run over and counts nothing; a run with
 // nothing to correct is said.
 TEST_F(CourseTest, SteppedItHandsTheRunOver) {
