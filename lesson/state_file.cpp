@@ -93,8 +93,13 @@ class Shape final : public nlohmann::json_sax<json> {
     return true;
   }
   bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception&) override {
-    refusal = "не JSON (ошибка в байте " + std::to_string(position) + ")";
+                   const nlohmann::detail::exception& error) override {
+    // JSON may escape half of a surrogate pair alone; no text has one, so
+    // no name does: what the schema says as well.
+    refusal = std::string_view(error.what()).find("surrogate") != std::string_view::npos
+                  ? "строка с половиной суррогатной пары (\\ud800–\\udfff) не текст (байт " +
+                        std::to_string(position) + ")"
+                  : "не JSON (ошибка в байте " + std::to_string(position) + ")";
     return false;
   }
 

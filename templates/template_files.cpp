@@ -36,12 +36,17 @@ TemplateNameCheck CheckNewTemplateName(std::string_view name) {
   return TemplateNameCheck::Accepted;
 }
 
-bool IsTemplateCaption(std::string_view name) {
+std::size_t TemplateNameLength(std::string_view name) {
   std::size_t characters = 0;
   for (const char byte : name) {
     // Every byte but a continuation byte starts a character.
     if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
   }
+  return characters;
+}
+
+bool IsTemplateCaption(std::string_view name) {
+  const std::size_t characters = TemplateNameLength(name);
   return characters >= 1 && characters <= kMaxTemplateNameLength;
 }
 

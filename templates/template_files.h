@@ -45,6 +45,9 @@ TemplateNameCheck CheckNewTemplateName(std::string_view name);
 // fields take no more.
 inline constexpr std::size_t kMaxTemplateNameLength = 10;
 
+// A name's length in characters: code points of UTF-8, an emoji one.
+std::size_t TemplateNameLength(std::string_view name);
+
 // Whether a name can caption a template, as the dialogs name one: not empty
 // and at most kMaxTemplateNameLength characters (code points of UTF-8).
 bool IsTemplateCaption(std::string_view name);

@@ -66,11 +66,11 @@ mkdir "$work/variants"
 /usr/bin/python3 - "$work/state.json" "$work/variants" <<'PY'
 import copy, json, os, sys
 state = json.load(open(sys.argv[1], encoding="utf-8"))
-def variant(name, edit):
+def variant(name, edit, escaped=False):
     s = copy.deepcopy(state)
     edit(s)
     with open(os.path.join(sys.argv[2], name + ".json"), "w", encoding="utf-8") as out:
-        json.dump(s, out, ensure_ascii=False)
+        json.dump(s, out, ensure_ascii=escaped)
 def setter(*path_and_value):
     *path, key, value = path_and_value
     def edit(s):
@@ -118,6 +118,12 @@ variant("tenth-installed", ten("Plus"))
 variant("tenth-tab", ten("a\tb"))
 variant("tenth-c1", ten("a\u0085b"))
 variant("tenth-too-long", ten("Одиннадцать"))
+variant("tenth-six-emoji", ten("\U0001F600" * 6))
+variant("name-ten-emoji", lambda s: s["names"].__setitem__(0, "\U0001F600" * 10))
+variant("name-eleven-emoji", lambda s: s["names"].__setitem__(0, "\U0001F600" * 11))
+variant("name-escaped-pair", lambda s: s["names"].__setitem__(0, "\U0001F600"), escaped=True)
+variant("name-lone-surrogate", lambda s: s["names"].__setitem__(0, "\ud800"), escaped=True)
+variant("tenth-lone-surrogate", ten("a\udc00"), escaped=True)
 variant("ten-names-nine-outputs", lambda s: s["names"].append("Мой"))
 variant("nine-names-ten-outputs", setter("afterTraining", "outputCount", 10))
 PY

@@ -309,6 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyName",
                 [](std::string& kept) { Replace(kept, R"("names":["O",)", R"("names":["",)"); },
                 "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
+        // Valid JSON, but half of a surrogate pair is no text.
+        Refusal{
+            "HalfASurrogatePair",
+            [](std::string& kept) { Replace(kept, R"("names":["O",)", R"("names":["\ud800",)"); },
+            "не состояние персептрона: строка с половиной суррогатной пары"},
+        Refusal{
+            "ElevenEmoji",
+            [](std::string& kept) {
+              Replace(
+                  kept, R"("names":["O",)",
+                  R"("names":["\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00)"
+                  R"(\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00",)");
+            },
+            "не состояние персептрона: names — название пустое или длиннее 10 знаков"},
         Refusal{"LongName",
                 [](std::string& kept) {
                   Replace(kept, R"("names":["O",)", R"("names":["Одиннадцать",)");

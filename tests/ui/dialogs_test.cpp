@@ -15,6 +15,7 @@
 
 #include "../support/training_loop.h"
 #include "engine/recognition.h"
+#include "lesson/state_file.h"
 #include "templates/template_files.h"
 #include "ui/common/message_boxes.h"
 #include "ui_fixture.h"
@@ -123,10 +124,32 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                                          RefusedName{"O", kNameOfInstalledFile},
                                          RefusedName{"Ampersant", kNameOfInstalledFile}));
 
+// Ten characters, counted as a kept lesson counts a name: an emoji is one.
 TEST_F(Dialogs, TheNameFieldTakesTenCharacters) {
   Start();
-  WithDialog(form1->Button13, form2, [&] { TypeText(form2->Edit1, "абвгдежзийк"); });
-  EXPECT_EQ(form2->Edit1->text(), "абвгдежзий");
+  const QString emoji = QString::fromUtf8("\U0001F600");
+  for (const auto& [typed, taken] : std::vector<std::pair<QString, QString>>{
+           {QStringLiteral("абвгдежзийк"), QStringLiteral("абвгдежзий")},
+           {emoji.repeated(11), emoji.repeated(10)},
+           {QStringLiteral("ab") + emoji.repeated(9), QStringLiteral("ab") + emoji.repeated(8)}}) {
+    WithDialog(form1->Button13, form2, [&] {
+      form2->Edit1->clear();
+      TypeText(form2->Edit1, typed);
+    });
+    EXPECT_EQ(form2->Edit1->text(), taken);
+  }
+}
+
+// A tenth name the dialog takes is one a kept lesson keeps and reads back.
+TEST_F(Dialogs, ATenthNameOfEmojiIsKeptAndReadBack) {
+  Start();
+  const QString name = QString::fromUtf8("\U0001F600").repeated(6);
+  AddTemplate(name);
+  ASSERT_EQ(form1->OutputCount(), 10);
+  const std::string kept = StateText(lesson->Model().State());
+  const LessonState read =
+      ParseState({reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()});
+  EXPECT_EQ(read.names.back(), name.toStdString());
 }
 
 TEST_F(Dialogs, OkSavesTheDrawingAndAddsTheTenthOutput) {

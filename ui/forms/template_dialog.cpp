@@ -1,7 +1,9 @@
 #include "ui/forms/template_dialog.h"
 
 #include <QShowEvent>
+#include <QValidator>
 
+#include "templates/template_files.h"
 #include "ui/forms/pen.h"
 
 namespace ocr::ui {
@@ -40,6 +42,19 @@ TemplateDialog::TemplateDialog(SharedLesson& lesson, const Frame& frame, QWidget
   Splitter4 = strips[3];
 }
 
+namespace {
+
+// At most kMaxTemplateNameLength characters, as a kept lesson's names.
+class NameLengthValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return TemplateNameLength(input.toStdString()) <= kMaxTemplateNameLength ? Acceptable : Invalid;
+  }
+};
+
+}  // namespace
+
 void TemplateDialog::MakeDrawingControls(const Placement& placement, const Names& names) {
   names.fieldLabel = MakeLabel(this, placement.fieldLabel, {16, placement.fieldLabelTop});
   Image1 = new DrawingField(this);
@@ -53,7 +68,10 @@ void TemplateDialog::MakeDrawingControls(const Placement& placement, const Names
   names.nameLabel = MakeLabel(this, placement.nameLabel, {216, placement.nameLabelTop});
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(216, placement.nameLabelTop + 16, 137, 21);
-  Edit1->setMaxLength(static_cast<int>(kMaxTemplateNameLength));
+  // Counted as the rule for names counts, in characters: QLineEdit's own
+  // limit counts UTF-16 units, two for an emoji.
+  Edit1->setMaxLength(static_cast<int>(2 * kMaxTemplateNameLength));
+  Edit1->setValidator(new NameLengthValidator(Edit1));
   names.ok = MakeButton(this, QStringLiteral("Ок!"), {216, placement.okTop, 137, 25});
 
   NameByLabel(names.fieldLabel, Image1);
