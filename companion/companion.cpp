@@ -240,12 +240,17 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
   } catch (const TemplateFileError& error) {
     return untrained(FileFailure{error.FullPath(), error.Reason()});
   }
-  for (const CourseNote& note : course.Notes()) {
-    SayOfFile(err, note.path, note.leftOut ? note.reason + "; не взят" : note.reason);
-    if (!note.leftOut) continue;
-    outcome.problems.push_back(FileFailure{note.path, note.reason});
-    status = kExitFileFailed;
-  }
+  // What the folders left out is said once they are read, before the run.
+  std::size_t said = 0;
+  const auto sayNotes = [&] {
+    for (; said < course.Notes().size(); ++said) {
+      const CourseNote& note = course.Notes()[said];
+      SayOfFile(err, note.path, note.leftOut ? note.reason + "; не взят" : note.reason);
+      if (!note.leftOut) continue;
+      outcome.problems.push_back(FileFailure{note.path, note.reason});
+      status = kExitFileFailed;
+    }
+  };
   for (bool more = true; more;) {
     try {
       more = course.Advance(std::numeric_limits<int>::max());
@@ -254,6 +259,7 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
       err << kProgram << ": " << error.what() << '\n';
       status = kExitNotTrained;
     }
+    sayNotes();
   }
   const auto result = course.Result();
   if (result == ExampleCourse::Outcome::NoExample || result == ExampleCourse::Outcome::NoTraining) {

@@ -31,36 +31,62 @@ void ExampleCourse::Begin(const CourseSettings& settings, const PictureReader& r
   interrupted_ = false;
   counted_ = 0;
   test_ = ExampleSet{};
+  sources_.clear();
+  nextSource_ = 0;
+  reader_.reset();
+  drawingsRead_ = 0;
+  picture_ = nullptr;
   maker_.emplace(lesson_, settings.copies, settings.flippedPercent, settings.seed);
-  if (!settings.userExamples.empty()) Gather(settings.userExamples, read_, read, false);
-  for (const std::string& folder : settings.folders) Gather(folder, read_, read, true);
-  for (const std::string& folder : settings.testFolders) Gather(folder, readTest_, read, true);
-  if (read_.Empty() && maker_->Total() == 0) {
-    maker_.reset();
-    outcome_ = Outcome::NoExample;
-    return;
-  }
-  phase_ = Phase::Making;
+  picture_ = read;
+  if (!settings.userExamples.empty()) sources_.push_back({settings.userExamples, false, false});
+  for (const std::string& folder : settings.folders) sources_.push_back({folder, false, true});
+  for (const std::string& folder : settings.testFolders) sources_.push_back({folder, true, true});
+  phase_ = Phase::Reading;
 }
 
-// A folder's drawings join `into`; what it leaves out, and what it brought
-// to the field, is noted. A folder that cannot be listed is noted too: the
-// others still count.
-void ExampleCourse::Gather(const std::string& folder, ExampleSet& into, const PictureReader& read,
-                           bool mustExist) {
-  std::error_code error;
-  if (!mustExist && !std::filesystem::is_directory(folder, error)) return;
-  try {
-    ExamplesFound found = ReadExampleFolder(lesson_, folder, read);
-    for (auto& problem : found.problems) {
-      notes_.push_back({std::move(problem.path), std::move(problem.reason), true});
+// A folder at a time, a few drawings at a call; what a folder leaves out,
+// and what it brought to the field, is noted. A folder that cannot be
+// listed is noted too: the others still count.
+void ExampleCourse::ReadSome(int items) {
+  if (!reader_) {
+    if (nextSource_ == sources_.size()) {
+      picture_ = nullptr;
+      if (read_.Empty() && maker_->Total() == 0) {
+        maker_.reset();
+        phase_ = Phase::Idle;
+        outcome_ = Outcome::NoExample;
+        return;
+      }
+      phase_ = Phase::Making;
+      return;
     }
-    for (auto& path : found.scaled) notes_.push_back({std::move(path), kScaledExampleText, false});
-    into.Reserve(into.Size() + found.examples.Size());
-    for (int i = 0; i < found.examples.Size(); ++i) into.AddFrom(found.examples, i);
-  } catch (const TemplateFileError& failure) {
-    notes_.push_back({failure.FullPath(), failure.Reason(), true});
+    const Source& source = sources_[nextSource_++];
+    std::error_code error;
+    if (!source.mustExist && !std::filesystem::is_directory(source.folder, error)) return;
+    try {
+      reader_.emplace(lesson_, source.folder, picture_);
+    } catch (const TemplateFileError& failure) {
+      notes_.push_back({failure.FullPath(), failure.Reason(), true});
+    }
+    return;
   }
+  const int before = reader_->FilesRead();
+  const bool more = reader_->Read(std::max(1, items / kReadCost));
+  drawingsRead_ += reader_->FilesRead() - before;
+  if (more) return;
+  Gathered(*reader_, sources_[nextSource_ - 1].test);
+  reader_.reset();
+}
+
+void ExampleCourse::Gathered(ExampleFolderReader& reader, bool test) {
+  ExamplesFound& found = reader.Found();
+  for (auto& problem : found.problems) {
+    notes_.push_back({std::move(problem.path), std::move(problem.reason), true});
+  }
+  for (auto& path : found.scaled) notes_.push_back({std::move(path), kScaledExampleText, false});
+  ExampleSet& into = test ? readTest_ : read_;
+  into.Reserve(into.Size() + found.examples.Size());
+  for (int i = 0; i < found.examples.Size(); ++i) into.AddFrom(found.examples, i);
 }
 
 int ExampleCourse::CopiesMade() const { return maker_ ? maker_->Made() : 0; }
@@ -73,6 +99,9 @@ bool ExampleCourse::Advance(int items) {
   switch (phase_) {
     case Phase::Idle:
       return false;
+    case Phase::Reading:
+      ReadSome(items);
+      break;
     case Phase::Making:
       if (maker_->Made() < maker_->Total()) {
         maker_->Make(items);
@@ -125,7 +154,9 @@ void ExampleCourse::Start() {
 }
 
 void ExampleCourse::Stop() {
-  if (phase_ == Phase::Making || phase_ == Phase::Starting) {
+  if (phase_ == Phase::Reading || phase_ == Phase::Making || phase_ == Phase::Starting) {
+    reader_.reset();
+    picture_ = nullptr;
     maker_.reset();
     read_ = ExampleSet{};
     readTest_ = ExampleSet{};

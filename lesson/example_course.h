@@ -53,6 +53,7 @@ class ExampleCourse {
  public:
   enum class Phase {
     Idle,      // nothing begun, or over: see Outcome()
+    Reading,   // the folders' drawings are being read
     Making,    // the noisy copies are being made
     Starting,  // the sets go to the lesson and the run begins
     Training,  // the lesson's run
@@ -70,13 +71,18 @@ class ExampleCourse {
 
   explicit ExampleCourse(Lesson& lesson) : lesson_(lesson) {}
 
-  // The folders are read at once; the rest goes by Advance(). A template
-  // that cannot be read throws TemplateFileError and begins nothing.
+  // Everything goes by Advance(), the folders' reading too. A template that
+  // cannot be read (when copies are asked for) throws TemplateFileError and
+  // begins nothing.
   void Begin(const CourseSettings& settings, const PictureReader& read);
   // Up to `items` more copies made, examples trained on or checked, or
-  // figures counted; a change of phase takes a call of its own. False once
-  // the course is over. Throws as the lesson's run does.
+  // figures counted; a drawing read counts as kReadCost items. A change of
+  // phase takes a call of its own. False once the course is over. Throws as
+  // the lesson's run does.
   bool Advance(int items);
+  // Reading a drawing from its file costs about as much as this many turns
+  // of the rule or copies made.
+  static constexpr int kReadCost = 4;
   // Before the run: nothing is trained. In the run: it ends after the pass
   // under way, and the figures are counted.
   void Stop();
@@ -88,6 +94,8 @@ class ExampleCourse {
   Outcome Result() const { return outcome_; }
   const CourseSettings& Settings() const { return settings_; }
   const std::vector<CourseNote>& Notes() const { return notes_; }
+  // While the folders are read: the drawings read so far.
+  int DrawingsRead() const { return drawingsRead_; }
   // While the copies are made.
   int CopiesMade() const;
   int CopiesToMake() const;
@@ -110,8 +118,14 @@ class ExampleCourse {
   GlyphRaster TestPicture(int index) const { return test_.Picture(index); }
 
  private:
-  void Gather(const std::string& folder, ExampleSet& into, const PictureReader& read,
-              bool mustExist);
+  // A folder to read, and where its drawings go.
+  struct Source {
+    std::string folder;
+    bool test = false;
+    bool mustExist = true;
+  };
+  void ReadSome(int items);
+  void Gathered(ExampleFolderReader& reader, bool test);
   void Start();
   void Count(int items);
 
@@ -120,6 +134,11 @@ class ExampleCourse {
   Phase phase_ = Phase::Idle;
   Outcome outcome_ = Outcome::None;
   std::vector<CourseNote> notes_;
+  PictureReader picture_;
+  std::vector<Source> sources_;
+  std::size_t nextSource_ = 0;
+  std::optional<ExampleFolderReader> reader_;
+  int drawingsRead_ = 0;
   ExampleSet read_;
   ExampleSet readTest_;
   std::optional<NoisyCopyMaker> maker_;

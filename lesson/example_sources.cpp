@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/field_scaling.h"
@@ -32,54 +33,77 @@ std::vector<fs::directory_entry> Entries(const fs::path& folder, std::error_code
 
 ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
                                 const PictureReader& read) {
-  ExamplesFound found;
+  ExampleFolderReader reader(lesson, folder, read);
+  while (reader.Read(std::numeric_limits<int>::max())) {
+  }
+  return std::move(reader.Found());
+}
+
+ExampleFolderReader::ExampleFolderReader(const Lesson& lesson, const std::string& folder,
+                                         PictureReader read)
+    : lesson_(lesson), read_(std::move(read)) {
   std::error_code error;
-  const auto top = Entries(folder, error);
+  top_ = Entries(folder, error);
   if (error) throw TemplateFileError(FileAction::Read, FullPathOf(folder), error.message());
-  for (const auto& entry : top) {
-    const std::string path = FullPathOf(entry.path().string());
-    std::error_code kind;
-    if (!entry.is_directory(kind)) {
-      found.problems.push_back(
-          {path, "лежит вне папок символов: рисунок кладут в папку, названную по символу"});
+}
+
+void ExampleFolderReader::NextEntry() {
+  const fs::directory_entry& entry = top_[nextTop_++];
+  files_.clear();
+  nextFile_ = 0;
+  const std::string path = FullPathOf(entry.path().string());
+  std::error_code kind;
+  if (!entry.is_directory(kind)) {
+    found_.problems.push_back(
+        {path, "лежит вне папок символов: рисунок кладут в папку, названную по символу"});
+    return;
+  }
+  const std::string name = entry.path().filename().string();
+  const std::optional<int> character = TemplateNamed(lesson_, name);
+  if (!character) {
+    std::string reason = "папка не названа по символу урока";
+    if (const auto other = NameInOtherCase(lesson_, name)) reason += CaseMattersText(*other);
+    found_.problems.push_back({path, reason + "; названия: " + TemplateNamesText(lesson_)});
+    return;
+  }
+  std::error_code listing;
+  files_ = Entries(entry.path(), listing);
+  if (listing) {
+    files_.clear();
+    found_.problems.push_back({path, listing.message()});
+  }
+  character_ = *character;
+}
+
+bool ExampleFolderReader::Read(int most) {
+  for (int done = 0; done < most;) {
+    if (nextFile_ == files_.size()) {
+      if (nextTop_ == top_.size()) return false;
+      NextEntry();
+      ++done;
       continue;
     }
-    const std::string name = entry.path().filename().string();
-    const std::optional<int> character = TemplateNamed(lesson, name);
-    if (!character) {
-      std::string reason = "папка не названа по символу урока";
-      if (const auto other = NameInOtherCase(lesson, name)) {
-        reason += CaseMattersText(*other);
-      }
-      found.problems.push_back({path, reason + "; названия: " + TemplateNamesText(lesson)});
+    const fs::directory_entry& file = files_[nextFile_++];
+    ++done;
+    const std::string filePath = FullPathOf(file.path().string());
+    std::error_code fileKind;
+    if (file.is_directory(fileKind)) {
+      found_.problems.push_back({filePath, "папка внутри папки символа не читается"});
       continue;
     }
-    std::error_code listing;
-    const auto files = Entries(entry.path(), listing);
-    if (listing) {
-      found.problems.push_back({path, listing.message()});
-      continue;
-    }
-    for (const auto& file : files) {
-      const std::string filePath = FullPathOf(file.path().string());
-      std::error_code fileKind;
-      if (file.is_directory(fileKind)) {
-        found.problems.push_back({filePath, "папка внутри папки символа не читается"});
-        continue;
+    ++filesRead_;
+    try {
+      GlyphRaster picture = read_(file.path().string());
+      if (!IsFieldSized(picture)) {
+        picture = ScaledToField(picture);
+        found_.scaled.push_back(filePath);
       }
-      try {
-        GlyphRaster picture = read(file.path().string());
-        if (!IsFieldSized(picture)) {
-          picture = ScaledToField(picture);
-          found.scaled.push_back(filePath);
-        }
-        found.examples.Add(picture, *character);
-      } catch (const TemplateFileError& failure) {
-        found.problems.push_back({failure.FullPath(), failure.Reason()});
-      }
+      found_.examples.Add(picture, character_);
+    } catch (const TemplateFileError& failure) {
+      found_.problems.push_back({failure.FullPath(), failure.Reason()});
     }
   }
-  return found;
+  return nextFile_ < files_.size() || nextTop_ < top_.size();
 }
 
 NoisyCopyMaker::NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed)

@@ -6,6 +6,7 @@
 // left out is said, with its path and why; nothing is left out silently.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,6 +36,35 @@ struct ExamplesFound {
 // out and said. A `folder` that cannot be listed throws TemplateFileError.
 ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
                                 const PictureReader& read);
+
+// ReadExampleFolder a few files at a time, for a course that stays alive
+// while it reads thousands of drawings.
+class ExampleFolderReader {
+ public:
+  // Lists the folder; one that cannot be listed throws TemplateFileError.
+  ExampleFolderReader(const Lesson& lesson, const std::string& folder, PictureReader read);
+  // Reads up to `most` more files (listing a character's folder counts as
+  // one); false once the whole folder is read.
+  bool Read(int most);
+  // What was read, and left out, so far.
+  ExamplesFound& Found() { return found_; }
+  int FilesRead() const { return filesRead_; }
+
+ private:
+  // Takes up the next entry of the folder: a character's folder is listed,
+  // anything else is said.
+  void NextEntry();
+
+  const Lesson& lesson_;
+  PictureReader read_;
+  std::vector<std::filesystem::directory_entry> top_;
+  std::size_t nextTop_ = 0;
+  std::vector<std::filesystem::directory_entry> files_;  // of the character's folder under way
+  std::size_t nextFile_ = 0;
+  int character_ = 0;
+  int filesRead_ = 0;
+  ExamplesFound found_;
+};
 
 // `copies` noisy copies of each template, as the noise test makes them
 // (NoisyCopy with `seed`, samples 0..copies-1) at `percent` % of the pixels

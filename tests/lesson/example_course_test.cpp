@@ -126,6 +126,7 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
   const Perceptron before = lesson.Network();
   ExampleCourse& course = lesson.Course();
   course.Begin(settings, ReadBmp);
+  course.Advance(10);  // no folder to read
   course.Advance(10);
   ASSERT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Making);
   EXPECT_EQ(course.CopiesMade(), 10);
@@ -136,6 +137,21 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
   EXPECT_TRUE(BitIdentical(lesson.Network(), before));
   EXPECT_TRUE(lesson.Runs().empty());
 
+  // Stopped while its folder is read, a drawing at a call.
+  settings.folders = {ClassFolder()};
+  course.Begin(settings, ReadBmp);
+  course.Advance(1);  // lists the folder
+  course.Advance(1);  // lists L
+  course.Advance(ExampleCourse::kReadCost);
+  course.Advance(ExampleCourse::kReadCost);
+  ASSERT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Reading);
+  EXPECT_EQ(course.DrawingsRead(), 2);
+  course.Stop();
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::StoppedEarly);
+  EXPECT_FALSE(course.Advance(kAll));
+  EXPECT_TRUE(lesson.Runs().empty());
+
+  settings.folders.clear();
   course.Begin(settings, ReadBmp);
   while (course.CurrentPhase() != ExampleCourse::Phase::Training) course.Advance(kAll);
   course.Advance(50);
@@ -184,15 +200,16 @@ TEST_F(CourseTest, NotesWhatItLeavesOutAndSaysWhenThereIsNothingToTrainOn) {
   settings.passes = 2;
   ExampleCourse& course = lesson.Course();
   course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
   ASSERT_EQ(course.Notes().size(), 1u) << "a user folder that is not there is no problem";
   EXPECT_EQ(course.Notes()[0].path, FullPathOf(dir.File("nowhere")));
   EXPECT_TRUE(course.Notes()[0].leftOut);
-  RunThrough(course, kAll);
   EXPECT_EQ(course.TrainingCount(), 5);
   EXPECT_FALSE(course.TestFigures()) << "no test set, no test figures";
 
   settings.folders = {dir.File("nowhere")};
   course.Begin(settings, ReadBmp);
+  RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoExample);
   EXPECT_FALSE(course.Advance(kAll));
 

@@ -202,6 +202,35 @@ TEST_F(ExamplesView, StoppedWhileTheExamplesAreMadeTrainsNothing) {
   EXPECT_FALSE(window->Summary->text().isEmpty());
 }
 
+// A folder is read in turns of the event loop, with its progress, and can
+// be stopped while it is read: nothing is trained then.
+TEST_F(ExamplesView, AFolderIsReadInTurnsAndCanBeStopped) {
+  Start(4);
+  const GlyphRaster ell = lesson->Model().TemplatePicture(4);
+  std::filesystem::create_directories(File("drawings/L"));
+  const int drawings = 4 * ExamplesWindow::kItemsPerTurn / ExampleCourse::kReadCost;
+  for (int i = 0; i < drawings; ++i)
+    SavePictureFile(ell, File("drawings/L/" + std::to_string(i) + ".bmp"));
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  boxes.folderName = QString::fromStdString(File("drawings"));
+  Click(window->FolderButton);
+  Type(window->Copies, 0);
+  const std::size_t runs = lesson->Model().Runs().size();
+  Click(window->TrainButton);
+  QTRY_VERIFY(window->Progress->format().startsWith(QStringLiteral("Чтение рисунков: ")) &&
+              lesson->Model().Course().DrawingsRead() > 0);
+  EXPECT_LT(lesson->Model().Course().DrawingsRead(), drawings) << "not in one turn";
+  EXPECT_TRUE(window->StopButton->isEnabled());
+  Click(window->StopButton);
+  EXPECT_EQ(window->Progress->format(), QStringLiteral("Остановлено до начала обучения"));
+  Settle();
+  EXPECT_EQ(lesson->Model().Runs().size(), runs);
+  TrainAndWait(window);
+  EXPECT_EQ(lesson->Model().TrainingExamples().Size() + lesson->Model().TestExamples().Size(),
+            drawings);
+}
+
 // What is chosen in the window while a run is under way counts from the
 // next start: the run goes on with the passes, share and seed of its click.
 TEST_F(ExamplesView, ARunKeepsTheChoicesOfItsClick) {
@@ -465,7 +494,7 @@ TEST_F(ExamplesView, WithNoExampleItSaysSo) {
   ASSERT_NE(window, nullptr);
   Type(window->Copies, 0);
   Click(window->TrainButton);
-  EXPECT_EQ(boxes.messages.size(), 1);
+  QTRY_COMPARE(boxes.messages.size(), 1);
   EXPECT_TRUE(window->TrainButton->isEnabled());
   EXPECT_TRUE(lesson->Model().Runs().empty());
 }

@@ -197,12 +197,18 @@ bool ExamplesWindow::BeginCourse(bool stepped) {
   course.Begin(SettingsChosen(stepped), [](const std::string& path) {
     return ReadAnyPicture(QString::fromStdString(path));
   });
-  QStringList notes;
-  for (const CourseNote& note : course.Notes()) {
-    notes << QStringLiteral("%1: %2").arg(Text(note.path), Text(note.reason));
-  }
-  Problems->setPlainText(notes.join(QChar('\n')));
+  Problems->clear();
+  notesShown_ = 0;
   return !SaidWhyNot();
+}
+
+// What the folders left out, as the course notes it.
+void ExamplesWindow::ShowNotes() {
+  const auto& notes = lesson_.Model().Course().Notes();
+  for (; notesShown_ < notes.size(); ++notesShown_) {
+    const CourseNote& note = notes[notesShown_];
+    Problems->appendPlainText(QStringLiteral("%1: %2").arg(Text(note.path), Text(note.reason)));
+  }
 }
 
 // A course that could not train says why; true when it did.
@@ -243,13 +249,16 @@ void ExamplesWindow::BeginStepping() {
   ExampleCourse& course = lesson_.Model().Course();
   while (course.Advance(std::numeric_limits<int>::max())) {
   }
+  ShowNotes();
   if (!SaidWhyNot()) emit StepThrough();
 }
 
 void ExamplesWindow::Stop() {
   ExampleCourse& course = lesson_.Model().Course();
-  const bool started = course.CurrentPhase() != ExampleCourse::Phase::Making &&
-                       course.CurrentPhase() != ExampleCourse::Phase::Starting;
+  const auto phase = course.CurrentPhase();
+  const bool started = phase != ExampleCourse::Phase::Reading &&
+                       phase != ExampleCourse::Phase::Making &&
+                       phase != ExampleCourse::Phase::Starting;
   course.Stop();
   if (started) return;
   // Nothing is trained yet: nothing is.
@@ -268,9 +277,9 @@ void ExamplesWindow::ShowButtons() {
   const auto phase = lesson_.Model().Course().CurrentPhase();
   TrainButton->setEnabled(!busy);
   StepButton->setEnabled(!busy);
-  StopButton->setEnabled(busy && (phase == ExampleCourse::Phase::Making ||
-                                  phase == ExampleCourse::Phase::Starting ||
-                                  phase == ExampleCourse::Phase::Training));
+  StopButton->setEnabled(
+      busy && (phase == ExampleCourse::Phase::Reading || phase == ExampleCourse::Phase::Making ||
+               phase == ExampleCourse::Phase::Starting || phase == ExampleCourse::Phase::Training));
 }
 
 void ExamplesWindow::Advance() {
@@ -287,6 +296,7 @@ void ExamplesWindow::Advance() {
     ShowButtons();
     throw;
   }
+  ShowNotes();
   if (course.CurrentPhase() == ExampleCourse::Phase::Idle) {
     if (course.Result() == ExampleCourse::Outcome::Counted) {
       ShowResults();
@@ -304,6 +314,10 @@ void ExamplesWindow::Advance() {
 void ExamplesWindow::ShowProgress() {
   const ExampleCourse& course = lesson_.Model().Course();
   switch (course.CurrentPhase()) {
+    case ExampleCourse::Phase::Reading:
+      Progress->setValue(0);
+      Progress->setFormat(QStringLiteral("Чтение рисунков: %1").arg(course.DrawingsRead()));
+      return;
     case ExampleCourse::Phase::Making:
       Progress->setValue(course.CopiesMade() * 1000 / std::max(1, course.CopiesToMake()));
       Progress->setFormat(QStringLiteral("Подготовка примеров: %1 из %2")

@@ -97,6 +97,7 @@ class ExamplesWindow : public LessonWindow {
   void Advance();
   void ShowResults();
   void ShowProgress();
+  void ShowNotes();
 
   MyExamplesBox* mine_;
   CourseResults* results_;
@@ -104,7 +105,8 @@ class ExamplesWindow : public LessonWindow {
   QString testFolder_;
   // The lesson's course goes on at every turn while this runs.
   QTimer turns_;
-  int listed_ = -1;  // wrong test examples shown; -1 while they are not being shown
+  int listed_ = -1;             // wrong test examples shown; -1 while they are not being shown
+  std::size_t notesShown_ = 0;  // of the course's notes, in Problems
 };
 
 }  // namespace ocr::ui
