@@ -85,6 +85,10 @@ void ExampleCourse::Gathered(ExampleFolderReader& reader, bool test) {
   }
   for (auto& path : found.scaled) notes_.push_back({std::move(path), kScaledExampleText, false});
   ExampleSet& into = test ? readTest_ : read_;
+  if (into.Empty()) {
+    into = std::move(found.examples);  // a copy of tens of thousands would hold up a turn
+    return;
+  }
   into.Reserve(into.Size() + found.examples.Size());
   for (int i = 0; i < found.examples.Size(); ++i) into.AddFrom(found.examples, i);
 }

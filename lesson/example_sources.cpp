@@ -17,6 +17,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Entries in the order of their names (compared once each as strings: a
+// path's comparison makes paths of its own, which for a folder of 50,000
+// drawings takes longer than reading hundreds of them).
+std::vector<fs::directory_entry> SortedByName(std::vector<fs::directory_entry> entries) {
+  std::vector<std::pair<std::string, std::size_t>> names;
+  names.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    names.emplace_back(entries[i].path().filename().string(), i);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<fs::directory_entry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& name : names) sorted.push_back(std::move(entries[name.second]));
+  return sorted;
+}
+
 // The entries of a folder by name, or the system's reason it cannot be
 // listed.
 std::vector<fs::directory_entry> Entries(const fs::path& folder, std::error_code& error) {
@@ -24,10 +40,11 @@ std::vector<fs::directory_entry> Entries(const fs::path& folder, std::error_code
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     entries.push_back(*it);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-  return entries;
+  return SortedByName(std::move(entries));
 }
+
+// Listing a folder's entry costs this fraction of reading a drawing.
+constexpr int kEntriesPerDrawing = 16;
 
 }  // namespace
 
@@ -67,16 +84,44 @@ void ExampleFolderReader::NextEntry() {
     return;
   }
   std::error_code listing;
-  files_ = Entries(entry.path(), listing);
+  listing_.emplace(entry.path(), listing);
   if (listing) {
-    files_.clear();
+    listing_.reset();
     found_.problems.push_back({path, listing.message()});
   }
   character_ = *character;
 }
 
+// A character's folder is listed a share at a call, and sorted once whole:
+// a folder of tens of thousands of drawings holds nothing up.
+int ExampleFolderReader::ListSome(int most) {
+  const fs::directory_iterator end;
+  std::error_code error;
+  int listed = 0;
+  for (; listed < most * kEntriesPerDrawing && *listing_ != end; ++listed) {
+    files_.push_back(**listing_);
+    listing_->increment(error);
+    if (error) {
+      found_.problems.push_back(
+          {FullPathOf(files_.back().path().parent_path().string()), error.message()});
+      files_.clear();
+      listing_.reset();
+      return std::max(1, listed / kEntriesPerDrawing);
+    }
+  }
+  if (*listing_ == end) {
+    files_ = SortedByName(std::move(files_));
+    listing_.reset();
+  }
+  return std::max(1, listed / kEntriesPerDrawing);
+}
+
 bool ExampleFolderReader::Read(int most) {
   for (int done = 0; done < most;) {
+    if (listing_) {
+      done += ListSome(most - done);
+      continue;
+    }
     if (nextFile_ == files_.size()) {
       if (nextTop_ == top_.size()) return false;
       NextEntry();
@@ -103,7 +148,7 @@ bool ExampleFolderReader::Read(int most) {
       found_.problems.push_back({failure.FullPath(), failure.Reason()});
     }
   }
-  return nextFile_ < files_.size() || nextTop_ < top_.size();
+  return listing_ || nextFile_ < files_.size() || nextTop_ < top_.size();
 }
 
 NoisyCopyMaker::NoisyCopyMaker(Lesson& lesson, int copies, int percent, std::uint64_t seed)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,11 +55,14 @@ class ExampleFolderReader {
   // Takes up the next entry of the folder: a character's folder is listed,
   // anything else is said.
   void NextEntry();
+  // Lists more of the character's folder; returns the share of `most` spent.
+  int ListSome(int most);
 
   const Lesson& lesson_;
   PictureReader read_;
   std::vector<std::filesystem::directory_entry> top_;
   std::size_t nextTop_ = 0;
+  std::optional<std::filesystem::directory_iterator> listing_;  // of the character's folder
   std::vector<std::filesystem::directory_entry> files_;  // of the character's folder under way
   std::size_t nextFile_ = 0;
   int character_ = 0;

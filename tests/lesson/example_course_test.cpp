@@ -140,10 +140,10 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
   // Stopped while its folder is read, a drawing at a call.
   settings.folders = {ClassFolder()};
   course.Begin(settings, ReadBmp);
-  course.Advance(1);  // lists the folder
-  course.Advance(1);  // lists L
-  course.Advance(ExampleCourse::kReadCost);
-  course.Advance(ExampleCourse::kReadCost);
+  for (int calls = 0; course.DrawingsRead() < 2; ++calls) {
+    ASSERT_LT(calls, 10) << "a drawing at a call, after a call or two for each listing";
+    course.Advance(ExampleCourse::kReadCost);
+  }
   ASSERT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Reading);
   EXPECT_EQ(course.DrawingsRead(), 2);
   course.Stop();
