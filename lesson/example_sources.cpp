@@ -97,8 +97,11 @@ void ExampleFolderReader::NextEntry() {
 int ExampleFolderReader::ListSome(int most) {
   const fs::directory_iterator end;
   std::error_code error;
+  const int budget = most > std::numeric_limits<int>::max() / kEntriesPerDrawing
+                         ? std::numeric_limits<int>::max()
+                         : most * kEntriesPerDrawing;
   int listed = 0;
-  for (; listed < most * kEntriesPerDrawing && *listing_ != end; ++listed) {
+  for (; listed < budget && *listing_ != end; ++listed) {
     files_.push_back(**listing_);
     listing_->increment(error);
     if (error) {
