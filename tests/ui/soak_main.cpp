@@ -136,9 +136,11 @@ void PlantHostileNetworks(const fs::path& folder) {
 }
 
 // The scratch world: a home with the user's folder in it, files outside it
-// that hostile names point at, and a copy of the installed templates.
+// that hostile names point at, and a copy of the installed templates. What
+// a link in the user's folder names as a file is the user's as well: a save
+// through the link writes it, as the user asked.
 struct World {
-  fs::path root, home, outside, installed, folder;
+  fs::path root, home, outside, linked, installed, folder;
 
   explicit World(const fs::path& templates) {
     char pattern[] = "/tmp/glyph-soak-XXXXXX";
@@ -146,11 +148,14 @@ struct World {
     root = pattern;
     home = root / "home";
     outside = root / "outside";
+    linked = root / "linked";
     installed = root / "installed";
     fs::create_directories(home);
     fs::create_directories(outside / "folder");
     fs::copy(templates, installed);
+    fs::create_directories(linked);
     fs::copy_file(templates / "O.bmp", outside / "victim.bmp");
+    fs::copy_file(templates / "O.bmp", linked / "linked.bmp");
     std::ofstream(outside / "notes.txt") << "a file the program must never touch\n";
     std::ofstream(home / ".profile") << "# the user's own\n";
     folder = home / ".local/share/glyph-perceptron/templates";
@@ -163,7 +168,7 @@ struct World {
   Snapshot Outside() const {
     Snapshot snapshot;
     // The user's examples are the user's as the templates are.
-    Take(root, {folder, folder.parent_path() / "examples"}, snapshot);
+    Take(root, {folder, folder.parent_path() / "examples", linked}, snapshot);
     return snapshot;
   }
 
@@ -177,8 +182,8 @@ struct World {
         fs::create_symlink(target, folder / name, error);
       }
     };
-    link(outside / "victim.bmp", "link-out.bmp");
-    link(outside / "nothing.bmp", "dangling.bmp");
+    link(linked / "linked.bmp", "link-out.bmp");
+    link(linked / "nothing.bmp", "dangling.bmp");
     link(folder / "loop.bmp", "loop.bmp");
     link(outside / "folder", "outdir");
     if (!fs::is_fifo(folder / "fifo.bmp")) {
