@@ -19,7 +19,6 @@
 #include "lesson/example_course.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
-#include "ui/common/picture_files.h"
 #include "ui/windows/examples_window.h"
 
 int main(int argc, char** argv) {
@@ -44,9 +43,7 @@ int main(int argc, char** argv) {
   settings.folders = {scratch};
   settings.copies = 0;
   ocr::ExampleCourse& course = lesson.Course();
-  course.Begin(settings, [](const std::string& path) {
-    return ocr::ui::ReadAnyPicture(QString::fromStdString(path));
-  });
+  course.Begin(settings);
   int turns = 0;
   double longest = 0, total = 0;
   // The drawings read, the sets made and handed to the lesson: up to the

@@ -12,7 +12,6 @@
 #include "companion/grading.h"
 #include "companion/json_report.h"
 #include "companion/text_report.h"
-#include "engine/field_scaling.h"
 #include "lesson/example_course.h"
 #include "lesson/lesson.h"
 #include "lesson/lesson_texts.h"
@@ -20,17 +19,12 @@
 #include "lesson/valid_utf8.h"
 #include "templates/bmp_file.h"
 #include "templates/file_io.h"
+#include "templates/picture_reader.h"
 
 namespace ocr::companion {
 namespace {
 
 constexpr const char* kProgram = "glyph-perceptron-cli";
-
-// The companion reads the templates' own BMP (24 bits a pixel, 40-byte
-// header) at any size; the window reads every BMP and PNG.
-constexpr const char* kOtherFormatAdvice =
-    "; здесь читаются рисунки BMP с 24 битами на пиксель: откройте рисунок в окне программы "
-    "(«Открыть рисунок…» читает любой BMP и PNG) и сохраните его («Сохранить рисунок…»)";
 
 // What befell a file, said on standard error: "program: path: what".
 void SayOfFile(std::ostream& err, const std::string& path, const std::string& what) {
@@ -132,18 +126,6 @@ void TellUngradedFolders(const Lesson& lesson, const std::vector<std::string>& d
   }
 }
 
-// A drawing read as the templates are; one in another format is refused
-// with what to do about it.
-GlyphRaster ReadDrawing(const std::string& file) {
-  try {
-    return LoadPictureFile(file);
-  } catch (const TemplateFileError& error) {
-    if (!error.Reason().starts_with(kInvalidBitmapReason)) throw;
-    throw TemplateFileError(FileAction::Read, error.FullPath(),
-                            error.Reason() + kOtherFormatAdvice);
-  }
-}
-
 // Each drawing is reported as soon as it is graded and then forgotten.
 void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::optional<int> meant,
            Grading& grading, Report& out, Reporter& report, std::ostream& err, int& status) {
@@ -151,13 +133,10 @@ void Grade(Lesson& lesson, const std::vector<std::string>& drawings, std::option
     GradedDrawing result{file, std::nullopt, {}, std::nullopt, {}, std::nullopt};
     result.meant = meant ? meant : MeantByFolder(lesson, file);
     try {
-      GlyphRaster picture = ReadDrawing(file);
-      if (!IsFieldSized(picture)) {
-        // Brought to the field as the window brings it, and said: never cropped.
-        SayOfFile(err, file, ScaledToFieldText(picture.Width(), picture.Height()));
-        picture = ScaledToField(picture);
-      }
-      result.recognition = lesson.Recognize(picture);
+      // Read as the window reads it; brought to the field, and said: never cropped.
+      const DrawingFromFile drawing = ReadDrawingFile(file);
+      if (drawing.brought) SayOfFile(err, file, ScaledToFieldText(drawing.width, drawing.height));
+      result.recognition = lesson.Recognize(drawing.field);
       if (result.recognition.winner)
         result.winnerName = lesson.TemplateName(*result.recognition.winner);
       result.lines = lesson.RecognitionLines();
@@ -236,7 +215,7 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
   }
   ExampleCourse& course = lesson.Course();
   try {
-    course.Begin(CourseOf(options), ReadDrawing);
+    course.Begin(CourseOf(options));
   } catch (const TemplateFileError& error) {
     return untrained(FileFailure{error.FullPath(), error.Reason()});
   }

@@ -13,7 +13,7 @@ namespace ocr {
 
 // Everything a course found or counted before goes: the folders may have
 // changed since.
-void ExampleCourse::Begin(const CourseSettings& settings, const PictureReader& read) {
+void ExampleCourse::Begin(const CourseSettings& settings) {
   if (phase_ == Phase::Training) {
     phase_ = Phase::Idle;
     lesson_.EndStepping();
@@ -35,9 +35,7 @@ void ExampleCourse::Begin(const CourseSettings& settings, const PictureReader& r
   nextSource_ = 0;
   reader_.reset();
   drawingsRead_ = 0;
-  picture_ = nullptr;
   maker_.emplace(lesson_, settings.copies, settings.flippedPercent, settings.seed);
-  picture_ = read;
   if (!settings.userExamples.empty()) sources_.push_back({settings.userExamples, false, false});
   for (const std::string& folder : settings.folders) sources_.push_back({folder, false, true});
   for (const std::string& folder : settings.testFolders) sources_.push_back({folder, true, true});
@@ -50,7 +48,6 @@ void ExampleCourse::Begin(const CourseSettings& settings, const PictureReader& r
 void ExampleCourse::ReadSome(int items) {
   if (!reader_) {
     if (nextSource_ == sources_.size()) {
-      picture_ = nullptr;
       if (read_.Empty() && maker_->Total() == 0) {
         maker_.reset();
         phase_ = Phase::Idle;
@@ -64,7 +61,7 @@ void ExampleCourse::ReadSome(int items) {
     std::error_code error;
     if (!source.mustExist && !std::filesystem::is_directory(source.folder, error)) return;
     try {
-      reader_.emplace(lesson_, source.folder, picture_);
+      reader_.emplace(lesson_, source.folder);
     } catch (const TemplateFileError& failure) {
       notes_.push_back({failure.FullPath(), failure.Reason(), true});
     }
@@ -160,7 +157,6 @@ void ExampleCourse::Start() {
 void ExampleCourse::Stop() {
   if (phase_ == Phase::Reading || phase_ == Phase::Making || phase_ == Phase::Starting) {
     reader_.reset();
-    picture_ = nullptr;
     maker_.reset();
     read_ = ExampleSet{};
     readTest_ = ExampleSet{};

@@ -74,7 +74,7 @@ class ExampleCourse {
   // Everything goes by Advance(), the folders' reading too. A template that
   // cannot be read (when copies are asked for) throws TemplateFileError and
   // begins nothing.
-  void Begin(const CourseSettings& settings, const PictureReader& read);
+  void Begin(const CourseSettings& settings);
   // Up to `items` more copies made, examples trained on or checked, or
   // figures counted; a drawing read counts as kReadCost items. A change of
   // phase takes a call of its own. False once the course is over. Throws as
@@ -134,7 +134,6 @@ class ExampleCourse {
   Phase phase_ = Phase::Idle;
   Outcome outcome_ = Outcome::None;
   std::vector<CourseNote> notes_;
-  PictureReader picture_;
   std::vector<Source> sources_;
   std::size_t nextSource_ = 0;
   std::optional<ExampleFolderReader> reader_;

@@ -7,10 +7,10 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/field_scaling.h"
 #include "lesson/character_names.h"
 #include "lesson/lesson_texts.h"
 #include "templates/file_io.h"
+#include "templates/picture_reader.h"
 
 namespace ocr {
 namespace {
@@ -48,17 +48,15 @@ constexpr int kEntriesPerDrawing = 16;
 
 }  // namespace
 
-ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
-                                const PictureReader& read) {
-  ExampleFolderReader reader(lesson, folder, read);
+ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder) {
+  ExampleFolderReader reader(lesson, folder);
   while (reader.Read(std::numeric_limits<int>::max())) {
   }
   return std::move(reader.Found());
 }
 
-ExampleFolderReader::ExampleFolderReader(const Lesson& lesson, const std::string& folder,
-                                         PictureReader read)
-    : lesson_(lesson), read_(std::move(read)) {
+ExampleFolderReader::ExampleFolderReader(const Lesson& lesson, const std::string& folder)
+    : lesson_(lesson) {
   std::error_code error;
   top_ = Entries(folder, error);
   if (error) throw TemplateFileError(FileAction::Read, FullPathOf(folder), error.message());
@@ -141,12 +139,9 @@ bool ExampleFolderReader::Read(int most) {
     }
     ++filesRead_;
     try {
-      GlyphRaster picture = read_(file.path().string());
-      if (!IsFieldSized(picture)) {
-        picture = ScaledToField(picture);
-        found_.scaled.push_back(filePath);
-      }
-      found_.examples.Add(picture, character_);
+      DrawingFromFile drawing = ReadDrawingFile(file.path().string());
+      if (drawing.brought) found_.scaled.push_back(filePath);
+      found_.examples.Add(drawing.field, character_);
     } catch (const TemplateFileError& failure) {
       found_.problems.push_back({failure.FullPath(), failure.Reason()});
     }

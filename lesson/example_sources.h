@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,15 +34,14 @@ struct ExamplesFound {
 // field (ScaledToField). A folder that names no character, a file beside
 // the folders, a folder inside one and a file that cannot be read are left
 // out and said. A `folder` that cannot be listed throws TemplateFileError.
-ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder,
-                                const PictureReader& read);
+ExamplesFound ReadExampleFolder(const Lesson& lesson, const std::string& folder);
 
 // ReadExampleFolder a few files at a time, for a course that stays alive
 // while it reads thousands of drawings.
 class ExampleFolderReader {
  public:
   // Lists the folder; one that cannot be listed throws TemplateFileError.
-  ExampleFolderReader(const Lesson& lesson, const std::string& folder, PictureReader read);
+  ExampleFolderReader(const Lesson& lesson, const std::string& folder);
   // Reads up to `most` more files (listing a character's folder counts as
   // one); false once the whole folder is read.
   bool Read(int most);
@@ -59,7 +57,6 @@ class ExampleFolderReader {
   int ListSome(int most);
 
   const Lesson& lesson_;
-  PictureReader read_;
   std::vector<std::filesystem::directory_entry> top_;
   std::size_t nextTop_ = 0;
   std::optional<std::filesystem::directory_iterator> listing_;  // of the character's folder

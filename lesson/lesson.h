@@ -28,10 +28,6 @@ namespace ocr {
 
 class ExampleCourse;
 
-// Reads a picture file whole or throws TemplateFileError: the window reads
-// any picture Qt reads, the companion the templates' BMP.
-using PictureReader = std::function<GlyphRaster(const std::string& path)>;
-
 // The most passes of a run over examples, unless told otherwise.
 inline constexpr int kDefaultExamplePasses = 30;
 

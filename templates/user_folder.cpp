@@ -12,6 +12,7 @@
 
 #include "templates/bmp_file.h"
 #include "templates/file_io.h"
+#include "templates/picture_reader.h"
 
 namespace ocr {
 namespace {
@@ -105,6 +106,19 @@ std::vector<std::filesystem::path> KeptExampleFiles(const std::filesystem::path&
     return x.size() != y.size() ? x.size() < y.size() : x < y;
   });
   return files;
+}
+
+std::vector<KeptExample> KeptExamples(const std::filesystem::path& folder) {
+  std::vector<KeptExample> examples;
+  for (auto& file : KeptExampleFiles(folder)) {
+    try {
+      GlyphRaster field = ReadDrawingFile(file.string()).field;
+      examples.push_back({std::move(file), std::move(field)});
+    } catch (const TemplateFileError&) {
+      // not a drawing: nothing this program kept
+    }
+  }
+  return examples;
 }
 
 void DeleteKeptExample(const std::filesystem::path& folder, const std::string& fileName) {

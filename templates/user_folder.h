@@ -36,6 +36,16 @@ std::filesystem::path SaveNewExample(const GlyphRaster& picture,
 // there goes first (RemoveDeadWritersFiles).
 std::vector<std::filesystem::path> KeptExampleFiles(const std::filesystem::path& folder);
 
+struct KeptExample {
+  std::filesystem::path file;
+  GlyphRaster field;  // what the file gives the field (ReadDrawingFile)
+};
+
+// The examples kept in `folder`: those of KeptExampleFiles(folder) that read
+// as drawings, in the same order. Anything else there is no example this
+// program kept, and is neither shown nor offered for deletion.
+std::vector<KeptExample> KeptExamples(const std::filesystem::path& folder);
+
 // Deletes one of KeptExampleFiles(folder), only while it is one: a regular
 // file right in `folder`, which is no link. Throws TemplateFileError with
 // the reason otherwise, or when the system refuses.

@@ -19,18 +19,23 @@
 #include "engine/float_text.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
 #include "lesson/state_file.h"
 #include "lesson/template_store.h"
 #include "run_with.h"
 #include "templates/bmp_file.h"
+#include "templates/picture_reader.h"
 #include "templates/template_files.h"
 
 namespace ocr::companion {
 namespace {
 
 using nlohmann::json;
+using testing_support::Bytes;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
+using testing_support::WriteBytes;
 
 std::string ReadText(const std::string& path) {
   const auto bytes = testing_support::ReadBytes(path);
@@ -647,20 +652,44 @@ TEST(Companion, ADrawingOfAnotherSizeIsBroughtToTheFieldAndToldSo) {
       << "graded as the L it shows";
 }
 
-// A picture the companion does not read is refused with what to do.
-TEST(Companion, APictureInAnotherFormatIsRefusedWithWhatToDo) {
+// Pictures other programs save are read as the window reads them: each
+// layout of one L gives the field the templates' own BMP of it gives; a
+// lossy one is brought to the field and said; a damaged one is refused
+// with the reason the window gives.
+TEST(Companion, PicturesFromOtherProgramsAreReadAsTheWindowReadsThem) {
   TempDir dir;
-  std::ofstream(dir.File("drawing.png"), std::ios::binary)
-      << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-  const auto run =
-      RunWith({"--seed", "3", "--dir", kTemplates, dir.File("drawing.png"), Template("O.bmp")});
-  EXPECT_EQ(run.status, kExitFileFailed);
-  EXPECT_NE(run.err.find(dir.File("drawing.png") + ": " + std::string(kInvalidBitmapReason) +
-                         " (рисунок PNG, а не BMP); здесь читаются рисунки BMP с 24 битами на "
-                         "пиксель: откройте рисунок в окне программы («Открыть рисунок…» "
-                         "читает любой BMP и PNG) и сохраните его («Сохранить рисунок…»)\n"),
+  const std::string pictures = GLYPH_PICTURES_DIR;
+  SavePictureFile(ReadDrawingFile(pictures + "/ell.png").field, dir.File("own.bmp"));
+  Bytes damaged = ReadBytes(Template("L.bmp"));
+  damaged.resize(100);
+  WriteBytes(dir.File("damaged.bmp"), damaged);
+  std::vector<std::string> arguments = {"--seed",   "3",      "--dir",
+                                        kTemplates, "--json", dir.File("own.bmp")};
+  const char* layouts[] = {
+      "ell.png",      "ell-palette.png", "ell-transparent.png", "ell.jpg",      "ell.gif",
+      "ell-1bit.bmp", "ell-v5.bmp",      "ell-top-down.bmp",    "ell-rle8.bmp", "ell.pgm"};
+  for (const char* layout : layouts) arguments.push_back(pictures + "/" + layout);
+  arguments.push_back(dir.File("damaged.bmp"));
+  const auto run = RunWith(arguments);
+  EXPECT_EQ(run.status, kExitFileFailed) << run.err;
+  const json report = json::parse(run.out);
+  ASSERT_EQ(report["drawings"].size(), std::size(layouts) + 2);
+  for (std::size_t i = 1; i <= std::size(layouts); ++i) {
+    EXPECT_EQ(report["drawings"][i]["netInputs"], report["drawings"][0]["netInputs"])
+        << layouts[i - 1];
+  }
+  try {
+    ReadDrawingFile(dir.File("damaged.bmp"));
+    FAIL() << "the window read the damaged picture";
+  } catch (const TemplateFileError& refusal) {
+    EXPECT_NE(run.err.find(dir.File("damaged.bmp") + ": " + refusal.Reason() + "\n"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_NE(run.err.find(pictures + "/ell.jpg: " + ScaledToFieldText(30, 30) + "\n"),
             std::string::npos)
       << run.err;
+  EXPECT_EQ(run.err.find("ell.png"), std::string::npos) << "a lossless 30 x 30 is taken as it is";
 }
 
 // A name a spreadsheet would run as a formula stays a text in the CSV,

@@ -26,8 +26,6 @@ using testing_support::MemoryStore;
 
 constexpr int kAll = std::numeric_limits<int>::max();
 
-GlyphRaster ReadBmp(const std::string& path) { return LoadPictureFile(path); }
-
 class CourseTest : public testing::Test {
  protected:
   CourseTest() : store(MemoryStore::Installed(GLYPH_TEMPLATE_DIR)), lesson(11, store) {}
@@ -63,14 +61,14 @@ TEST_F(CourseTest, IsTheSourcesAndTheRunPutTogether) {
   settings.copies = 4;
   settings.passes = 5;
   settings.seed = 9;
-  lesson.Course().Begin(settings, ReadBmp);
+  lesson.Course().Begin(settings);
   RunThrough(lesson.Course(), kAll);
   const ExampleCourse& course = lesson.Course();
   ASSERT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
 
   MemoryStore twinStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
   Lesson twin(11, twinStore);
-  ExampleSet all = ReadExampleFolder(twin, settings.folders[0], ReadBmp).examples;
+  ExampleSet all = ReadExampleFolder(twin, settings.folders[0]).examples;
   const ExampleSet copies = NoisyTemplateCopies(twin, 4, 10, 9);
   for (int i = 0; i < copies.Size(); ++i) all.AddFrom(copies, i);
   auto [training, test] = KeepApart(all, 0.25, 9);
@@ -103,12 +101,12 @@ TEST_F(CourseTest, InPiecesIsAtOnce) {
   settings.copies = 5;
   settings.flippedPercent = 20;
   settings.passes = 3;
-  lesson.Course().Begin(settings, ReadBmp);
+  lesson.Course().Begin(settings);
   RunThrough(lesson.Course(), 1);
 
   MemoryStore twinStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
   Lesson twin(11, twinStore);
-  twin.Course().Begin(settings, ReadBmp);
+  twin.Course().Begin(settings);
   RunThrough(twin.Course(), kAll);
   EXPECT_TRUE(BitIdentical(lesson.Network(), twin.Network()));
   EXPECT_EQ(lesson.Course().TrainingFigures().confusion, twin.Course().TrainingFigures().confusion);
@@ -125,7 +123,7 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
   settings.passes = 1000;
   const Perceptron before = lesson.Network();
   ExampleCourse& course = lesson.Course();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   course.Advance(10);  // no folder to read
   course.Advance(10);
   ASSERT_EQ(course.CurrentPhase(), ExampleCourse::Phase::Making);
@@ -139,7 +137,7 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
 
   // Stopped while its folder is read, a drawing at a call.
   settings.folders = {ClassFolder()};
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   for (int calls = 0; course.DrawingsRead() < 2; ++calls) {
     ASSERT_LT(calls, 10) << "a drawing at a call, after a call or two for each listing";
     course.Advance(ExampleCourse::kReadCost);
@@ -152,7 +150,7 @@ TEST_F(CourseTest, StopsBeforeOrInItsRun) {
   EXPECT_TRUE(lesson.Runs().empty());
 
   settings.folders.clear();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   while (course.CurrentPhase() != ExampleCourse::Phase::Training) course.Advance(kAll);
   course.Advance(50);
   const int pass = lesson.ExampleRunProgress()->pass;
@@ -171,7 +169,7 @@ TEST_F(CourseTest, AnEndedRunIsCountedAsItWasLeft) {
   settings.flippedPercent = 30;
   settings.passes = 1000;
   ExampleCourse& course = lesson.Course();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   while (course.CurrentPhase() != ExampleCourse::Phase::Training) course.Advance(kAll);
   course.Advance(30);
   ASSERT_TRUE(lesson.IsLearningFromExamples());
@@ -199,7 +197,7 @@ TEST_F(CourseTest, NotesWhatItLeavesOutAndSaysWhenThereIsNothingToTrainOn) {
   settings.testShare = 0;
   settings.passes = 2;
   ExampleCourse& course = lesson.Course();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   ASSERT_EQ(course.Notes().size(), 1u) << "a user folder that is not there is no problem";
   EXPECT_EQ(course.Notes()[0].path, FullPathOf(dir.File("nowhere")));
@@ -208,14 +206,14 @@ TEST_F(CourseTest, NotesWhatItLeavesOutAndSaysWhenThereIsNothingToTrainOn) {
   EXPECT_FALSE(course.TestFigures()) << "no test set, no test figures";
 
   settings.folders = {dir.File("nowhere")};
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoExample);
   EXPECT_FALSE(course.Advance(kAll));
 
   settings.folders = {ClassFolder()};
   settings.testShare = 1.0;
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NoTraining);
 }
@@ -230,11 +228,11 @@ TEST_F(CourseTest, ReadsTheTemplatesOnlyForCopies) {
   settings.copies = 0;
   settings.passes = 2;
   ExampleCourse& course = lesson.Course();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Counted);
   settings.copies = 1;
-  EXPECT_THROW(course.Begin(settings, ReadBmp), TemplateFileError);
+  EXPECT_THROW(course.Begin(settings), TemplateFileError);
 }
 
 // Stepped, the course hands its run over and counts nothing; a run with
@@ -244,7 +242,7 @@ TEST_F(CourseTest, SteppedItHandsTheRunOver) {
   settings.copies = 3;
   settings.stepped = true;
   ExampleCourse& course = lesson.Course();
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Stepping);
   EXPECT_TRUE(lesson.IsStepping());
@@ -255,7 +253,7 @@ TEST_F(CourseTest, SteppedItHandsTheRunOver) {
   settings.flippedPercent = 0;
   settings.testShare = 0;
   lesson.TrainingRun();  // every template, and so every clean copy, answered
-  course.Begin(settings, ReadBmp);
+  course.Begin(settings);
   RunThrough(course, kAll);
   EXPECT_EQ(course.Result(), ExampleCourse::Outcome::NothingToCorrect);
 }

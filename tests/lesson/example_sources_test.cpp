@@ -57,8 +57,7 @@ TEST_F(ExampleSources, AFolderGivesEveryDrawingItCanAndSaysWhatItLeavesOut) {
   std::filesystem::create_directories(dir.File("drawings/L/more"));
   std::ofstream(dir.File("drawings/L/notes.txt")) << "not a picture";
 
-  const ExamplesFound found = ReadExampleFolder(
-      lesson, dir.File("drawings"), [](const std::string& path) { return LoadPictureFile(path); });
+  const ExamplesFound found = ReadExampleFolder(lesson, dir.File("drawings"));
   ASSERT_EQ(found.examples.Size(), 4);
   EXPECT_EQ(found.examples.CountOf(4), 3);
   EXPECT_EQ(found.examples.CountOf(8), 1);
@@ -80,8 +79,7 @@ TEST_F(ExampleSources, AFolderGivesEveryDrawingItCanAndSaysWhatItLeavesOut) {
 
 TEST_F(ExampleSources, AFolderThatIsNotThereIsAnError) {
   try {
-    ReadExampleFolder(lesson, dir.File("nowhere"),
-                      [](const std::string&) { return GlyphRaster(); });
+    ReadExampleFolder(lesson, dir.File("nowhere"));
     FAIL() << "no error";
   } catch (const TemplateFileError& error) {
     EXPECT_EQ(error.FullPath(), dir.File("nowhere"));

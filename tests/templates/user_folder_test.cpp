@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "../support/scratch_files.h"
 #include "templates/file_io.h"
+#include "templates/picture_reader.h"
 
 namespace ocr {
 namespace {
@@ -223,6 +225,30 @@ TEST(UserExamples, AreNumberedBesideTheTemplatesAndNeverReplaced) {
   EXPECT_EQ(SaveNewExample(picture, folder), folder / "4.bmp");
   EXPECT_EQ(ReadBytes((folder / "2.bmp").string()), (Bytes{1, 2, 3}));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "3.bmp"));
+}
+
+// The examples shown are the kept files that read as drawings, each as
+// the field it gives: a drawing from another program too, never a note, an
+// empty file or a damaged picture.
+TEST(UserExamples, OnlyFilesThatReadAsDrawingsAreShown) {
+  TempDir dir;
+  const auto folder = dir.Path() / "examples" / "L";
+  std::filesystem::create_directories(folder);
+  GlyphRaster own;
+  own.SetPixel(3, 4, kBlack);
+  SaveNewExample(own, folder);
+  std::filesystem::copy_file(std::string(GLYPH_PICTURES_DIR) + "/ell.jpg", folder / "2.jpg");
+  Bytes cut = ReadBytes((folder / "1.bmp").string());
+  cut.resize(100);
+  WriteBytes((folder / "3.bmp").string(), cut);
+  WriteBytes((folder / "4.bmp").string(), {});
+  { std::ofstream(folder / "notes.txt") << "L, drawn by the class"; }
+  const std::vector<KeptExample> shown = KeptExamples(folder);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].file, folder / "1.bmp");
+  EXPECT_EQ(shown[0].field, own);
+  EXPECT_EQ(shown[1].file, folder / "2.jpg");
+  EXPECT_EQ(shown[1].field, ReadDrawingFile(std::string(GLYPH_PICTURES_DIR) + "/ell.png").field);
 }
 
 // Kept examples are the regular files of a real folder of the examples

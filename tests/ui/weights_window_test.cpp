@@ -21,6 +21,7 @@
 
 #include "engine/float_text.h"
 #include "engine/recognition.h"
+#include "templates/picture_reader.h"
 #include "ui/common/picture_files.h"
 #include "ui/common/qt_text.h"
 #include "ui_fixture.h"
@@ -468,7 +469,7 @@ TEST_F(Drawings, TheShortcutsWorkWhereverTheFocusIs) {
   EXPECT_TRUE(windows->Weights()->isVisible());
 }
 
-// Drawings from any paint program: every BMP Qt reads and PNG open; a
+// Drawings from any paint program: BMP of any layout, PNG, JPEG open; a
 // picture of another size is brought to the field by the documented rule,
 // and the window says so.
 TEST_F(Drawings, AnyPictureOpensAndOneOfAnotherSizeIsBroughtToTheField) {
@@ -506,6 +507,14 @@ TEST_F(Drawings, AnyPictureOpensAndOneOfAnotherSizeIsBroughtToTheField) {
   Press(Qt::Key_O);
   EXPECT_TRUE(boxes.messages.isEmpty()) << "a picture of the field's size is taken as it is";
   EXPECT_EQ(form1->Image2->Picture(), ell);
+  // A lossy picture's noise is no ink: brought to the field, and said.
+  boxes.fileName = QString::fromStdString(std::string(GLYPH_PICTURES_DIR) + "/ell.jpg");
+  Press(Qt::Key_O);
+  EXPECT_EQ(boxes.messages, QStringList{ScaledPictureText(30, 30)});
+  EXPECT_EQ(form1->Image2->Picture(),
+            ReadDrawingFile(std::string(GLYPH_PICTURES_DIR) + "/ell.png").field);
+  boxes.messages.clear();
+  form1->Image2->SetPicture(ell);
   // What the field shows is what is recognised: the grid and the vector follow.
   Click(form1->Button3);
   EXPECT_EQ(lesson->Model().LastRecognition()->pixelMap, PixelMap(ell));
@@ -527,6 +536,12 @@ TEST_P(DrawingFailures, AreReportedAndChangeNothing) {
   Start();
   std::filesystem::create_directory(Dir() / "папка.bmp");
   { std::ofstream(File("не рисунок.bmp")) << "not a picture at all"; }
+  {
+    // The first 100 bytes of a template: never its memory's leftovers as ink.
+    const auto whole = ReadBytes("L.bmp");
+    std::ofstream(File("обрезанный.bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), 100);
+  }
   const GlyphRaster drawn = Drawn();
   const auto files = std::distance(std::filesystem::directory_iterator(Dir()), {});
   boxes.fileName = QString::fromStdString(File(c.file));
@@ -545,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"SaveOverAFolder", true, "папка.bmp", "Is a directory"},
                     FailureCase{"OpenMissing", false, "нет такого.bmp", "No such file"},
                     FailureCase{"OpenNotAPicture", false, "не рисунок.bmp", ""},
+                    FailureCase{"OpenADamagedPicture", false, "обрезанный.bmp",
+                                "данные пикселей за концом файла"},
                     FailureCase{"OpenAFolder", false, "папка.bmp", "Is a directory"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
@@ -12,6 +11,8 @@
 #include <QStandardPaths>
 
 #include "templates/file_io.h"
+#include "templates/picture_reader.h"
+#include "ui/common/qt_text.h"
 
 namespace ocr::ui {
 namespace {
@@ -81,13 +82,9 @@ class QtBoxes : public MessageBoxes {
   QString lastFolder_;  // of this session, for the next file dialog
 };
 
+// What the one picture reader reads, in the window and the companion alike.
 QString PicturesRead() {
-  QStringList patterns{QStringLiteral("*.bmp")};
-  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-    const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
-    if (!patterns.contains(pattern)) patterns << pattern;
-  }
-  return QStringLiteral("Рисунки (%1)").arg(patterns.join(QChar(' ')));
+  return QStringLiteral("Рисунки (%1)").arg(Text(std::string(PicturePatterns())));
 }
 
 QtBoxes qtBoxes;

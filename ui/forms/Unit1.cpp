@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QPainter>
 
-#include "engine/field_scaling.h"
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
 #include "templates/bmp_file.h"
+#include "templates/picture_reader.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/network_files.h"
 #include "ui/common/picture_files.h"
@@ -370,13 +370,9 @@ void TForm1::OpenDrawing() {
   if (fileName.isEmpty()) return;
   // As if drawn: the field and its map change, nothing else. A picture of
   // another size is brought to the field, and the window says so.
-  GlyphRaster picture = ReadAnyPicture(fileName);
-  if (IsFieldSized(picture)) {
-    Image2->SetPicture(picture);
-    return;
-  }
-  Image2->SetPicture(ScaledToField(picture));
-  Boxes().Message(this, ScaledPictureText(picture.Width(), picture.Height()));
+  const DrawingFromFile drawing = ReadDrawingFile(PathOf(fileName));
+  Image2->SetPicture(drawing.field);
+  if (drawing.brought) Boxes().Message(this, ScaledPictureText(drawing.width, drawing.height));
 }
 
 void TForm1::Image2MouseDown() { Image2->PenDown(); }

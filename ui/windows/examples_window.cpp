@@ -194,9 +194,7 @@ CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
 // may have changed since. False when there is no example at all.
 bool ExamplesWindow::BeginCourse(bool stepped) {
   ExampleCourse& course = lesson_.Model().Course();
-  course.Begin(SettingsChosen(stepped), [](const std::string& path) {
-    return ReadAnyPicture(QString::fromStdString(path));
-  });
+  course.Begin(SettingsChosen(stepped));
   Problems->clear();
   notesShown_ = 0;
   return !SaidWhyNot();

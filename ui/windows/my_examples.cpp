@@ -13,7 +13,6 @@
 #include "templates/file_io.h"
 #include "templates/user_folder.h"
 #include "ui/common/message_boxes.h"
-#include "ui/common/picture_files.h"
 #include "ui/common/qt_text.h"
 
 namespace ocr::ui {
@@ -77,14 +76,9 @@ void MyExamplesBox::Show() {
   const Lesson& lesson = lesson_.Model();
   const std::filesystem::path folder = PathOf(Folder());
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
-    for (const auto& file : KeptExampleFiles(folder / PathOf(CharacterFolder(lesson, k)))) {
+    for (const auto& [file, field] : KeptExamples(folder / PathOf(CharacterFolder(lesson, k)))) {
       const QString path = Text(file.string());
-      QIcon icon;
-      try {
-        icon = QIcon(QPixmap::fromImage(ImageOf(ReadAnyPicture(path)).scaled(40, 40)));
-      } catch (const TemplateFileError&) {
-        continue;  // no drawing: nothing this program kept
-      }
+      const QIcon icon(QPixmap::fromImage(ImageOf(field).scaled(40, 40)));
       auto* item = new QListWidgetItem(icon,
                                        QStringLiteral("%1: %2").arg(Text(lesson.TemplateName(k)),
                                                                     Text(file.filename().string())),
