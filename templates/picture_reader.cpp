@@ -199,11 +199,14 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
                     &exception) != MagickPass) {
     throw refuse(RefusalOf(bytes, format, exception.Severity()));
   }
+  // Without a transparency channel the decoder leaves the alpha it hands
+  // out unwritten for some layouts (a top-down BMP): every pixel is opaque.
+  const bool opaque = image->matte == MagickFalse;
   GlyphRaster picture(width, height);
   std::size_t at = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, at += 4) {
-      const std::uint8_t alpha = rgba[at + 3];
+      const std::uint8_t alpha = opaque ? 255 : rgba[at + 3];
       picture.SetPixel(x, y,
                        MakeColour(OnWhite(rgba[at], alpha), OnWhite(rgba[at + 1], alpha),
                                   OnWhite(rgba[at + 2], alpha)));
@@ -227,7 +230,11 @@ bool ClaimsTheTemplatesFormat(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 PictureFromFile ReadAnyPicture(const std::string& fileName) {
-  const auto bytes = ReadRegularFile(fileName, kMaxPictureFileSize, kInvalidBitmapReason);
+  return DecodePicture(ReadRegularFile(fileName, kMaxPictureFileSize, kInvalidBitmapReason),
+                       fileName);
+}
+
+PictureFromFile DecodePicture(std::span<const std::uint8_t> bytes, const std::string& fileName) {
   try {
     return {ParseBmp(bytes), false};
   } catch (const BmpFormatError& error) {

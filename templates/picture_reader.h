@@ -7,6 +7,8 @@
 // picture is decoded whole or refused with the reason: never a part of one
 // shown as if it were the whole.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ struct PictureFromFile {
 // as every read is. Throws TemplateFileError with the full path and the
 // reason.
 PictureFromFile ReadAnyPicture(const std::string& fileName);
+
+// The picture in `bytes`, as ReadAnyPicture reads a file's; `fileName` only
+// names it in a refusal. Throws TemplateFileError.
+PictureFromFile DecodePicture(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 // What a picture file gives the 30 x 30 field.
 struct DrawingFromFile {

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev python3-jsonschema
+  libgraphicsmagick1-dev
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils

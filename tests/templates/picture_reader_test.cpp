@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/scratch_files.h"
 #include "templates/bmp_file.h"
@@ -62,6 +63,21 @@ TEST(ReadDrawingFile, EveryLayoutOfADrawingGivesTheSameField) {
     EXPECT_EQ(drawing.field, Ell()) << layout.file;
     EXPECT_EQ(drawing.brought, layout.brought) << layout.file;
   }
+}
+
+// Read again, in any order, a picture is the same to the last colour: no
+// channel the file has not is left to whatever memory held.
+TEST(ReadAnyPicture, APictureReadsTheSameEveryTime) {
+  std::vector<GlyphRaster> first;
+  for (const Layout& layout : kLayouts)
+    first.push_back(ReadAnyPicture(Sample(layout.file)).picture);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+      ASSERT_EQ(ReadAnyPicture(Sample(kLayouts[i].file)).picture, first[i])
+          << kLayouts[i].file << ", round " << round;
+    }
+  }
+  EXPECT_EQ(first[std::size(kLayouts) - 1], Ell()) << "black stays black, white white";
 }
 
 TEST(ReadDrawingFile, ALossyPictureOfTheFieldsSizeIsBroughtByLightness) {
