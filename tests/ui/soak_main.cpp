@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -140,7 +141,7 @@ void PlantHostileNetworks(const fs::path& folder) {
 // a link in the user's folder names as a file is the user's as well: a save
 // through the link writes it, as the user asked.
 struct World {
-  fs::path root, home, outside, linked, installed, folder;
+  fs::path root, home, outside, linked, installed, folder, examples;
 
   explicit World(const fs::path& templates) {
     char pattern[] = "/tmp/glyph-soak-XXXXXX";
@@ -155,10 +156,12 @@ struct World {
     fs::copy(templates, installed);
     fs::create_directories(linked);
     fs::copy_file(templates / "O.bmp", outside / "victim.bmp");
+    fs::copy_file(templates / "S.bmp", outside / "folder" / "1.bmp");
     fs::copy_file(templates / "O.bmp", linked / "linked.bmp");
     std::ofstream(outside / "notes.txt") << "a file the program must never touch\n";
     std::ofstream(home / ".profile") << "# the user's own\n";
     folder = home / ".local/share/glyph-perceptron/templates";
+    examples = folder.parent_path() / "examples";
   }
   ~World() {
     std::error_code error;
@@ -168,7 +171,7 @@ struct World {
   Snapshot Outside() const {
     Snapshot snapshot;
     // The user's examples are the user's as the templates are.
-    Take(root, {folder, folder.parent_path() / "examples", linked}, snapshot);
+    Take(root, {folder, examples, linked}, snapshot);
     return snapshot;
   }
 
@@ -200,6 +203,39 @@ struct World {
         "BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00"
         "\xff\xff\xff\x7f\xff\xff\xff\x7f\x01\x00\x18\x00",
         30);
+    PlantHostileExamples();
+  }
+
+  // The examples folder as a clumsy user or an attacker leaves it: a
+  // character's folder that leads elsewhere, links, a FIFO, a damaged
+  // picture, a note and a folder among the drawings, and a drawing from
+  // another program. «Мои примеры» and the course meet them all.
+  void PlantHostileExamples() const {
+    std::error_code error;
+    fs::create_directories(examples / "O" / "inner", error);
+    fs::create_directories(examples / "L", error);
+    const auto link = [&](const fs::path& target, const fs::path& name) {
+      if (!fs::is_symlink(name)) {
+        fs::remove_all(name, error);
+        fs::create_symlink(target, name, error);
+      }
+    };
+    link(outside / "folder", examples / "S");
+    link(outside / "victim.bmp", examples / "O" / "7.bmp");
+    link(examples / "O" / "8.bmp", examples / "O" / "8.bmp");
+    link(examples / "O" / "nothing.bmp", examples / "O" / "9.bmp");
+    if (!fs::is_fifo(examples / "O" / "fifo.bmp")) {
+      fs::remove_all(examples / "O" / "fifo.bmp", error);
+      ::mkfifo((examples / "O" / "fifo.bmp").c_str(), 0600);
+    }
+    std::ifstream whole(installed / "O.bmp", std::ios::binary);
+    std::string cut(100, '\0');
+    whole.read(cut.data(), 100);
+    std::ofstream(examples / "O" / "cut.bmp", std::ios::binary) << cut;
+    std::ofstream(examples / "O" / "notes.txt") << "O, drawn by the class";
+    if (!fs::exists(examples / "L" / "ell.jpg")) {
+      fs::copy_file(fs::path(GLYPH_PICTURES_DIR) / "ell.jpg", examples / "L" / "ell.jpg", error);
+    }
   }
 };
 
@@ -266,7 +302,14 @@ const std::vector<QString> kTypedNames = {
 // Boxes that never block: the answer and the chosen file are drawn from the
 // soak's generator.
 struct SoakBoxes : ocr::ui::MessageBoxes {
-  explicit SoakBoxes(Random& r) : random(r) {}
+  SoakBoxes(Random& r, const World& world)
+      : random(r),
+        folders{QString(),
+                QStringLiteral("."),
+                QString::fromStdString(world.examples.string()),
+                QString::fromStdString((world.examples / "S").string()),
+                QStringLiteral("outdir"),
+                QStringLiteral("fifo.bmp")} {}
   void Message(QWidget*, const QString&) override { ++messages; }
   void Error(QWidget*, const QString&) override { ++errors; }
   bool Ask(QWidget*, const QString&) override {
@@ -279,10 +322,9 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
   QString OpenFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
     return Pick(random, kOpenNames);
   }
-  // The soak's folder of drawings, or none.
-  QString FolderName(QWidget*, const QString&) override {
-    return Chance(random, 0.5) ? QStringLiteral(".") : QString();
-  }
+  // A folder of drawings: the soak's, the user's examples, one that leads
+  // elsewhere, no folder at all, or none.
+  QString FolderName(QWidget*, const QString&) override { return Pick(random, folders); }
   // Prints to a file in the soak's folder, or cancels. (The print dialog
   // is Qt's own; the soak's hostile names are for the program's saves.)
   bool Print(QWidget*, QPrinter& printer) override {
@@ -293,6 +335,7 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
   }
 
   Random& random;
+  const std::vector<QString> folders;
   long messages = 0, errors = 0, questions = 0;
 };
 
@@ -423,7 +466,7 @@ class Soak : public QObject {
       }
       return;
     }
-    if (window == windows_.Learning() && Chance(random_, 0.3)) {
+    if ((window == windows_.Learning() || window == windows_.Examples()) && Chance(random_, 0.3)) {
       PointAt(window);
       return;
     }
@@ -447,10 +490,11 @@ class Soak : public QObject {
     }
   }
 
-  // A tab, a bar, a map cell or a chart point: clicked, or hovered for its
-  // values.
+  // A tab, a bar, a map cell, a chart point or a listed example: clicked,
+  // or hovered for its values.
   void PointAt(QWidget* window) {
     std::vector<QWidget*> targets;
+    for (QListWidget* list : Visible<QListWidget>(window)) targets.push_back(list->viewport());
     for (QWidget* child : Visible<QWidget>(window)) {
       if (qobject_cast<QTabBar*>(child) || qobject_cast<ocr::ui::NetInputBars*>(child) ||
           qobject_cast<ocr::ui::ValueGrid*>(child) ||
@@ -605,7 +649,7 @@ int main(int argc, char** argv) {
   world.PlantHostileNames();
 
   Random random(seed);
-  SoakBoxes boxes(random);
+  SoakBoxes boxes(random, world);
   ocr::ui::SetBoxes(&boxes);
   long finished = 0;
   std::string opened;
