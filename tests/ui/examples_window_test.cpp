@@ -217,15 +217,21 @@ TEST_F(ExamplesView, AFolderIsReadInTurnsAndCanBeStopped) {
   Click(window->FolderButton);
   Type(window->Copies, 0);
   const std::size_t runs = lesson->Model().Runs().size();
-  Click(window->TrainButton);
-  QTRY_VERIFY(window->Progress->format().startsWith(QStringLiteral("Чтение рисунков: ")) &&
-              lesson->Model().Course().DrawingsRead() > 0);
-  EXPECT_LT(lesson->Model().Course().DrawingsRead(), drawings) << "not in one turn";
-  EXPECT_TRUE(window->StopButton->isEnabled());
-  Click(window->StopButton);
-  EXPECT_EQ(window->Progress->format(), QStringLiteral("Остановлено до начала обучения"));
-  Settle();
-  EXPECT_EQ(lesson->Model().Runs().size(), runs);
+  // A run, or a run to be stepped through: read alike.
+  for (QPushButton* start : {window->TrainButton, window->StepButton}) {
+    SCOPED_TRACE(start->text().toStdString());
+    Click(start);
+    QTRY_VERIFY(window->Progress->format().startsWith(QStringLiteral("Чтение рисунков: ")) &&
+                lesson->Model().Course().DrawingsRead() > 0);
+    EXPECT_LT(lesson->Model().Course().DrawingsRead(), drawings) << "not in one turn";
+    EXPECT_TRUE(window->StopButton->isEnabled());
+    Click(window->StopButton);
+    EXPECT_EQ(window->Progress->format(), QStringLiteral("Остановлено до начала обучения"));
+    Settle();
+    EXPECT_EQ(lesson->Model().Runs().size(), runs);
+    EXPECT_FALSE(lesson->Model().IsStepping());
+    EXPECT_EQ(windows->Learning(), nullptr) << "nothing to step through";
+  }
   TrainAndWait(window);
   EXPECT_EQ(lesson->Model().TrainingExamples().Size() + lesson->Model().TestExamples().Size(),
             drawings);
@@ -311,8 +317,9 @@ TEST_F(ExamplesView, AreSteppedThroughInTheLearningWindow) {
   Type(window->Copies, 4);
   Type(window->Passes, 3);
   Click(window->StepButton);
+  // Read and made in turns, as a run is: the window answers meanwhile.
+  QTRY_VERIFY_WITH_TIMEOUT(windows->Learning() != nullptr, 60000);
   LearningWindow* learning = windows->Learning();
-  ASSERT_NE(learning, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(learning));
   ASSERT_EQ(learning->Tabs->currentWidget(), learning->Stepping);
   Click(learning->Stepping->StepButton);

@@ -240,15 +240,15 @@ void ExamplesWindow::Train() {
   ShowProgress();
 }
 
-// The same course, its run begun to be stepped through with «Шаг» and the
-// finish commands of the learning window, which opens on them.
+// The same course, read and made in turns as a run is, its run then begun
+// to be stepped through with «Шаг» and the finish commands of the learning
+// window, which opens on them.
 void ExamplesWindow::BeginStepping() {
   if (!BeginCourse(true)) return;
-  ExampleCourse& course = lesson_.Model().Course();
-  while (course.Advance(std::numeric_limits<int>::max())) {
-  }
-  ShowNotes();
-  if (!SaidWhyNot()) emit StepThrough();
+  listed_ = -1;
+  turns_.start();
+  ShowButtons();
+  ShowProgress();
 }
 
 void ExamplesWindow::Stop() {
@@ -303,7 +303,7 @@ void ExamplesWindow::Advance() {
       return;
     }
     EndTurns();
-    SaidWhyNot();
+    if (!SaidWhyNot() && course.Result() == ExampleCourse::Outcome::Stepping) emit StepThrough();
   }
   ShowButtons();
   ShowProgress();
