@@ -1,10 +1,11 @@
 // How long the examples window's turns take while the course reads a folder
 // of drawings and makes its sets, up to the run: the window's own picture
 // reader and budget a turn.
-//   reading_turns <drawings> <folders>
-// makes that many drawings of L spread over that many character folders
-// (named after the lesson's first characters, so at most 7) in a scratch
-// folder, then prints "<turns> <longest ms> <mean ms> <total ms>".
+//   reading_turns <drawings> <folders> [<picture file>]
+// makes that many drawings of L (or copies of the picture file, a PNG from
+// another program, say) spread over that many character folders (named
+// after the lesson's first characters, so at most 7) in a scratch folder,
+// then prints "<turns> <longest ms> <mean ms> <total ms>".
 
 #include <unistd.h>
 
@@ -22,8 +23,8 @@
 #include "ui/windows/examples_window.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: reading_turns <drawings> <folders>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: reading_turns <drawings> <folders> [<picture file>]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -34,10 +35,16 @@ int main(int argc, char** argv) {
   ocr::TemplateFolder store(GLYPH_TEMPLATE_DIR);
   ocr::Lesson lesson(1, store);
   const ocr::GlyphRaster ell = lesson.TemplatePicture(4);
+  const std::filesystem::path sample = argc == 4 ? argv[3] : "";
   for (int i = 0; i < drawings; ++i) {
     const auto folder = std::filesystem::path(scratch) / lesson.TemplateName(i % folders + 1);
     std::filesystem::create_directories(folder);
-    ocr::SavePictureFile(ell, (folder / (std::to_string(i) + ".bmp")).string());
+    if (sample.empty()) {
+      ocr::SavePictureFile(ell, (folder / (std::to_string(i) + ".bmp")).string());
+    } else {
+      std::filesystem::copy_file(sample,
+                                 folder / (std::to_string(i) + sample.extension().string()));
+    }
   }
   ocr::CourseSettings settings;
   settings.folders = {scratch};

@@ -84,13 +84,14 @@ struct ImageInfoDeleter {
 struct ImageDeleter {
   void operator()(Image* image) const { DestroyImageList(image); }
 };
+// What the decoder reports, kept for one decoding.
 class Exception {
  public:
   Exception() { GetExceptionInfo(&info_); }
   ~Exception() { DestroyExceptionInfo(&info_); }
   Exception(const Exception&) = delete;
   Exception& operator=(const Exception&) = delete;
-  ExceptionInfo* operator&() { return &info_; }
+  ExceptionInfo* Info() { return &info_; }
   ExceptionType Severity() const { return info_.severity; }
 
  private:
@@ -183,9 +184,13 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
   info->subrange = 1;
   Exception exception;
   std::unique_ptr<Image, ImageDeleter> image(
-      BlobToImage(info.get(), bytes.data(), bytes.size(), &exception));
-  // Any warning means a part of the picture was guessed: refused, not shown.
-  if (!image || exception.Severity() != UndefinedException) {
+      BlobToImage(info.get(), bytes.data(), bytes.size(), exception.Info()));
+  // A picture the decoder calls corrupt, even with a warning only, was
+  // partly guessed (a JPEG cut short comes back grey below the cut):
+  // refused, not shown. Other warnings are of what is no pixel (a colour
+  // profile, a comment).
+  if (!image || exception.Severity() >= ErrorException ||
+      exception.Severity() == CorruptImageWarning) {
     throw refuse(RefusalOf(bytes, format, exception.Severity()));
   }
   const auto width = static_cast<int>(image->columns);
@@ -196,7 +201,7 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
   }
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   if (DispatchImage(image.get(), 0, 0, image->columns, image->rows, "RGBA", CharPixel, rgba.data(),
-                    &exception) != MagickPass) {
+                    exception.Info()) != MagickPass) {
     throw refuse(RefusalOf(bytes, format, exception.Severity()));
   }
   // Without a transparency channel the decoder leaves the alpha it hands
@@ -219,12 +224,9 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
 // reads: a damaged one is refused with its reader's reason.
 bool ClaimsTheTemplatesFormat(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 34 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
-  const auto u32 = [&](std::size_t at) {
-    return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16;
-  };
-  const auto height = static_cast<std::int32_t>(u32(22));
-  return u32(14) == 40 && u16(26) == 1 && u16(28) == 24 && u32(30) == 0 && height > 0;
+  const auto height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+  return LittleEndian(bytes, 14, 4) == 40 && LittleEndian(bytes, 26, 2) == 1 &&
+         LittleEndian(bytes, 28, 2) == 24 && LittleEndian(bytes, 30, 4) == 0 && height > 0;
 }
 
 }  // namespace
