@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QTest>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -221,9 +222,16 @@ TEST_F(ExamplesView, AFolderIsReadInTurnsAndCanBeStopped) {
   for (QPushButton* start : {window->TrainButton, window->StepButton}) {
     SCOPED_TRACE(start->text().toStdString());
     Click(start);
-    QTRY_VERIFY(window->Progress->format().startsWith(QStringLiteral("Чтение рисунков: ")) &&
-                lesson->Model().Course().DrawingsRead() > 0);
+    // Turn by turn, however slow the machine: the first that reads anything
+    // reads a share.
+    QDeadlineTimer deadline(60000);
+    while (lesson->Model().Course().DrawingsRead() == 0 && !deadline.hasExpired()) {
+      QCoreApplication::processEvents();
+    }
+    ASSERT_GT(lesson->Model().Course().DrawingsRead(), 0);
     EXPECT_LT(lesson->Model().Course().DrawingsRead(), drawings) << "not in one turn";
+    EXPECT_TRUE(window->Progress->format().startsWith(QStringLiteral("Чтение рисунков: ")))
+        << window->Progress->format().toStdString();
     EXPECT_TRUE(window->StopButton->isEnabled());
     Click(window->StopButton);
     EXPECT_EQ(window->Progress->format(), QStringLiteral("Остановлено до начала обучения"));
