@@ -57,9 +57,9 @@ const Format* FormatOf(std::span<const std::uint8_t> bytes) {
 }
 
 // Decoding works in memory only: no file is opened, no program run, no
-// address fetched, whatever a picture names.
-MagickPassFail RefuseEveryAccess(const ConfirmAccessMode, const char*, ExceptionInfo* exception) {
-  ThrowException(exception, OptionError, "access refused", nullptr);
+// address fetched, whatever a picture names. (The exception handed in may
+// be one the caller has not set up: it is left alone.)
+MagickPassFail RefuseEveryAccess(const ConfirmAccessMode, const char*, ExceptionInfo*) {
   return MagickFail;
 }
 
@@ -162,7 +162,7 @@ std::string RefusalOf(std::span<const std::uint8_t> bytes, const Format& format,
   if (severity == CorruptImageError || severity == CorruptImageWarning) {
     return "рисунок " + name + " повреждён или обрезан";
   }
-  return "рисунок " + name + " не читается целиком";
+  return "рисунок " + name + " повреждён или записан так, как здесь не читается";
 }
 
 // Alpha over white paper, rounded to the nearest level.
@@ -177,14 +177,28 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
     return TemplateFileError(FileAction::Read, FullPathOf(path),
                              std::string(kInvalidBitmapReason) + " (" + why + ")");
   };
+  Exception exception;
+  // The coder of the format the first bytes name decodes the bytes itself.
+  // The library's general reader would guess the format from the bytes once
+  // more and could hand them to an outside program for a format it has no
+  // coder of: a JPEG header hiding the signature of another format did.
+  const MagickInfo* coder = GetMagickInfo(format.coder, exception.Info());
+  if (coder == nullptr || coder->decoder == nullptr) {
+    throw refuse("рисунок " + std::string(format.name) + " здесь не читается");
+  }
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   std::snprintf(info->magick, sizeof info->magick, "%s", format.coder);
-  info->affirm = MagickTrue;  // decoded as what its first bytes say, by no other coder
-  info->subimage = 0;         // an animation's first frame only
+  std::snprintf(info->filename, sizeof info->filename, "%s:", format.coder);
+  info->affirm = MagickTrue;
+  info->subimage = 0;  // an animation's first frame only
   info->subrange = 1;
-  Exception exception;
-  std::unique_ptr<Image, ImageDeleter> image(
-      BlobToImage(info.get(), bytes.data(), bytes.size(), exception.Info()));
+  // Read in place, as the library's own memory reader hands bytes to a
+  // coder; never freed by it.
+  info->blob = reinterpret_cast<_BlobInfoPtr_>(const_cast<std::uint8_t*>(bytes.data()));
+  info->length = bytes.size();
+  std::unique_ptr<Image, ImageDeleter> image(coder->decoder(info.get(), exception.Info()));
+  info->blob = nullptr;
+  info->length = 0;
   // A picture the decoder calls corrupt, even with a warning only, was
   // partly guessed (a JPEG cut short comes back grey below the cut):
   // refused, not shown. Other warnings are of what is no pixel (a colour

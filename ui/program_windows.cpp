@@ -78,7 +78,7 @@ void ProgramWindows::ShowExamples() {
   if (!Show(examples_)) return;
   examples_->SetFieldPicture([this] { return form1.Image2->Picture(); });
   connect(examples_, &ExamplesWindow::OpenInField, this,
-          [this](const GlyphRaster& picture) { form1.Image2->SetPicture(picture); });
+          [this](const GlyphRaster& picture) { form1.ShowDrawing(picture); });
   connect(examples_, &ExamplesWindow::StepThrough, this, [this] {
     ShowLearning();
     learning_->Tabs->setCurrentWidget(learning_->Stepping);

@@ -162,6 +162,11 @@ TEST(ReadAnyPicture, RefusalsSayWhy) {
        Text("<svg xmlns='http://www.w3.org/2000/svg'><image href='/etc/passwd'/></svg>"),
        "не рисунок BMP, PNG, JPEG, GIF, PBM, PGM или PPM"},
       {"empty.bmp", Bytes{}, "не рисунок BMP, PNG, JPEG, GIF, PBM, PGM или PPM"},
+      // The library's own reader took this for another format and ran an
+      // outside program on it.
+      {"ilbm.jpg",
+       ReadBytes(std::string(GLYPH_FUZZ_CRASHES) + "/jpeg_header_hiding_an_ilbm_signature.jpg"),
+       "рисунок JPEG повреждён или записан так, как здесь не читается"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir.File(c.name), c.bytes);

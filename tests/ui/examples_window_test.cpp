@@ -266,7 +266,8 @@ TEST_F(ExamplesView, ARunKeepsTheChoicesOfItsClick) {
 }
 
 // A wrong test example chosen with the keys, in the list clicked into,
-// opens in «Поле ввода символов».
+// opens in «Поле ввода символов», and the answer about the drawing it
+// replaces goes.
 TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   Start(5);
   ExamplesWindow* window = Open();
@@ -274,6 +275,9 @@ TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   Type(window->Flipped, 35);
   Type(window->Passes, 1);
   TrainAndWait(window);
+  DrawRaster(form1->Image2, lesson->Model().TemplatePicture(4));
+  Click(form1->Button3);
+  ASSERT_TRUE(lesson->Model().LastRecognition());
   QListWidget* list = window->WrongTests;
   ASSERT_GT(list->count(), 1);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -287,6 +291,8 @@ TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   EXPECT_NE(form1->Image2->Picture(),
             lesson->Model().TestExamples().Picture(list->item(1)->data(Qt::UserRole).toInt()))
       << "the example chosen, not the one clicked first";
+  EXPECT_FALSE(lesson->Model().LastRecognition());
+  EXPECT_TRUE(form1->Memo1->toPlainText().isEmpty());
 }
 
 // The learning curve shows an example run's passes: the training examples

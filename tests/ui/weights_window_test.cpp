@@ -375,6 +375,29 @@ TEST_F(Drawings, SaveAndOpenRoundTripExactly) {
   EXPECT_EQ(lesson->Model().LastRecognition()->DrawnNetInput, fromDrawing.DrawnNetInput);
 }
 
+// A drawing opened in the field takes the answer about the old one with
+// it: no «Нарисованный символ» or outputs beside a drawing they are not of.
+TEST_F(Drawings, AnOpenedDrawingTakesTheOldAnswerWithIt) {
+  Start();
+  DrawRaster(form1->Image2, LoadPictureFile("L.bmp"));
+  Click(form1->Button3);
+  ASSERT_TRUE(lesson->Model().LastRecognition());
+  ASSERT_FALSE(form1->Memo1->toPlainText().isEmpty());
+  boxes.fileName = QString::fromStdString(std::string(GLYPH_TEMPLATE_DIR) + "/O.bmp");
+  Press(Qt::Key_O);
+  Settle();
+  EXPECT_EQ(form1->Image2->Picture(), LoadPictureFile("O.bmp"));
+  EXPECT_FALSE(lesson->Model().LastRecognition());
+  EXPECT_TRUE(form1->Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form1->Memo3->toPlainText().isEmpty());
+  for (int column = 0; column < form1->OutputCount(); ++column) {
+    EXPECT_EQ(form1->StringGrid3->Cell(column, 1), QStringLiteral("0")) << column;
+  }
+  EXPECT_EQ(form1->DrawGrid2->CellColour(5, 5), PixelMap(LoadPictureFile("O.bmp")).Cell(5, 5));
+  Click(form1->Button3);
+  EXPECT_EQ(lesson->Model().LastRecognition()->pixelMap, PixelMap(LoadPictureFile("O.bmp")));
+}
+
 TEST_F(Drawings, ANameWithoutSuffixGetsBmp) {
   Start();
   const GlyphRaster drawn = Drawn();

@@ -368,11 +368,17 @@ void TForm1::OpenDrawing() {
   const QString fileName =
       Boxes().OpenFileName(this, QStringLiteral("Открыть рисунок"), FileKind::Picture);
   if (fileName.isEmpty()) return;
-  // As if drawn: the field and its map change, nothing else. A picture of
-  // another size is brought to the field, and the window says so.
+  // The field and its map change, and the answer about the drawing it
+  // replaces goes. A picture of another size is brought to the field, and
+  // the window says so.
   const DrawingFromFile drawing = ReadDrawingFile(PathOf(fileName));
-  Image2->SetPicture(drawing.field);
+  ShowDrawing(drawing.field);
   if (drawing.brought) Boxes().Message(this, ScaledPictureText(drawing.width, drawing.height));
+}
+
+void TForm1::ShowDrawing(const GlyphRaster& picture) {
+  Image2->SetPicture(picture);
+  if (lesson_.Model().LastRecognition()) lesson_.Model().Erase();
 }
 
 void TForm1::Image2MouseDown() { Image2->PenDown(); }

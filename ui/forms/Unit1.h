@@ -49,6 +49,9 @@ class TForm1 : public QWidget {
   // The input field's picture kept in a BMP file and brought back from one.
   void SaveDrawing();
   void OpenDrawing();
+  // A drawing put into the field whole (opened, or an example tried there):
+  // what was recognised of the drawing it replaces goes with it.
+  void ShowDrawing(const GlyphRaster& picture);
 
   // ---- Event handlers --------------------------------------------------------
   void FormCreate();
