@@ -48,6 +48,7 @@ class Reporter {
 // run starts from fresh weights and so needs none (nor the templates).
 void TrainLesson(Lesson& lesson, const Options& options, Grading& grading, Reporter& report) {
   if (options.presetPosition != 0) lesson.SelectPreset(options.presetPosition);
+  if (options.input) lesson.SetPreparation(*options.input);
   if (options.userTemplate) lesson.UseExistingTemplate(*options.userTemplate);
   if (options.fresh) return;
   try {
@@ -166,6 +167,7 @@ CourseSettings CourseOf(const Options& options) {
   if (options.seed) course.seed = *options.seed;
   course.passes = options.passes;
   course.fresh = options.fresh;
+  course.averaged = options.averaged;
   return course;
 }
 

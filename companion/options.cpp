@@ -91,6 +91,12 @@ enum Rule : unsigned {
   kLoadOnlyForNoise = 1u << 4,  // with a loaded state, for the noise test alone
 };
 
+Preparation ParsePreparation(std::string_view text) {
+  if (const auto preparation = PreparationOfKey(text)) return *preparation;
+  throw std::invalid_argument("--input: нужно first, none, frame или mass, а не «" +
+                              PrintableText(text) + "»");
+}
+
 // Every option: its name and value, what it sets, its help and its rules.
 struct OptionSpec {
   const char* name;   // without "--"
@@ -213,6 +219,23 @@ const OptionSpec kOptions[] = {
     {"flip-share", "P",
      [](Options& o, const char* a) { o.flipShare = ParseShare("--flip-share", a, 0.0, 0.5); },
      FlipHelp},
+    {"input", "first|none|frame|mass",
+     [](Options& o, const char* a) { o.input = ParsePreparation(a); },
+     [] {
+       return std::string(
+           "как готовить рисунок для сети, при обучении и при распознавании: first — "
+           "сдвинуть к первой закрашенной клетке, как в новом уроке (по умолчанию), none — как "
+           "нарисован, frame — рамку рисунка в центр поля, mass — центр масс в центр поля; "
+           "сеть из --load-state готовит рисунки так, как записано в ней");
+     },
+     kNotWithLoad},
+    {"averaged", nullptr, [](Options& o, const char*) { o.averaged = true; },
+     [] {
+       return std::string(
+           "распознавать средними весами обучения на примерах (усреднённый персептрон): "
+           "среднее весов после каждого примера каждого прохода");
+     },
+     kOnlyWithExamples},
     {"fresh", nullptr, [](Options& o, const char*) { o.fresh = true; },
      [] { return std::string("обучать на примерах ") + kFreshWeightsText; }, kOnlyWithExamples},
     {"help", nullptr, [](Options& o, const char*) { o.help = true; },

@@ -49,6 +49,10 @@ struct Options {
   std::optional<int> noisyCopies;
   double flipShare = CourseSettings{}.flippedPercent / 100.0;  // of their pixels
   bool fresh = false;                                          // from weights drawn afresh
+  // How drawings are prepared for the rule; none: as a new lesson prepares
+  // them (or as the loaded network says).
+  std::optional<Preparation> input;
+  bool averaged = false;  // the run over examples leaves its average
   bool LearnsFromExamples() const { return !trainOn.empty() || noisyCopies.value_or(0) > 0; }
   bool help = false;
   bool version = false;

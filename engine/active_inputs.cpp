@@ -48,10 +48,10 @@ ActiveInputs ActiveInputs::Of(const InputVector& x) {
   return active;
 }
 
-ActiveInputs ActiveInputs::OfRaster(const GlyphRaster& raster) {
-  if (!raster.CoversField()) {
+ActiveInputs ActiveInputs::OfRaster(const GlyphRaster& raster, Preparation preparation) {
+  if (!raster.CoversField() || preparation != Preparation::FirstInk) {
     InputVector x = SampleRaster(raster);
-    AlignVector(x);
+    PrepareVector(x, preparation);
     return Of(x);
   }
   return OfField(raster);

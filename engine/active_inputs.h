@@ -15,6 +15,7 @@
 
 #include "engine/glyph_raster.h"
 #include "engine/perceptron.h"
+#include "engine/preparation.h"
 
 namespace ocr {
 
@@ -29,9 +30,10 @@ struct ActiveInputs {
   std::array<double, kInputCount> values;
 
   static ActiveInputs Of(const InputVector& x);
-  // The ink of a raster, aligned: the same as Of() of its sampled and
-  // aligned vector, without making either.
-  static ActiveInputs OfRaster(const GlyphRaster& raster);
+  // The ink of a raster, prepared: the same as Of() of its sampled and
+  // prepared vector; the flat shift without making either.
+  static ActiveInputs OfRaster(const GlyphRaster& raster,
+                               Preparation preparation = Preparation::FirstInk);
 
  private:
   static ActiveInputs OfField(const GlyphRaster& raster);

@@ -35,6 +35,10 @@ void ExampleSet::Add(const GlyphRaster& picture, int character) {
   const InputVector sampled = SampleRaster(picture);
   std::bitset<kInputCount> ink;
   for (int j = 1; j <= kInputCount; ++j) ink[static_cast<std::size_t>(j - 1)] = sampled[j] != 0;
+  if (preparation_ != Preparation::FirstInk) {
+    AddInk(ink, character);
+    return;
+  }
   const ActiveInputs aligned = ActiveInputs::OfRaster(picture);
   characters_.push_back(static_cast<std::uint8_t>(character));
   ink_.push_back(ink);
@@ -43,13 +47,37 @@ void ExampleSet::Add(const GlyphRaster& picture, int character) {
   starts_.push_back(static_cast<std::uint32_t>(active_.size()));
 }
 
+void ExampleSet::AddInk(const std::bitset<kInputCount>& ink, int character) {
+  InputVector x{};
+  for (std::size_t m = 0; m < kInputCount; ++m) x.Storage()[m] = ink[m] ? 1 : 0;
+  PrepareVector(x, preparation_);
+  characters_.push_back(static_cast<std::uint8_t>(character));
+  ink_.push_back(ink);
+  for (std::size_t m = 0; m < kInputCount; ++m) {
+    if (x.Storage()[m] != 0) active_.push_back(static_cast<std::uint16_t>(m));
+  }
+  starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+}
+
 void ExampleSet::AddFrom(const ExampleSet& other, int i) {
   const auto index = static_cast<std::size_t>(i);
+  if (other.preparation_ != preparation_) {
+    AddInk(other.ink_.at(index), other.characters_[index]);
+    return;
+  }
   characters_.push_back(other.characters_.at(index));
   ink_.push_back(other.ink_[index]);
   const auto active = other.Active(i);
   active_.insert(active_.end(), active.begin(), active.end());
   starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+}
+
+ExampleSet ExampleSet::PreparedAs(Preparation preparation) const {
+  if (preparation == preparation_) return *this;
+  ExampleSet prepared(preparation);
+  prepared.Reserve(Size(), active_.size());
+  for (int i = 0; i < Size(); ++i) prepared.AddFrom(*this, i);
+  return prepared;
 }
 
 void ExampleSet::Reserve(int count, std::size_t active) {

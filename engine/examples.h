@@ -3,7 +3,7 @@
 // Learning from examples: many drawings of each of the lesson's characters,
 // and the textbook perceptron rule over them. An example is kept compact,
 // as the ink of its 30 x 30 field (to show it) and the active inputs of its
-// aligned vector (for the rule): some 500 bytes instead of the 16 KB of a
+// prepared vector (for the rule): some 500 bytes instead of the 16 KB of a
 // picture and a vector. No files here; the lesson reads and writes them.
 
 #include <bitset>
@@ -14,11 +14,20 @@
 
 #include "engine/glyph_raster.h"
 #include "engine/perceptron.h"
+#include "engine/preparation.h"
 
 namespace ocr {
 
 class ExampleSet {
  public:
+  ExampleSet() = default;
+  // Examples the rule sees under `preparation`.
+  explicit ExampleSet(Preparation preparation) : preparation_(preparation) {}
+  Preparation Prepared() const { return preparation_; }
+  // The same examples, in the same order, as the rule sees them under
+  // another preparation.
+  ExampleSet PreparedAs(Preparation preparation) const;
+
   // A drawing of the field's size (30 x 30) as an example of character
   // 1..kMaxOutputs; anything but white is ink, as recognition samples it.
   // Throws std::invalid_argument for another size or character.
@@ -34,12 +43,15 @@ class ExampleSet {
   int CountOf(int character) const;
   // The field as recognition sees it: black ink on white.
   GlyphRaster Picture(int i) const;
-  // The aligned vector's nonzero inputs, 0-based, in increasing order.
+  // The prepared vector's nonzero inputs, 0-based, in increasing order.
   std::span<const std::uint16_t> Active(int i) const;
   // The bytes the set holds, for the memory a class's drawings cost.
   std::size_t Bytes() const;
 
  private:
+  void AddInk(const std::bitset<kInputCount>& ink, int character);
+
+  Preparation preparation_ = Preparation::FirstInk;
   std::vector<std::uint8_t> characters_;
   std::vector<std::bitset<kInputCount>> ink_;
   std::vector<std::uint32_t> starts_{0};  // example i's inputs: [starts_[i], starts_[i + 1])

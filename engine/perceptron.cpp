@@ -21,6 +21,9 @@ struct detail::RuleAccess {
     return p.Weights.rows_[k].Storage();
   }
   static bool& NegativeZeroFree(Perceptron& p, int k) { return p.Weights.negativeZeroFree_[k]; }
+  static auto& Held(WeightAverage& a) { return a.held_; }
+  static auto& Before(WeightAverage& a) { return a.before_; }
+  static std::int64_t& Turns(WeightAverage& a) { return a.turns_; }
 };
 
 // netInput[k] = x[1] * Weights[k][1] + ... + x[900] * Weights[k][900]
@@ -129,6 +132,7 @@ void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
   }
   ++perceptron.IterationCount;
   CorrectionStep(perceptron, x, turn.target, turn.output);
+  perceptron.Averaged = false;
   turn.corrected = true;
 }
 
@@ -165,15 +169,17 @@ TrainingStopped::TrainingStopped(Reason reason, int templateIndex)
       reason_(reason),
       templateIndex_(templateIndex) {}
 
-TrainingViews TemplateViews(const GlyphRaster& raster) {
+TrainingViews TemplateViews(const GlyphRaster& raster, Preparation preparation) {
   TrainingViews views;
   views.pixelMap = PixelMap(raster);
-  views.vectorText = VectorText(SampleRaster(raster), kTrainingFirstTextRow, kTrainingLastTextRow);
+  InputVector shown = SampleRaster(raster);
+  if (KeepsRows(preparation)) PrepareVector(shown, preparation);
+  views.vectorText = VectorText(shown, kTrainingFirstTextRow, kTrainingLastTextRow);
   return views;
 }
 
-TrainingInput::TrainingInput(const GlyphRaster& picture) {
-  const ActiveInputs ink = ActiveInputs::OfRaster(picture);
+TrainingInput::TrainingInput(const GlyphRaster& picture, Preparation preparation) {
+  const ActiveInputs ink = ActiveInputs::OfRaster(picture, preparation);
   own_ = std::make_shared<const std::vector<std::uint16_t>>(ink.positions.begin(),
                                                             ink.positions.begin() + ink.count);
   ones_ = *own_;
@@ -208,6 +214,73 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
   return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
     return Turn(perceptron, x, templateIndex, correctionsMade, turn);
   });
+}
+
+constexpr std::size_t kHeldPerRow = kInputCount + 1;
+
+WeightAverage::WeightAverage() : held_(kMaxOutputs * kHeldPerRow) {}
+
+bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
+                  std::int32_t correctionsMade, TrainingTurn& turn, WeightAverage& average) {
+  CheckTrainable(perceptron);
+  turn.target = Targets(templateIndex, perceptron.OutputCount);
+  auto& held = detail::RuleAccess::Held(average);
+  auto& before = detail::RuleAccess::Before(average);
+  std::int64_t& turns = detail::RuleAccess::Turns(average);
+  return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
+    Look(perceptron, x, turn);
+    const int n = perceptron.OutputCount;
+    if (OutputsMatch(turn.output, turn.target, n)) {
+      ++turns;
+      return false;
+    }
+    // Only the weights of drawn inputs and the biases can move.
+    const auto count = static_cast<std::size_t>(x.count);
+    before.clear();
+    for (int k = 1; k <= n; ++k) {
+      const auto row = detail::RuleAccess::Row(perceptron, k);
+      for (std::size_t i = 0; i < count; ++i) before.push_back(row[x.positions[i]]);
+      before.push_back(perceptron.Biases[k]);
+    }
+    Correct(perceptron, x, templateIndex, correctionsMade, turn);  // may refuse, changing nothing
+    const auto close = [turns](auto& value, double was, double now) {
+      if (was == now) return;
+      value.sum += was * static_cast<double>(turns - value.since);
+      value.since = turns;
+    };
+    std::size_t b = 0;
+    for (int k = 1; k <= n; ++k) {
+      const auto row = detail::RuleAccess::Row(perceptron, k);
+      const std::size_t base = static_cast<std::size_t>(k - 1) * kHeldPerRow;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t m = x.positions[i];
+        close(held[base + m], before[b++], row[m]);
+      }
+      close(held[base + kInputCount], before[b++], perceptron.Biases[k]);
+    }
+    ++turns;
+    return true;
+  });
+}
+
+Perceptron WeightAverage::Of(const Perceptron& network) const {
+  if (turns_ == 0) return network;
+  Perceptron averaged = network;
+  const auto turns = static_cast<double>(turns_);
+  const auto mean = [&](const Held& value, double now) {
+    return (value.sum + now * static_cast<double>(turns_ - value.since)) / turns;
+  };
+  for (int k = 1; k <= network.OutputCount; ++k) {
+    const auto& row = network.Weights[k];
+    auto& into = averaged.Weights[k];
+    const std::size_t base = static_cast<std::size_t>(k - 1) * kHeldPerRow;
+    for (int j = 1; j <= kInputCount; ++j) {
+      into[j] = mean(held_[base + static_cast<std::size_t>(j - 1)], row[j]);
+    }
+    averaged.Biases[k] = mean(held_[base + kInputCount], network.Biases[k]);
+  }
+  averaged.Averaged = true;
+  return averaged;
 }
 
 bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex) {

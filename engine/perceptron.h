@@ -15,6 +15,7 @@
 
 #include "engine/glyph_raster.h"
 #include "engine/one_based.h"
+#include "engine/preparation.h"
 #include "engine/weight_random.h"
 
 namespace ocr {
@@ -85,6 +86,13 @@ struct Perceptron {
   // Active outputs, which is also the number of templates: 0 before start-up,
   // 9 after it, 10 once the user has added a template.
   std::int32_t OutputCount = 0;
+  // How a drawing is prepared for these weights: in training and in
+  // recognition alike, since weights learnt on one preparation mean
+  // nothing on another.
+  Preparation Input = Preparation::FirstInk;
+  // The weights are the average of a run's weights after every example,
+  // not the last ones the rule left.
+  bool Averaged = false;
 
   friend bool operator==(const Perceptron&, const Perceptron&) = default;
 };
@@ -126,6 +134,7 @@ template <UniformSource Source>
 void RestartTraining(Perceptron& perceptron, Source& source) {
   RandomizeWeights(perceptron, perceptron.OutputCount, source);
   perceptron.IterationCount = 1;
+  perceptron.Averaged = false;
 }
 
 // Every choice discards the training so far; only positions 0 and 1 change
@@ -168,8 +177,11 @@ struct TrainingViews {
 inline constexpr int kTrainingFirstTextRow = 7;
 inline constexpr int kTrainingLastTextRow = 22;
 
-// What training shows of the template before its first correction step.
-TrainingViews TemplateViews(const GlyphRaster& raster);
+// What training shows of the template before its first correction step:
+// its vector text as the rule sees it where the preparation keeps rows,
+// else as sampled.
+TrainingViews TemplateViews(const GlyphRaster& raster,
+                            Preparation preparation = Preparation::FirstInk);
 
 // How many corrections one template's training may make. From any kept
 // network the program opens (no weight or bias beyond 1000 in magnitude, a
@@ -213,8 +225,9 @@ struct InputAccess;
 // a template's picture, or an example of a set. Copies share what was made.
 class TrainingInput {
  public:
-  // The ink of a template's picture, sampled and aligned.
-  explicit TrainingInput(const GlyphRaster& picture);
+  // The ink of a template's picture, sampled and prepared.
+  explicit TrainingInput(const GlyphRaster& picture,
+                         Preparation preparation = Preparation::FirstInk);
   // Example i of a set, read where the set keeps it: the set outlives the
   // input, and no copy of the example is made for a turn.
   TrainingInput(const ExampleSet& examples, int i);
@@ -252,6 +265,36 @@ struct TrainingTurn {
 // changing nothing.
 bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
                   std::int32_t correctionsMade, TrainingTurn& turn);
+
+// The average of a network's weights and biases after every turn of a run,
+// the averaged perceptron of Freund and Schapire (1999). A value's sum grows
+// by the value times the turns it held, at the turn that changes it and at
+// the end; a turn that corrects nothing costs nothing more. Every turn of the
+// run goes through the TrainingStep below, and nothing else writes the
+// weights while it lasts.
+class WeightAverage {
+ public:
+  WeightAverage();
+  std::int64_t Turns() const { return turns_; }
+  // `network` with its active rows and biases the averages over the turns
+  // counted, marked Averaged; `network` as it is before the first turn.
+  Perceptron Of(const Perceptron& network) const;
+
+ private:
+  friend struct detail::RuleAccess;
+  struct Held {
+    double sum = 0.0;
+    std::int64_t since = 0;  // the turns counted when the value began
+  };
+  // Row k's 900 weights, then its bias, at (k - 1) * 901.
+  std::vector<Held> held_;
+  std::vector<double> before_;  // the values a correction is about to move
+  std::int64_t turns_ = 0;
+};
+
+// TrainingStep, counted in `average`.
+bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templateIndex,
+                  std::int32_t correctionsMade, TrainingTurn& turn, WeightAverage& average);
 
 // Whether every active output already gives its target for template
 // `templateIndex`: what training goes on until. Changes nothing.

@@ -10,8 +10,15 @@ Recognition Recognize(const Perceptron& perceptron, const GlyphRaster& drawn) {
   result.OutputCount = n;
   result.DrawnVector = SampleRaster(drawn);
   result.pixelMap = PixelMap(drawn);
-  result.vectorText = VectorText(result.DrawnVector, 1, kRasterSize);
-  AlignVector(result.DrawnVector);
+  // The text shows what the rule reads where that is still a picture; the
+  // flat shift keeps no rows, so then it shows the drawing as sampled.
+  if (KeepsRows(perceptron.Input)) {
+    PrepareVector(result.DrawnVector, perceptron.Input);
+    result.vectorText = VectorText(result.DrawnVector, 1, kRasterSize);
+  } else {
+    result.vectorText = VectorText(result.DrawnVector, 1, kRasterSize);
+    PrepareVector(result.DrawnVector, perceptron.Input);
+  }
   ForwardPass(perceptron, result.DrawnVector, result.DrawnNetInput);
   StepActivation(result.DrawnNetInput, result.DrawnOutput, n);
   for (int k = 1; k <= n; ++k) {

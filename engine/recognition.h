@@ -18,14 +18,14 @@ inline constexpr std::string_view kRecognitionErrorText =
     "Ошибка распознавания!\rПопробуйте нарисовать точнее!";
 
 struct Recognition {
-  InputVector DrawnVector;  // as sampled, then aligned
+  InputVector DrawnVector;  // as sampled, then prepared (aligned, as a rule)
   OutputValues DrawnNetInput;
   OutputValues DrawnOutput;
   int OutputCount = 0;
   // The last output that fired, 1..OutputCount; none when nothing fired.
   std::optional<int> winner;
   PixelMapCells pixelMap;
-  std::vector<std::string> vectorText;  // all 30 rows, unaligned
+  std::vector<std::string> vectorText;  // all 30 rows, unaligned (prepared when rows are kept)
 
   // Output k's cell text for k = 1..OutputCount: "1" or "0".
   std::vector<std::string> OutputTexts() const;

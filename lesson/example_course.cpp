@@ -113,13 +113,15 @@ bool ExampleCourse::Advance(int items) {
     case Phase::Starting:
       if (settings_.stepped) {
         phase_ = Phase::Idle;
-        lesson_.BeginExampleRun({settings_.passes, settings_.fresh, settings_.seed}, true);
+        lesson_.BeginExampleRun(
+            {settings_.passes, settings_.fresh, settings_.seed, settings_.averaged}, true);
         outcome_ = lesson_.NothingToCorrect() ? Outcome::NothingToCorrect : Outcome::Stepping;
         break;
       }
       // A run over at once (no pass to make) is counted all the same.
       phase_ = Phase::Training;
-      lesson_.BeginExampleRun({settings_.passes, settings_.fresh, settings_.seed}, false);
+      lesson_.BeginExampleRun(
+          {settings_.passes, settings_.fresh, settings_.seed, settings_.averaged}, false);
       break;
     case Phase::Training:
       if (!lesson_.AdvanceExamples(items)) RunEnded();

@@ -30,8 +30,9 @@ struct CourseSettings {
   double testShare = 0.25;               // of each character's examples, without test folders
   std::uint64_t seed = 1;                // the copies, the share and the passes' orders
   int passes = kDefaultExamplePasses;
-  bool fresh = false;    // from weights drawn afresh
-  bool stepped = false;  // the run stepped through: no figures are counted
+  bool fresh = false;     // from weights drawn afresh
+  bool stepped = false;   // the run stepped through: no figures are counted
+  bool averaged = false;  // recognise with the average of the run's weights
 };
 
 // What was noticed of an example file: left out (and why), or taken after

@@ -55,6 +55,16 @@ void Lesson::SelectPreset(int position) {
   Tell(LessonChange::Restarted);
 }
 
+void Lesson::SetPreparation(Preparation preparation) {
+  if (preparation == network_.Input) return;
+  EndStepping();
+  network_.Input = preparation;
+  trainingExamples_ = trainingExamples_.PreparedAs(preparation);
+  testExamples_ = testExamples_.PreparedAs(preparation);
+  if (lastRecognition_) Erase();
+  Restart();
+}
+
 // ---- Templates -------------------------------------------------------------------
 
 GlyphRaster Lesson::BlankPicture() { return store_.Load(std::string(kEmptyFileName)); }
@@ -168,6 +178,8 @@ void Lesson::Load(const LessonState& state) {
   if (userTemplate) CheckUserTemplateName(state.names.back());
   EndStepping();
   network_ = state.afterTraining;
+  trainingExamples_ = trainingExamples_.PreparedAs(network_.Input);
+  testExamples_ = testExamples_.PreparedAs(network_.Input);
   atLastRestart_ = state.afterStartUp;
   seed_ = state.seed;
   for (std::size_t i = 0; i < names_.size(); ++i) {

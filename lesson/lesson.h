@@ -63,6 +63,11 @@ struct PassRecord {
   int checked = 0;  // the templates (or training examples) of the pass
   int testWrong = 0;
   int testChecked = 0;  // 0: no examples kept apart for testing
+  // A run that averages its weights: the same counts by the average of the
+  // weights so far, which is what the run leaves to recognise with.
+  bool averaged = false;
+  int averagedStillWrong = 0;
+  int averagedTestWrong = 0;
   std::int32_t Corrections() const;
 };
 
@@ -74,6 +79,7 @@ struct RunRecord {
   std::optional<int> templateIndex;  // a template button's
   bool stepped = false;              // made step by step
   bool examples = false;             // over examples, not the templates
+  bool averaged = false;             // leaves the average of its weights
   bool interrupted = false;          // ended before its last pass
   std::vector<PassRecord> passes;    // the passes that were completed
 };
@@ -196,6 +202,12 @@ class Lesson {
 
   // Position 0 or 1 of the learning-rate list; any choice starts afresh.
   void SelectPreset(int position);
+  // How drawings are prepared for the rule, in training and recognition
+  // alike. Another choice starts afresh (the weights learnt mean nothing
+  // under it) and forgets the last recognition; the examples are prepared
+  // anew.
+  Preparation InputPreparation() const { return network_.Input; }
+  void SetPreparation(Preparation preparation);
   // The blank picture, read from its file.
   GlyphRaster BlankPicture();
   // Template `index`'s picture, read from its file.
@@ -253,6 +265,9 @@ class Lesson {
     int passes = kDefaultExamplePasses;
     bool fresh = false;           // from weights drawn afresh, as a preset choice draws them
     std::uint64_t orderSeed = 1;  // the passes' orders (ExampleOrder)
+    // Leaves the average of the weights after every example of every pass
+    // to recognise with (the rule underneath unchanged).
+    bool averaged = false;
   };
   // The textbook perceptron at the current rate: pass after pass over the
   // training examples, each pass in its seeded order, one correction step
@@ -325,8 +340,10 @@ class Lesson {
     PassRecord pass;                     // the pass under way
     std::vector<TrainingInput> visited;  // its templates' inputs, to check
     std::array<std::int32_t, kMaxOutputs> correctionsByCharacter{};
-    std::optional<int> lastCorrected;  // the item
-    std::optional<PassCheck> check;    // of the pass just made
+    std::optional<int> lastCorrected;        // the item
+    std::optional<PassCheck> check;          // of the pass just made
+    std::unique_ptr<WeightAverage> average;  // a run that averages
+    Perceptron checkAveraged;                // the average a pass is checked by
     std::function<bool(const PassRecord&)> afterPass;
     bool stoppedAfterPass = false;
   };
@@ -335,7 +352,8 @@ class Lesson {
   void RestartIfTemplatesSaved();
   void BeginRun(std::optional<int> templateIndex, bool stepped);
   void Open(RunCursor cursor, bool stepped, std::unique_ptr<RunItems> items,
-            std::optional<int> templateIndex);
+            std::optional<int> templateIndex, bool averaged = false);
+  void KeepAverage(const ActiveRun& run);
   bool BeginSteppedRun();
   void Arrive();
   bool Turn(StepView* step);

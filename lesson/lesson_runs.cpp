@@ -68,8 +68,8 @@ class Lesson::TemplateItems : public RunItems {
   void Arrive(Lesson& lesson, ActiveRun& run) override {
     run.character = run.cursor.Item();
     run.picture = lesson.store_.Load(lesson.TemplateFile(run.character));
-    run.input.emplace(run.picture);
-    run.views = TemplateViews(run.picture);
+    run.input.emplace(run.picture, lesson.network_.Input);
+    run.views = TemplateViews(run.picture, lesson.network_.Input);
   }
   bool OneTurnAVisit() const override { return false; }
   void Visited(Lesson& lesson, ActiveRun& run) override {
@@ -120,7 +120,7 @@ class Lesson::ExampleItems : public RunItems {
     // Pictures only where each step is seen: a paced run visits thousands.
     if (!run.stepped) return;
     run.picture = lesson.trainingExamples_.Picture(i);
-    run.views = TemplateViews(run.picture);
+    run.views = TemplateViews(run.picture, lesson.network_.Input);
   }
   bool OneTurnAVisit() const override { return true; }
   void Visited(Lesson&, ActiveRun& run) override {
@@ -137,17 +137,24 @@ class Lesson::ExampleItems : public RunItems {
     run.correctionsByCharacter = {};
     check.pass.checked = lesson.trainingExamples_.Size();
     check.pass.testChecked = lesson.testExamples_.Size();
+    if (run.average) {
+      check.pass.averaged = true;
+      run.checkAveraged = run.average->Of(lesson.network_);
+    }
     check.total = check.pass.checked + check.pass.testChecked;
     return check;
   }
-  void CheckItem(const Lesson& lesson, const ActiveRun&, PassCheck& check, int n) const override {
+  void CheckItem(const Lesson& lesson, const ActiveRun& run, PassCheck& check,
+                 int n) const override {
     const int training = lesson.trainingExamples_.Size();
-    if (n < training) {
-      check.pass.stillWrong += !AnswerExample(lesson.network_, lesson.trainingExamples_, n).exact;
-    } else {
-      check.pass.testWrong +=
-          !AnswerExample(lesson.network_, lesson.testExamples_, n - training).exact;
-    }
+    const bool isTraining = n < training;
+    const ExampleSet& set = isTraining ? lesson.trainingExamples_ : lesson.testExamples_;
+    const int i = isTraining ? n : n - training;
+    const bool wrong = !AnswerExample(lesson.network_, set, i).exact;
+    (isTraining ? check.pass.stillWrong : check.pass.testWrong) += wrong;
+    if (!run.average) return;
+    const bool averagedWrong = !AnswerExample(run.checkAveraged, set, i).exact;
+    (isTraining ? check.pass.averagedStillWrong : check.pass.averagedTestWrong) += averagedWrong;
   }
   bool EndsAfter(const PassRecord& pass) const override { return pass.stillWrong == 0; }
   // The course counts its figures on the network the run left.
@@ -166,7 +173,7 @@ class Lesson::ExampleItems : public RunItems {
       return;
     }
     GlyphRaster picture = lesson.trainingExamples_.Picture(*run.lastCorrected);
-    TrainingViews views = TemplateViews(picture);
+    TrainingViews views = TemplateViews(picture, lesson.network_.Input);
     lesson.lastTraining_ = TrainedTemplate{lesson.trainingExamples_.Character(*run.lastCorrected),
                                            std::move(picture), std::move(views)};
     lesson.hasTrained_ = true;
@@ -236,7 +243,7 @@ void Lesson::ClearRuns() {
 
 // The run begins at its first item; one with nothing to walk is over at once.
 void Lesson::Open(RunCursor cursor, bool stepped, std::unique_ptr<RunItems> items,
-                  std::optional<int> templateIndex) {
+                  std::optional<int> templateIndex, bool averaged) {
   if (stepped) {
     lastStep_.reset();
     nothingToCorrect_ = false;
@@ -244,7 +251,9 @@ void Lesson::Open(RunCursor cursor, bool stepped, std::unique_ptr<RunItems> item
   RunRecord& record = NewRun(templateIndex);
   record.stepped = stepped;
   record.examples = items->Examples();
+  record.averaged = averaged;
   run_.emplace(std::move(cursor), record.number, stepped, std::move(items));
+  if (averaged) run_->average = std::make_unique<WeightAverage>();
   if (run_->cursor.AtEnd()) {
     EndRun();
     return;
@@ -293,8 +302,10 @@ bool Lesson::Turn(StepView* step) {
   ActiveRun& run = *run_;
   if (step != nullptr) *step = StepBefore();
   TrainingTurn turn;
-  const bool corrected =
-      TrainingStep(network_, *run.input, run.character, run.views.correctionSteps, turn);
+  const bool corrected = run.average ? TrainingStep(network_, *run.input, run.character,
+                                                    run.views.correctionSteps, turn, *run.average)
+                                     : TrainingStep(network_, *run.input, run.character,
+                                                    run.views.correctionSteps, turn);
   if (corrected) {
     ++run.views.correctionSteps;
     run.lastCorrected = run.cursor.Item();
@@ -358,10 +369,16 @@ void Lesson::EndPass() {
   if (stopped) runs_.back().interrupted = true;
 }
 
+// A run that averages leaves the average to recognise with.
+void Lesson::KeepAverage(const ActiveRun& run) {
+  if (run.average && run.average->Turns() > 0) network_ = run.average->Of(network_);
+}
+
 // The run is over.
 void Lesson::EndRun() {
   ActiveRun run = std::move(*run_);
   run_.reset();
+  KeepAverage(run);
   runs_.back().interrupted = false;
   run.items->Ended(*this, run);
 }
@@ -373,6 +390,7 @@ void Lesson::DropRun() {
   if (run_ && run_->check) CheckSome(kAll);
   if (!run_) return;
   DropIfEmpty(run_->number);
+  KeepAverage(*run_);
   const std::unique_ptr<RunItems> items = std::move(run_->items);
   run_.reset();
   items->Dropped(*this);
@@ -415,8 +433,10 @@ void Lesson::SetExamples(ExampleSet training, ExampleSet test) {
     }
   }
   EndStepping();
-  trainingExamples_ = std::move(training);
-  testExamples_ = std::move(test);
+  trainingExamples_ = training.Prepared() == network_.Input ? std::move(training)
+                                                            : training.PreparedAs(network_.Input);
+  testExamples_ =
+      test.Prepared() == network_.Input ? std::move(test) : test.PreparedAs(network_.Input);
 }
 
 void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
@@ -426,7 +446,8 @@ void Lesson::BeginExampleRun(const ExampleRunSettings& settings, bool stepped) {
   const std::uint64_t seed = settings.orderSeed;
   RunCursor cursor([count, seed](int pass) { return ExampleOrder(count, seed, pass); },
                    count == 0 ? 0 : settings.passes);
-  Open(std::move(cursor), stepped, std::make_unique<ExampleItems>(), std::nullopt);
+  Open(std::move(cursor), stepped, std::make_unique<ExampleItems>(), std::nullopt,
+       settings.averaged);
   if (stepped) BeginSteppedRun();
 }
 

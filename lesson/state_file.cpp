@@ -23,12 +23,17 @@ json NetworkJson(const Perceptron& p) {
     weights.push_back(std::vector<double>(row.begin(), row.end()));
   }
   const auto biases = p.Biases.Storage();
-  return json{{"outputCount", p.OutputCount},
-              {"iterationCount", p.IterationCount},
-              {"learningRate", p.LearningRate},
-              {"passCount", p.PassCount},
-              {"biases", std::vector<double>(biases.begin(), biases.end())},
-              {"weights", std::move(weights)}};
+  json network{{"outputCount", p.OutputCount},
+               {"iterationCount", p.IterationCount},
+               {"learningRate", p.LearningRate},
+               {"passCount", p.PassCount},
+               {"biases", std::vector<double>(biases.begin(), biases.end())},
+               {"weights", std::move(weights)}};
+  // Written only when not the first lesson's, so a network kept as before
+  // is the same file, and an older program still reads it.
+  if (p.Input != Preparation::FirstInk) network["input"] = std::string(PreparationKey(p.Input));
+  if (p.Averaged) network["averaged"] = true;
+  return network;
 }
 
 [[noreturn]] void NotAState(const std::string& what) {
@@ -209,9 +214,22 @@ Perceptron NetworkOf(const json& network, const char* part) {
   for (int k = 1; k <= kMaxOutputs; ++k) {
     ReadNumbers(weights[static_cast<std::size_t>(k - 1)], p.Weights[k].Storage(), "weights");
   }
-  OnlyKnownMembers(
-      network, {"outputCount", "iterationCount", "learningRate", "passCount", "biases", "weights"},
-      std::string(part) + ": ");
+  if (network.contains("input")) {
+    const json& input = network["input"];
+    const auto preparation =
+        input.is_string() ? PreparationOfKey(input.get<std::string>()) : std::nullopt;
+    if (!preparation) NotAState("input — не first, none, frame или mass");
+    p.Input = *preparation;
+  }
+  if (network.contains("averaged")) {
+    const json& averaged = network["averaged"];
+    if (!averaged.is_boolean()) NotAState("averaged — не true или false");
+    p.Averaged = averaged.get<bool>();
+  }
+  OnlyKnownMembers(network,
+                   {"outputCount", "iterationCount", "learningRate", "passCount", "biases",
+                    "weights", "input", "averaged"},
+                   std::string(part) + ": ");
   return p;
 }
 

@@ -58,8 +58,11 @@ TEST(CompanionExampleArguments, AreRefusedWithAReason) {
       {{"--noisy-copies", "-1"}, "--noisy-copies: нужно целое число от 0 до 10000"},
       {{"--train-on", "a", "x.bmp"}, "обучение на примерах не сочетается"},
       {{"--train-on", "a", "--noise"}, "обучение на примерах не сочетается"},
-      {{"--test-on", "t"}, "--test-on, --test-share и --fresh нужны только"},
-      {{"--fresh"}, "--test-on, --test-share и --fresh нужны только"},
+      {{"--test-on", "t"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
+      {{"--fresh"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
+      {{"--averaged"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
+      {{"--input", "centre"}, "--input: нужно first, none, frame или mass, а не «centre»"},
+      {{"--load-state", "s.json", "--input", "frame"}, "--load-state не сочетается с"},
       {{"--train-on", "a", "--test-on", "t", "--test-share", "0.5"},
        "--test-on не сочетается с --test-share"},
   };
