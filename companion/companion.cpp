@@ -186,7 +186,8 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
                          0,
                          {},
                          std::nullopt,
-                         std::nullopt};
+                         std::nullopt,
+                         options.averaged};
   int status = kExitOk;
   const auto print = [&] {
     if (options.json) {

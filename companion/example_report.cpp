@@ -102,14 +102,25 @@ void PrintExamplesText(const ExampleOutcome& o, std::ostream& out) {
   if (o.trainingError) return;
   out << "Обучение на примерах: " << o.trainingCount << " для обучения, " << o.testCount
       << " для проверки; скорость " << FloatText(o.lesson.Network().LearningRate) << "; "
-      << StartText(o.start) << '\n';
-  out << Tabbed({"Проход", "Исправлений", "Неверно (обучение)", "Неверно (проверка)"}) << '\n';
+      << StartText(o.start) << "; " << kPreparationCaption << ": «"
+      << PreparationText(o.lesson.InputPreparation()) << "»"
+      << (o.averaged ? std::string("; ") + kAveragedText : std::string()) << '\n';
+  std::vector<std::string> header = {"Проход", "Исправлений", "Неверно (обучение)",
+                                     "Неверно (проверка)"};
+  if (o.averaged) {
+    header.insert(header.end(), {"Средние: неверно (обучение)", "Средние: неверно (проверка)"});
+  }
+  out << Tabbed(header) << '\n';
   for (std::size_t i = 0; i < o.passes.size(); ++i) {
     const PassRecord& pass = o.passes[i];
-    out << Tabbed({std::to_string(i + 1), std::to_string(pass.Corrections()),
-                   std::to_string(pass.stillWrong),
-                   o.testCount > 0 ? std::to_string(pass.testWrong) : "—"})
-        << '\n';
+    std::vector<std::string> row = {std::to_string(i + 1), std::to_string(pass.Corrections()),
+                                    std::to_string(pass.stillWrong),
+                                    o.testCount > 0 ? std::to_string(pass.testWrong) : "—"};
+    if (o.averaged) {
+      row.insert(row.end(), {std::to_string(pass.averagedStillWrong),
+                             o.testCount > 0 ? std::to_string(pass.averagedTestWrong) : "—"});
+    }
+    out << Tabbed(row) << '\n';
   }
   if (o.training) PrintFiguresText(o.lesson, kTrainingSetTitle, *o.training, out);
   if (o.test) PrintFiguresText(o.lesson, kTestSetTitle, *o.test, out);
@@ -119,10 +130,15 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
   json passes = json::array();
   for (std::size_t i = 0; i < o.passes.size(); ++i) {
     const PassRecord& pass = o.passes[i];
-    passes.push_back(json{{"pass", i + 1},
-                          {"corrections", pass.Corrections()},
-                          {"trainingWrong", pass.stillWrong},
-                          {"testWrong", o.testCount > 0 ? json(pass.testWrong) : json(nullptr)}});
+    json record{{"pass", i + 1},
+                {"corrections", pass.Corrections()},
+                {"trainingWrong", pass.stillWrong},
+                {"testWrong", o.testCount > 0 ? json(pass.testWrong) : json(nullptr)}};
+    if (o.averaged) {
+      record["averagedTrainingWrong"] = pass.averagedStillWrong;
+      record["averagedTestWrong"] = o.testCount > 0 ? json(pass.averagedTestWrong) : json(nullptr);
+    }
+    passes.push_back(std::move(record));
   }
   json problems = json::array();
   for (const FileFailure& problem : o.problems) {
@@ -136,6 +152,8 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
       {"seed", o.seed ? json(*o.seed) : json(nullptr)},
       {"learningRate", o.lesson.Network().LearningRate},
       {"start", StartName(o.start)},
+      {"input", PreparationKey(o.lesson.InputPreparation())},
+      {"averaged", o.averaged},
       {"names", names},
       {"trainingError", o.trainingError ? json{{"path", ValidUtf8(o.trainingError->path)},
                                                {"reason", ValidUtf8(o.trainingError->reason)}}
@@ -150,12 +168,22 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
 
 void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
   if (o.trainingError) return;
-  CsvRow(out, {"проход", "исправлений", "неверно (обучение)", "неверно (проверка)"});
+  std::vector<std::string> header = {"проход", "исправлений", "неверно (обучение)",
+                                     "неверно (проверка)"};
+  if (o.averaged) {
+    header.insert(header.end(), {"средние: неверно (обучение)", "средние: неверно (проверка)"});
+  }
+  CsvRow(out, header);
   for (std::size_t i = 0; i < o.passes.size(); ++i) {
     const PassRecord& pass = o.passes[i];
-    CsvRow(out, {std::to_string(i + 1), std::to_string(pass.Corrections()),
-                 std::to_string(pass.stillWrong),
-                 o.testCount > 0 ? std::to_string(pass.testWrong) : ""});
+    std::vector<std::string> row = {std::to_string(i + 1), std::to_string(pass.Corrections()),
+                                    std::to_string(pass.stillWrong),
+                                    o.testCount > 0 ? std::to_string(pass.testWrong) : ""};
+    if (o.averaged) {
+      row.insert(row.end(), {std::to_string(pass.averagedStillWrong),
+                             o.testCount > 0 ? std::to_string(pass.averagedTestWrong) : ""});
+    }
+    CsvRow(out, row);
   }
   out << "\r\n";
   CsvRow(out, {"набор", "символ", "всего", "верно", "верно, %", "по наибольшему входу",

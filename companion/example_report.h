@@ -29,6 +29,7 @@ struct ExampleOutcome {
   std::vector<PassRecord> passes;
   std::optional<ExampleFigures> training;
   std::optional<ExampleFigures> test;  // none without a test set
+  bool averaged = false;               // the run kept the average of its weights
 };
 
 void PrintExamplesText(const ExampleOutcome& outcome, std::ostream& out);

@@ -137,4 +137,18 @@ std::string CaseMattersText(std::string_view name) {
   return " (регистр букв важен: «" + std::string(name) + "»)";
 }
 
+std::string_view PreparationText(Preparation preparation) {
+  switch (preparation) {
+    case Preparation::FirstInk:
+      return "как задано";
+    case Preparation::AsDrawn:
+      return "как нарисовано";
+    case Preparation::Frame:
+      return "рамка по центру";
+    case Preparation::Mass:
+      return "центр масс по центру";
+  }
+  return "";
+}
+
 }  // namespace ocr

@@ -42,6 +42,13 @@ inline constexpr const char* kTotalHeader = "всего";
 inline constexpr const char* kRightPercentHeader = "верно, %";
 // Where a run over examples starts from when it draws its weights afresh.
 inline constexpr const char* kFreshWeightsText = "от новых случайных весов";
+
+// How a drawing is prepared for the rule, as the window's menu and the
+// companion's reports name it.
+std::string_view PreparationText(Preparation preparation);
+inline constexpr const char* kPreparationCaption = "Подготовка рисунка";
+// A run that recognises with the average of its weights.
+inline constexpr const char* kAveragedText = "средние веса";
 // A confusion table's header: `first` (the corner cells), the lesson's
 // names, then «нет», then `after`.
 std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,

@@ -19,6 +19,7 @@
 #include "lesson/state_file.h"
 #include "run_with.h"
 #include "templates/bmp_file.h"
+#include "templates/picture_reader.h"
 #include "templates/template_files.h"
 
 namespace ocr::companion {
@@ -109,6 +110,69 @@ TEST(CompanionExamples, TrainAsTheLessonDoes) {
   EXPECT_EQ(report["test"]["count"], 9);
   EXPECT_EQ(report["test"]["characters"].size(), 9u);
   EXPECT_TRUE(report["problems"].empty());
+}
+
+// A preparation and averaged weights are the lesson's, in the run, in the
+// report and in the network kept; a network kept so grades drawings, loaded
+// back, as the lesson that made it recognises them.
+TEST(CompanionExamples, PrepareAndAverageAsTheLessonDoes) {
+  TempDir dir;
+  const auto run = RunWith({"--seed", "7", "--dir", kTemplates, "--input", "frame", "--averaged",
+                            "--noisy-copies", "3", "--flip-share", "0.1", "--test-share", "0.34",
+                            "--passes", "3", "--dump-state", dir.File("s.json"), "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json report = json::parse(run.out);
+
+  TemplateFolder folder(kTemplates);
+  Lesson lesson(7, folder);
+  lesson.SetPreparation(Preparation::Frame);
+  lesson.TrainingRun();
+  auto [training, test] = KeepApart(NoisyTemplateCopies(lesson, 3, 10, 7), 0.34, 7);
+  lesson.SetExamples(std::move(training), std::move(test));
+  lesson.ExampleRun({.passes = 3, .fresh = false, .orderSeed = 7, .averaged = true});
+  ASSERT_TRUE(lesson.Network().Averaged);
+
+  const LessonState kept = ReadStateFile(dir.File("s.json"));
+  EXPECT_TRUE(BitIdentical(kept.afterTraining, lesson.Network()));
+  EXPECT_EQ(kept.afterTraining.Input, Preparation::Frame);
+  EXPECT_TRUE(kept.afterTraining.Averaged);
+  EXPECT_EQ(report["input"], "frame");
+  EXPECT_EQ(report["averaged"], true);
+  const auto& passes = lesson.Runs().back().passes;
+  ASSERT_EQ(report["passes"].size(), passes.size());
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    EXPECT_EQ(report["passes"][i]["averagedTrainingWrong"], passes[i].averagedStillWrong);
+    EXPECT_EQ(report["passes"][i]["averagedTestWrong"], passes[i].averagedTestWrong);
+  }
+
+  // Drawings of every template, off-centre, graded by the kept network.
+  std::vector<std::string> drawings;
+  for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+    GlyphRaster moved(kRasterSize, kRasterSize);
+    const GlyphRaster picture = lesson.TemplatePicture(k);
+    for (int y = 0; y + 2 < kRasterSize; ++y) {
+      for (int x = 0; x + 3 < kRasterSize; ++x) moved.SetPixel(x + 3, y + 2, picture.Pixel(x, y));
+    }
+    const std::string name = dir.File(std::to_string(k) + ".bmp");
+    SavePictureFile(moved, name);
+    drawings.push_back(name);
+  }
+  std::vector<std::string> arguments = {"--load-state", dir.File("s.json"), "--json"};
+  arguments.insert(arguments.end(), drawings.begin(), drawings.end());
+  const auto graded = RunWith(arguments);
+  ASSERT_EQ(graded.status, 0) << graded.err;
+  const json grades = json::parse(graded.out);
+  ASSERT_EQ(grades["drawings"].size(), drawings.size());
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    const Recognition& seen = lesson.Recognize(ReadDrawingFile(drawings[i]).field);
+    const json& d = grades["drawings"][i];
+    EXPECT_EQ(d["winnerIndex"], seen.winner ? json(*seen.winner) : json(nullptr)) << d.dump();
+    for (int k = 1; k <= lesson.TemplateCount(); ++k) {
+      EXPECT_EQ(d["netInputs"][static_cast<std::size_t>(k - 1)].get<double>(),
+                seen.DrawnNetInput[k])
+          << drawings[i] << " output " << k;
+    }
+  }
 }
 
 // Folders give their drawings; what they leave out is said on standard

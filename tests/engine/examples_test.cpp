@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -66,12 +68,13 @@ Perceptron FreshNetwork(int outputs, double rate, std::uint64_t seed) {
 // The textbook perceptron written out plainly: in each pass's order, the
 // sampled and aligned vector of each drawing, every output against its
 // target, and one correction of every output when any is wrong.
-int PlainPass(Perceptron& p, const Drawn& drawn, const std::vector<int>& order) {
+int PlainPass(Perceptron& p, const Drawn& drawn, const std::vector<int>& order,
+              Preparation preparation = Preparation::FirstInk) {
   int corrections = 0;
   const int n = p.OutputCount;
   for (const int i : order) {
     InputVector x = SampleRaster(drawn.pictures[static_cast<std::size_t>(i)]);
-    AlignVector(x);
+    PrepareVector(x, preparation);
     OutputValues net, out, target;
     reference::ForwardPass(p, x, net);
     bool wrong = false;
@@ -170,6 +173,146 @@ TEST(ExampleTraining, IsTheTextbookRuleBitForBit) {
       total += corrections;
     }
     EXPECT_GT(total, 60) << "the rule had work to do";
+  }
+}
+
+// Under every preparation the rule sees, in training and in recognition, the
+// vector of the drawing prepared so, and learns as the plain rule does.
+TEST(ExampleTraining, UnderEveryPreparationIsThePlainRuleOnThePreparedVectors) {
+  const Drawn drawn = DrawExamples(4, 10, 12);
+  for (const Preparation preparation : kPreparations) {
+    SCOPED_TRACE(PreparationKey(preparation));
+    const ExampleSet set = drawn.set.PreparedAs(preparation);
+    EXPECT_EQ(set.Prepared(), preparation);
+    ExampleSet added(preparation);
+    for (std::size_t i = 0; i < drawn.pictures.size(); ++i) {
+      added.Add(drawn.pictures[i], drawn.characters[i]);
+      InputVector x = SampleRaster(drawn.pictures[i]);
+      PrepareVector(x, preparation);
+      const auto n = static_cast<int>(i);
+      ASSERT_EQ(TrainingInput(set, n).Vector(), x) << i;
+      ASSERT_EQ(TrainingInput(drawn.pictures[i], preparation).Vector(), x) << i;
+      ASSERT_EQ(TrainingInput(added, n).Vector(), x) << i;
+      EXPECT_EQ(set.PreparedAs(Preparation::FirstInk).Active(n).size(), drawn.set.Active(n).size());
+    }
+    Perceptron fast = FreshNetwork(10, 0.2, 6);
+    fast.Input = preparation;
+    Perceptron plain = fast;
+    for (int pass = 1; pass <= 4; ++pass) {
+      const auto order = ExampleOrder(set.Size(), 5, pass);
+      int corrections = 0;
+      for (const int i : order) {
+        TrainingTurn turn;
+        corrections += ExampleStep(fast, set, i, turn);
+      }
+      EXPECT_EQ(corrections, PlainPass(plain, drawn, order, preparation)) << pass;
+      ASSERT_TRUE(BitIdentical(fast, plain)) << pass;
+    }
+    // Recognition reads the drawing as the weights were taught it.
+    for (std::size_t i = 0; i < drawn.pictures.size(); i += 7) {
+      const Recognition seen = Recognize(fast, drawn.pictures[i]);
+      InputVector x = SampleRaster(drawn.pictures[i]);
+      PrepareVector(x, preparation);
+      EXPECT_EQ(seen.DrawnVector, x) << i;
+      OutputValues net;
+      reference::ForwardPass(fast, x, net);
+      for (int k = 1; k <= fast.OutputCount; ++k) EXPECT_EQ(seen.DrawnNetInput[k], net[k]);
+    }
+  }
+}
+
+// The averaged weights written out plainly: after every turn every weight
+// and bias is compared with what it was; one that changed adds its old
+// value times the turns it held. At the end each adds what it holds since.
+class PlainAverage {
+ public:
+  explicit PlainAverage(const Perceptron& p)
+      : was_(Values(p)), sum_(was_.size()), since_(was_.size()) {}
+  void After(const Perceptron& p) {
+    const std::vector<double> now = Values(p);
+    for (std::size_t v = 0; v < now.size(); ++v) {
+      if (now[v] == was_[v]) continue;
+      sum_[v] += was_[v] * static_cast<double>(turns_ - since_[v]);
+      since_[v] = turns_;
+      was_[v] = now[v];
+    }
+    ++turns_;
+    for (std::size_t v = 0; v < now.size(); ++v) naive_[v] += now[v];
+  }
+  std::vector<double> Average() const {
+    std::vector<double> mean(was_.size());
+    for (std::size_t v = 0; v < mean.size(); ++v) {
+      mean[v] = (sum_[v] + was_[v] * static_cast<double>(turns_ - since_[v])) /
+                static_cast<double>(turns_);
+    }
+    return mean;
+  }
+  // The sum of every turn's values over the turns, rounded as it goes.
+  double Naive(std::size_t v) const { return naive_[v] / static_cast<double>(turns_); }
+
+  static std::vector<double> Values(const Perceptron& p) {
+    std::vector<double> values;
+    for (int k = 1; k <= p.OutputCount; ++k) {
+      for (int m = 1; m <= kInputCount; ++m) values.push_back(p.Weights[k][m]);
+      values.push_back(p.Biases[k]);
+    }
+    return values;
+  }
+
+ private:
+  std::vector<double> was_;
+  std::vector<double> sum_;
+  std::vector<std::int64_t> since_;
+  std::vector<double> naive_ = std::vector<double>(was_.size());
+  std::int64_t turns_ = 0;
+};
+
+TEST(AveragedTraining, IsThePlainAverageOfTheWeightsAfterEveryTurn) {
+  const Drawn drawn = DrawExamples(5, 10, 21);
+  for (const double rate : {0.2, 0.7}) {
+    SCOPED_TRACE(rate);
+    Perceptron p = FreshNetwork(10, rate, 8);
+    Perceptron textbook = p;
+    WeightAverage average;
+    EXPECT_TRUE(BitIdentical(average.Of(p), p)) << "no turn, no average";
+    PlainAverage plain(p);
+    int corrections = 0;
+    for (int pass = 1; pass <= 5; ++pass) {
+      for (const int i : ExampleOrder(drawn.set.Size(), 3, pass)) {
+        TrainingTurn turn;
+        const bool corrected =
+            TrainingStep(p, TrainingInput(drawn.set, i), drawn.set.Character(i), 0, turn, average);
+        TrainingTurn again;
+        EXPECT_EQ(ExampleStep(textbook, drawn.set, i, again), corrected);
+        corrections += corrected;
+        plain.After(p);
+      }
+    }
+    ASSERT_GT(corrections, 30) << "the rule had work to do";
+    // Underneath, the textbook rule unchanged.
+    ASSERT_TRUE(BitIdentical(p, textbook));
+    EXPECT_EQ(average.Turns(), 5 * drawn.set.Size());
+    const Perceptron averaged = average.Of(p);
+    EXPECT_TRUE(averaged.Averaged);
+    EXPECT_FALSE(p.Averaged);
+    const std::vector<double> got = PlainAverage::Values(averaged);
+    const std::vector<double> want = plain.Average();
+    ASSERT_EQ(got.size(), want.size());
+    const std::vector<double> last = PlainAverage::Values(p);
+    int moved = 0;
+    for (std::size_t v = 0; v < got.size(); ++v) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[v]), std::bit_cast<std::uint64_t>(want[v])) << v;
+      EXPECT_NEAR(got[v], plain.Naive(v), 1e-12 * (1.0 + std::fabs(got[v]))) << v;
+      moved += got[v] != last[v];
+    }
+    EXPECT_GT(moved, 100) << "the average is not the last weights";
+    // A correction after the average makes the weights the rule's own again.
+    Perceptron further = averaged;
+    TrainingTurn turn;
+    // Example 0 meant as another character: surely corrected.
+    ASSERT_TRUE(TrainingStep(further, TrainingInput(drawn.set, 0), drawn.set.Character(0) % 10 + 1,
+                             0, turn));
+    EXPECT_FALSE(further.Averaged);
   }
 }
 

@@ -38,7 +38,7 @@ struct PlainPassResult {
 
 bool PlainExact(const Perceptron& p, const GlyphRaster& picture, int character) {
   InputVector x = SampleRaster(picture);
-  AlignVector(x);
+  PrepareVector(x, p.Input);
   OutputValues net;
   reference::ForwardPass(p, x, net);
   for (int k = 1; k <= p.OutputCount; ++k) {
@@ -54,7 +54,7 @@ PlainPassResult PlainPass(Perceptron& p, const ExampleSet& training, const Examp
     const GlyphRaster picture = training.Picture(i);
     const int character = training.Character(i);
     InputVector x = SampleRaster(picture);
-    AlignVector(x);
+    PrepareVector(x, p.Input);
     OutputValues net, out;
     reference::ForwardPass(p, x, net);
     bool wrong = false;
@@ -126,6 +126,91 @@ TEST_F(ExampleRuns, AreTheTextbookRuleAndRecordItsPasses) {
   ASSERT_TRUE(lesson.LastTraining());
   EXPECT_TRUE(lesson.HasTrained());
   EXPECT_EQ(changes.back(), LessonChange::Trained);
+}
+
+// Another preparation starts afresh, prepares the examples anew, and the
+// run and recognition read every drawing so prepared.
+TEST_F(ExampleRuns, UnderAnotherPreparationAreThePlainRuleOnPreparedDrawings) {
+  lesson.SetExamples(NoisyExamples(lesson, 3, 10, 1), NoisyExamples(lesson, 2, 10, 2));
+  const Perceptron before = lesson.Network();
+  changes.clear();
+  lesson.SetPreparation(Preparation::FirstInk);
+  EXPECT_TRUE(changes.empty()) << "the same preparation changes nothing";
+  lesson.SetPreparation(Preparation::Mass);
+  EXPECT_EQ(changes, std::vector<LessonChange>{LessonChange::Restarted});
+  EXPECT_EQ(lesson.InputPreparation(), Preparation::Mass);
+  EXPECT_FALSE(BitIdentical(lesson.Network(), before)) << "weights drawn afresh";
+  EXPECT_EQ(lesson.Network().IterationCount, 1);
+  EXPECT_EQ(lesson.TrainingExamples().Prepared(), Preparation::Mass);
+  EXPECT_EQ(lesson.TestExamples().Prepared(), Preparation::Mass);
+
+  Perceptron plain = lesson.Network();
+  lesson.ExampleRun({.passes = 3, .fresh = false, .orderSeed = 4});
+  const RunRecord& run = lesson.Runs().back();
+  ASSERT_FALSE(run.passes.empty());
+  for (std::size_t pass = 1; pass <= run.passes.size(); ++pass) {
+    const PlainPassResult r =
+        PlainPass(plain, lesson.TrainingExamples(), lesson.TestExamples(),
+                  ExampleOrder(lesson.TrainingExamples().Size(), 4, static_cast<int>(pass)));
+    EXPECT_EQ(run.passes[pass - 1].Corrections(), r.corrections) << pass;
+    EXPECT_EQ(run.passes[pass - 1].stillWrong, r.stillWrong) << pass;
+    EXPECT_EQ(run.passes[pass - 1].testWrong, r.testWrong) << pass;
+  }
+  EXPECT_TRUE(BitIdentical(lesson.Network(), plain));
+
+  // Examples handed over later are prepared as the lesson prepares.
+  lesson.SetExamples(NoisyExamples(lesson, 1, 10, 3), {});
+  EXPECT_EQ(lesson.TrainingExamples().Prepared(), Preparation::Mass);
+  const GlyphRaster drawing = lesson.TrainingExamples().Picture(0);
+  InputVector x = SampleRaster(drawing);
+  PrepareVector(x, Preparation::Mass);
+  EXPECT_EQ(lesson.Recognize(drawing).DrawnVector, x);
+  // Changing it again forgets that answer: it was made under another.
+  lesson.SetPreparation(Preparation::Frame);
+  EXPECT_FALSE(lesson.LastRecognition());
+}
+
+// An averaged run trains by the textbook rule and leaves the average of the
+// weights after every example; each pass is counted by both.
+TEST_F(ExampleRuns, AveragedLeaveTheAverageAndCountItsPasses) {
+  lesson.SetExamples(NoisyExamples(lesson, 4, 15, 1), NoisyExamples(lesson, 2, 20, 2));
+  Perceptron replay = lesson.Network();
+  lesson.ExampleRun({.passes = 4, .fresh = false, .orderSeed = 6, .averaged = true});
+  const RunRecord& run = lesson.Runs().back();
+  EXPECT_TRUE(run.averaged);
+  ASSERT_FALSE(run.passes.empty());
+  const ExampleSet& training = lesson.TrainingExamples();
+  const ExampleSet& test = lesson.TestExamples();
+  WeightAverage average;
+  for (std::size_t pass = 1; pass <= run.passes.size(); ++pass) {
+    for (const int i : ExampleOrder(training.Size(), 6, static_cast<int>(pass))) {
+      TrainingTurn turn;
+      TrainingStep(replay, TrainingInput(training, i), training.Character(i), 0, turn, average);
+    }
+    const Perceptron averaged = average.Of(replay);
+    int stillWrong = 0, testWrong = 0, averagedWrong = 0, averagedTestWrong = 0;
+    for (int i = 0; i < training.Size(); ++i) {
+      stillWrong += !AnswerExample(replay, training, i).exact;
+      averagedWrong += !AnswerExample(averaged, training, i).exact;
+    }
+    for (int i = 0; i < test.Size(); ++i) {
+      testWrong += !AnswerExample(replay, test, i).exact;
+      averagedTestWrong += !AnswerExample(averaged, test, i).exact;
+    }
+    const PassRecord& record = run.passes[pass - 1];
+    EXPECT_TRUE(record.averaged);
+    EXPECT_EQ(record.stillWrong, stillWrong) << pass;
+    EXPECT_EQ(record.testWrong, testWrong) << pass;
+    EXPECT_EQ(record.averagedStillWrong, averagedWrong) << pass;
+    EXPECT_EQ(record.averagedTestWrong, averagedTestWrong) << pass;
+  }
+  const Perceptron kept = average.Of(replay);
+  EXPECT_TRUE(BitIdentical(lesson.Network(), kept));
+  EXPECT_TRUE(lesson.Network().Averaged);
+  EXPECT_FALSE(BitIdentical(lesson.Network(), replay));
+  // The next correction, of any kind, leaves weights that are the rule's own.
+  lesson.TrainingRun();
+  EXPECT_FALSE(lesson.Network().Averaged);
 }
 
 // A run ends by itself once a pass leaves no training example wrong.

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "../engine/reference_rule.h"
+#include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "memory_store.h"
 #include "templates/file_io.h"
@@ -346,6 +347,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Replace(kept, R"("format":1)", R"("format":1)" + extra);
                 },
                 "не состояние персептрона: в объекте больше 16 полей"},
+        Refusal{"UnknownPreparation",
+                [](std::string& kept) {
+                  Replace(kept, R"("afterTraining":{)", R"("afterTraining":{"input":"centre",)");
+                },
+                "не состояние персептрона: input — не first, none, frame или mass"},
+        Refusal{"PreparationNull",
+                [](std::string& kept) {
+                  Replace(kept, R"("afterTraining":{)", R"("afterTraining":{"input":null,)");
+                },
+                "не состояние персептрона: input — не first, none, frame или mass"},
+        Refusal{"AveragedNotABoolean",
+                [](std::string& kept) {
+                  Replace(kept, R"("afterTraining":{)", R"("afterTraining":{"averaged":1,)");
+                },
+                "не состояние персептрона: averaged — не true или false"},
         Refusal{"BytesAfterANul", [](std::string& kept) { kept += std::string("\0{}", 3); },
                 "не JSON ("},
         Refusal{"TextAfterTheDocument", [](std::string& kept) { kept += "[]"; }, "не JSON ("}),
@@ -383,6 +399,40 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"SeedAsAFraction",
                  [](std::string& kept) { Replace(kept, R"("seed":5)", R"("seed":5.0)"); }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// How drawings are prepared and whether the weights are averaged travel with
+// the network; a network of a new lesson's kind is written as it always was.
+TEST_F(StateFile, KeepsHowDrawingsArePreparedAndWhetherTheWeightsAreAveraged) {
+  Teach();
+  const std::string plain = StateText(lesson.State());
+  EXPECT_EQ(plain.find("\"input\""), std::string::npos);
+  EXPECT_EQ(plain.find("\"averaged\""), std::string::npos);
+  EXPECT_EQ(ParseState(BytesOf(plain)).afterTraining.Input, Preparation::FirstInk);
+
+  lesson.SetPreparation(Preparation::Frame);
+  lesson.SetExamples(NoisyTemplateCopies(lesson, 2, 10, 1), {});
+  lesson.ExampleRun({.passes = 2, .fresh = false, .orderSeed = 1, .averaged = true});
+  ASSERT_TRUE(lesson.Network().Averaged);
+  const std::string text = StateText(lesson.State());
+  EXPECT_NE(text.find(R"("input":"frame")"), std::string::npos);
+  EXPECT_NE(text.find(R"("averaged":true)"), std::string::npos);
+  const LessonState read = ParseState(BytesOf(text));
+  EXPECT_EQ(read.afterTraining.Input, Preparation::Frame);
+  EXPECT_TRUE(read.afterTraining.Averaged);
+  EXPECT_EQ(read.afterStartUp.Input, Preparation::Frame);
+  EXPECT_FALSE(read.afterStartUp.Averaged);
+
+  MemoryStore otherStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  Lesson other(99, otherStore);
+  other.Load(read);
+  EXPECT_EQ(other.InputPreparation(), Preparation::Frame);
+  const GlyphRaster drawing = lesson.TrainingExamples().Picture(3);
+  const Recognition& here = lesson.Recognize(drawing);
+  const Recognition& there = other.Recognize(drawing);
+  EXPECT_EQ(there.DrawnVector, here.DrawnVector);
+  EXPECT_EQ(there.DrawnNetInput, here.DrawnNetInput);
+  EXPECT_EQ(StateText(other.State()), text);
+}
 
 TEST_F(StateFile, TheCounterIsTakenUpToItsBound) {
   LessonState state = lesson.State();
