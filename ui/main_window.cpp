@@ -5,8 +5,10 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "lesson/lesson_texts.h"
 #include "ui/charts/figure_export.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/qt_text.h"
 #include "ui/common/window_style.h"
 #include "ui/common/window_texts.h"
 
@@ -50,6 +52,11 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
     ConnectCommand(this, action, &QAction::triggered, [this, percent] { ChooseScale(percent); });
     ScaleActions[i] = action;
   }
+
+  LessonMenu = menuBar()->addMenu(QStringLiteral("&Урок"));
+  PreparationMenu = LessonMenu->addMenu(Text(kPreparationCaption));
+  PreparationMenu->setToolTipsVisible(true);
+  for (QAction* action : client.PreparationActions) PreparationMenu->addAction(action);
 
   HelpMenu = menuBar()->addMenu(texts::HelpMenu());
   ManualAction = HelpMenu->addAction(texts::Manual());

@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow {
   QMenu* ExportMenu;  // the pixel grids, also from their context menus
   QMenu* ViewMenu;
   QMenu* ScaleMenu;
+  QMenu* LessonMenu;
+  QMenu* PreparationMenu;
   QMenu* HelpMenu;
   QAction* ExitAction;
   QAction* ManualAction;

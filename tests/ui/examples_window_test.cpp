@@ -120,6 +120,56 @@ TEST_F(ExamplesView, TrainsAsTheLessonDoesAndShowsWhatItLearnt) {
   EXPECT_TRUE(lesson->Model().LastTraining());
 }
 
+// With «Средние веса» ticked and the frame centred from the lesson menu's
+// choice, the window's run is the lesson's averaged run under that
+// preparation, and its figures are those of the averaged network.
+TEST_F(ExamplesView, AveragedUnderAPreparationAsTheLessonDoes) {
+  Start(4);
+  lesson->Model().SetPreparation(Preparation::Frame);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->RateLabel->text().contains(QStringLiteral("«рамка по центру»")))
+      << window->RateLabel->text().toStdString();
+  Type(window->Copies, 5);
+  Type(window->Passes, 3);
+  Click(window->Averaged);
+  ASSERT_TRUE(window->Averaged->isChecked());
+  TrainAndWait(window);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+
+  TemplateFolder folder(".");
+  Lesson twin(4, folder);
+  twin.SetPreparation(Preparation::Frame);
+  auto [training, test] = KeepApart(NoisyTemplateCopies(twin, 5, 10, 1), 0.25, 1);
+  twin.SetExamples(std::move(training), std::move(test));
+  twin.ExampleRun({.passes = 3, .fresh = false, .orderSeed = 1, .averaged = true});
+  ASSERT_TRUE(twin.Network().Averaged);
+  EXPECT_TRUE(BitIdentical(lesson->Model().Network(), twin.Network()));
+  EXPECT_TRUE(lesson->Model().Network().Averaged);
+  EXPECT_EQ(lesson->Model().Network().Input, Preparation::Frame);
+  const ExampleFigures figures = FiguresOf(twin.Network(), twin.TestExamples());
+  EXPECT_TRUE(window->Summary->text().contains(
+      QString::fromStdString(ExampleFiguresText("Проверка", figures))))
+      << window->Summary->text().toStdString();
+
+  // The learning curve tells each pass by both weights.
+  Press(Qt::Key_L, Qt::ControlModifier);
+  LearningWindow* learning = windows->Learning();
+  ASSERT_NE(learning, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
+  Settle();
+  LearningCurve* curve = learning->CurveView->Curve;
+  const PassRecord& last = lesson->Model().Runs().back().passes.back();
+  const int pass = static_cast<int>(lesson->Model().Runs().back().passes.size());
+  const QString told = curve->TextAt(curve->WrongPoint(pass, last.averagedTestWrong));
+  EXPECT_TRUE(told.contains(QStringLiteral("(примеры), скорость 0.2, средние веса")))
+      << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("; средними весами: примеров обучения %1, проверки %2")
+                                .arg(last.averagedStillWrong)
+                                .arg(last.averagedTestWrong)))
+      << told.toStdString();
+}
+
 // A folder's drawings are examples of the characters their folders name;
 // what it leaves out is listed with the path and the reason.
 TEST_F(ExamplesView, AFolderIsReadAndWhatItLeavesOutIsListed) {

@@ -79,7 +79,7 @@ TEST_F(MenuBar, StandsAboveTheUnchangedClientArea) {
   EXPECT_EQ(mainWindow->windowTitle(), form1->windowTitle());
   QStringList titles;
   for (QAction* menu : mainWindow->menuBar()->actions()) titles << menu->text();
-  EXPECT_EQ(titles, (QStringList{"&Файл", "&Вид", "&Справка"}));
+  EXPECT_EQ(titles, (QStringList{"&Файл", "&Вид", "&Урок", "&Справка"}));
 }
 
 // Whatever the grids' context menu offers, the bar offers too, with the
@@ -106,6 +106,51 @@ TEST_F(MenuBar, ItsEntriesRunTheirCommands) {
   EXPECT_FALSE(windows->Weights()->isVisible()) << "the lesson's windows close with the program's";
 }
 
+// «Урок → Подготовка рисунка» sets how drawings are prepared: the lesson
+// starts afresh under it, recognition reads the drawing so prepared, and a
+// network opened with another preparation checks that one.
+TEST_F(MenuBar, TheLessonMenuChoosesHowADrawingIsPrepared) {
+  Start();
+  const Perceptron before = lesson->Model().Network();
+  QStringList entries;
+  for (QAction* entry : mainWindow->PreparationMenu->actions()) entries << entry->text();
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("Как задано"), QStringLiteral("Как нарисовано"),
+                                  QStringLiteral("Рамка по центру"),
+                                  QStringLiteral("Центр масс по центру")}));
+  EXPECT_TRUE(form1->PreparationActions[0]->isChecked());
+
+  // Into the submenu by keys, as a user goes; its third entry clicked.
+  QMenu* menu = OpenMenu(mainWindow->LessonMenu);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->PreparationMenu));
+  ClickEntry(mainWindow->PreparationMenu, form1->PreparationActions[2]);
+  EXPECT_EQ(lesson->Model().InputPreparation(), Preparation::Frame);
+  EXPECT_TRUE(form1->PreparationActions[2]->isChecked());
+  EXPECT_FALSE(form1->PreparationActions[0]->isChecked());
+  EXPECT_NE(lesson->Model().Network(), before) << "weights drawn afresh";
+
+  // A drawing in the corner is read with its frame in the middle, and the
+  // vector memo shows it there.
+  GlyphRaster corner(kRasterSize, kRasterSize);
+  for (int y = 0; y < 4; ++y) corner.SetPixel(0, y, kBlack);
+  DrawRaster(form1->Image2, corner);
+  QTest::mouseClick(form1->Button3, Qt::LeftButton);
+  ASSERT_TRUE(lesson->Model().LastRecognition());
+  InputVector x = SampleRaster(form1->Image2->Picture());
+  PrepareVector(x, Preparation::Frame);
+  EXPECT_EQ(lesson->Model().LastRecognition()->DrawnVector, x);
+  EXPECT_NE(x, SampleRaster(form1->Image2->Picture())) << "the drawing was moved";
+  QStringList shown = form1->Memo3->toPlainText().split(QChar('\n'));
+  QStringList prepared;
+  for (const auto& line : VectorText(x, 1, kRasterSize)) prepared << QString::fromStdString(line);
+  EXPECT_EQ(shown, prepared);
+
+  ChangeNetwork([](Perceptron& p) { p.Input = Preparation::Mass; });
+  EXPECT_TRUE(form1->PreparationActions[3]->isChecked());
+  EXPECT_FALSE(form1->PreparationActions[2]->isChecked());
+}
+
 // F1 opens the manual, whose table names every command of the menus with
 // its menu and its shortcut as the menus have them.
 TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
@@ -115,8 +160,11 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   ASSERT_NE(manual, nullptr);
   EXPECT_TRUE(manual->isVisible());
   const QString html = ManualHtml();
-  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->HelpMenu}) {
-    const QString title = menu->title().remove(QChar('&'));
+  const QString preparation = QStringLiteral("Урок&nbsp;→ ") + mainWindow->PreparationMenu->title();
+  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->PreparationMenu,
+                      mainWindow->HelpMenu}) {
+    const QString title =
+        menu == mainWindow->PreparationMenu ? preparation : menu->title().remove(QChar('&'));
     for (QAction* entry : menu->actions()) {
       if (entry->isSeparator() || entry->menu() != nullptr) continue;
       const QString row =

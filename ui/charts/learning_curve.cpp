@@ -31,6 +31,7 @@ QString RunLabel(const RunRecord& run, const std::vector<QString>& names) {
     label += QStringLiteral(" (по шагам)");
   }
   label += QStringLiteral(", скорость %1").arg(Text(FloatText(run.rate)));
+  if (run.averaged) label += QStringLiteral(", ") + Text(kAveragedText);
   if (run.interrupted) label += QStringLiteral(", прерван");
   return label;
 }
@@ -77,7 +78,8 @@ int LearningCurve::WrongTop() const {
   int largest = 0;
   for (const RunRecord& run : runs_) {
     for (const PassRecord& pass : run.passes) {
-      largest = std::max({largest, pass.stillWrong, pass.testWrong});
+      largest = std::max({largest, pass.stillWrong, pass.testWrong, pass.averagedStillWrong,
+                          pass.averagedTestWrong});
     }
   }
   return largest <= kMaxOutputs ? kMaxOutputs : static_cast<int>(RoundScale(largest, 10.0));
@@ -112,20 +114,18 @@ QPoint LearningCurve::CorrectionsPoint(std::size_t run, int pass) const {
   return {X(pass), plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
 }
 
-QPoint LearningCurve::StillWrongPoint(std::size_t run, int pass) const {
+QPoint LearningCurve::WrongPoint(int pass, int wrong) const {
   const QRect plot = LowerPlot();
-  const double share =
-      static_cast<double>(runs_[run].passes[static_cast<std::size_t>(pass - 1)].stillWrong) /
-      WrongTop();
+  const double share = static_cast<double>(wrong) / WrongTop();
   return {X(pass), plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
 }
 
+QPoint LearningCurve::StillWrongPoint(std::size_t run, int pass) const {
+  return WrongPoint(pass, runs_[run].passes[static_cast<std::size_t>(pass - 1)].stillWrong);
+}
+
 QPoint LearningCurve::TestWrongPoint(std::size_t run, int pass) const {
-  const QRect plot = LowerPlot();
-  const double share =
-      static_cast<double>(runs_[run].passes[static_cast<std::size_t>(pass - 1)].testWrong) /
-      WrongTop();
-  return {X(pass), plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
+  return WrongPoint(pass, runs_[run].passes[static_cast<std::size_t>(pass - 1)].testWrong);
 }
 
 QString LearningCurve::PassText(std::size_t run, int pass) const {
@@ -152,6 +152,13 @@ QString LearningCurve::PassText(std::size_t run, int pass) const {
                 .arg(record.testWrong)
                 .arg(record.testChecked);
   }
+  if (record.averaged) {
+    text +=
+        QStringLiteral("; средними весами: примеров обучения %1").arg(record.averagedStillWrong);
+    if (record.testChecked > 0) {
+      text += QStringLiteral(", проверки %1").arg(record.averagedTestWrong);
+    }
+  }
   return text;
 }
 
@@ -162,9 +169,15 @@ auto LearningCurve::Points() const -> std::vector<Point> {
       const QString text = PassText(run, pass);
       points.push_back({CorrectionsPoint(run, pass), text});
       points.push_back({StillWrongPoint(run, pass), text});
-      if (runs_[run].examples &&
-          runs_[run].passes[static_cast<std::size_t>(pass - 1)].testChecked > 0) {
+      const PassRecord& record = runs_[run].passes[static_cast<std::size_t>(pass - 1)];
+      if (runs_[run].examples && record.testChecked > 0) {
         points.push_back({TestWrongPoint(run, pass), text});
+      }
+      if (record.averaged) {
+        points.push_back({WrongPoint(pass, record.averagedStillWrong), text});
+        if (record.testChecked > 0) {
+          points.push_back({WrongPoint(pass, record.averagedTestWrong), text});
+        }
       }
     }
   }
@@ -187,8 +200,23 @@ void LearningCurve::DrawPlot(QPainter& painter, const QRect& plot, const QString
       points.push_back(corrections ? CorrectionsPoint(run, pass) : StillWrongPoint(run, pass));
     }
     DrawSeries(painter, points, SeriesColour(runs_[run].number - 1), 2, kPointRadius - 1);
-    // The test examples of an example run: a dashed line of the run's colour.
     const RunRecord& record = runs_[run];
+    // A run that averages: the same counts by the averaged weights, dotted.
+    if (!corrections && record.averaged && !record.passes.empty()) {
+      painter.save();
+      painter.setPen(QPen(SeriesColour(record.number - 1), 1, Qt::DotLine));
+      for (const bool test : {false, true}) {
+        if (test && record.passes.front().testChecked == 0) continue;
+        std::vector<QPoint> averaged;
+        for (int pass = 1; pass <= static_cast<int>(record.passes.size()); ++pass) {
+          const PassRecord& p = record.passes[static_cast<std::size_t>(pass - 1)];
+          averaged.push_back(WrongPoint(pass, test ? p.averagedTestWrong : p.averagedStillWrong));
+        }
+        painter.drawPolyline(averaged.data(), static_cast<int>(averaged.size()));
+      }
+      painter.restore();
+    }
+    // The test examples of an example run: a dashed line of the run's colour.
     if (corrections || !record.examples || record.passes.empty() ||
         record.passes.front().testChecked == 0) {
       continue;
@@ -217,7 +245,11 @@ void LearningCurve::paintEvent(QPaintEvent*) {
   DrawPlot(painter, LowerPlot(),
            HasExampleRuns()
                ? QStringLiteral("Неверно после прохода: эталонов или примеров обучения "
-                                "(сплошная линия) и проверки (пунктир)")
+                                "(сплошная линия) и проверки (пунктир)%1")
+                     .arg(std::any_of(runs_.begin(), runs_.end(),
+                                      [](const RunRecord& run) { return run.averaged; })
+                              ? QStringLiteral("; средними весами — точки")
+                              : QString())
                : QStringLiteral("Эталонов распознаётся неверно после прохода"),
            WrongTop(), false);
   // The passes along the lower plot.

@@ -29,6 +29,7 @@ class LearningCurve : public Chart {
   // The point of pass `pass` (from 1) of run i in the upper plot
   // (corrections) and in the lower one (still wrong).
   QPoint CorrectionsPoint(std::size_t run, int pass) const;
+  QPoint WrongPoint(int pass, int wrong) const;
   QPoint StillWrongPoint(std::size_t run, int pass) const;
   // An example run's test examples answered wrongly after the pass.
   QPoint TestWrongPoint(std::size_t run, int pass) const;

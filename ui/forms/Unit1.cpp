@@ -1,6 +1,7 @@
 #include "ui/forms/Unit1.h"
 
 #include <QAccessible>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -208,6 +209,20 @@ void TForm1::BuildMenu() {
   OpenNetworkAction = network.open;
   GridMenu->addAction(SaveNetworkAction);
   GridMenu->addAction(OpenNetworkAction);
+  // Not in the grids' menu: a lesson's setting, found in the menu bar.
+  auto* preparations = new QActionGroup(this);
+  for (std::size_t i = 0; i < kPreparations.size(); ++i) {
+    const Preparation preparation = kPreparations[i];
+    QString caption = Text(PreparationText(preparation));
+    caption[0] = caption[0].toUpper();
+    auto* action = new QAction(caption, this);
+    action->setCheckable(true);
+    action->setChecked(preparation == lesson_.Model().InputPreparation());
+    preparations->addAction(action);
+    ConnectCommand(this, action, &QAction::triggered,
+                   [this, preparation] { lesson_.Model().SetPreparation(preparation); });
+    PreparationActions[i] = action;
+  }
   ConnectCommand(this, SaveDrawingAction, &QAction::triggered, [this] { SaveDrawing(); });
   ConnectCommand(this, OpenDrawingAction, &QAction::triggered, [this] { OpenDrawing(); });
   for (StringGrid* grid : {StringGrid3, StringGrid4}) {
@@ -271,10 +286,18 @@ void TForm1::LessonChanged(LessonChange change) {
       ShowErased();
       break;
     case LessonChange::Restarted:
+      ShowPreparation();
       break;  // the bias grid keeps what the last training showed
     case LessonChange::Runs:
     case LessonChange::Stepping:
       break;  // shown in the learning window
+  }
+}
+
+void TForm1::ShowPreparation() {
+  const Preparation now = lesson_.Model().InputPreparation();
+  for (std::size_t i = 0; i < kPreparations.size(); ++i) {
+    PreparationActions[i]->setChecked(kPreparations[i] == now);
   }
 }
 
@@ -301,6 +324,7 @@ void TForm1::ShowLoaded() {
   ShowTemplateNames();
   ShowBiases();
   ShowErased();
+  ShowPreparation();
   for (int column = OutputCount(); column < kMaxOutputs; ++column) {
     StringGrid3->SetCell(column, 1, QString());
   }

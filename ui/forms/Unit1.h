@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -128,6 +129,9 @@ class TForm1 : public QWidget {
   QAction* OpenDrawingAction;
   QAction* SaveNetworkAction;
   QAction* OpenNetworkAction;
+  // How a drawing is prepared for the rule, one checkable action each, in
+  // the order of kPreparations.
+  std::array<QAction*, kPreparations.size()> PreparationActions{};
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -151,6 +155,7 @@ class TForm1 : public QWidget {
   void ShowTemplateNames();
   void ShowRecognition();
   void ShowErased();
+  void ShowPreparation();
 
   SharedLesson& lesson_;
   TForm2* form2_ = nullptr;

@@ -122,10 +122,16 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   Passes->setRange(1, 1000);
   passesLabel->setBuddy(Passes);
   Fresh = new QCheckBox(QStringLiteral("С новых случайных весов"), this);
+  Averaged = new QCheckBox(QStringLiteral("Средние веса"), this);
+  Averaged->setToolTip(
+      QStringLiteral("Распознавать средним весов после каждого примера каждого прохода "
+                     "(усреднённый персептрон); правило обучения то же"));
   RateLabel = new QLabel(this);
+  RateLabel->setWordWrap(true);
   row->addWidget(passesLabel);
   row->addWidget(Passes);
   row->addWidget(Fresh);
+  row->addWidget(Averaged);
   row->addWidget(RateLabel, 1);
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
@@ -153,8 +159,11 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
 void ExamplesWindow::Refresh() {
   const Lesson& lesson = lesson_.Model();
   mine_->Refresh();
-  RateLabel->setText(QStringLiteral("Скорость %1 — из списка главного окна.")
-                         .arg(Text(FloatText(lesson.Network().LearningRate))));
+  RateLabel->setText(
+      QStringLiteral("Скорость %1 — из списка главного окна; подготовка рисунка «%2» — из меню "
+                     "«Урок».")
+          .arg(Text(FloatText(lesson.Network().LearningRate)),
+               Text(PreparationText(lesson.InputPreparation()))));
   ShowButtons();
 }
 
@@ -186,6 +195,7 @@ CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
   settings.seed = static_cast<std::uint64_t>(Seed->value());
   settings.passes = Passes->value();
   settings.fresh = Fresh->isChecked();
+  settings.averaged = Averaged->isChecked();
   settings.stepped = stepped;
   return settings;
 }

@@ -60,6 +60,7 @@ class ExamplesWindow : public LessonWindow {
   QSpinBox* Seed;
   QSpinBox* Passes;
   QCheckBox* Fresh;
+  QCheckBox* Averaged;
   QLabel* RateLabel;
   QPushButton* TrainButton;
   QPushButton* StepButton;  // the run one correction at a time, in the learning window
