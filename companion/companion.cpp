@@ -168,6 +168,7 @@ CourseSettings CourseOf(const Options& options) {
   course.passes = options.passes;
   course.fresh = options.fresh;
   course.averaged = options.averaged;
+  course.compare = options.compare;
   return course;
 }
 
@@ -187,7 +188,8 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
                          {},
                          std::nullopt,
                          std::nullopt,
-                         options.averaged};
+                         options.averaged,
+                         {}};
   int status = kExitOk;
   const auto print = [&] {
     if (options.json) {
@@ -248,7 +250,12 @@ int RunExamples(Lesson& lesson, const Options& options, std::uint64_t seed,
     return untrained(FileFailure{"", "нет ни одного примера для обучения"});
   }
   outcome.trainingCount = course.TrainingCount();
-  outcome.testCount = course.TestCount();
+  outcome.testCount = lesson.TestExamples().Size();
+  if (course.Compared() != nullptr) {
+    outcome.compared = course.Compared()->Rows();
+    print();
+    return status;
+  }
   outcome.passes = course.Passes();
   outcome.training = course.TrainingFigures();
   outcome.test = course.TestFigures();

@@ -96,10 +96,22 @@ void CsvRow(std::ostream& out, const std::vector<std::string>& cells) {
 
 std::string Whole(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
 
+void PrintComparisonText(const ExampleOutcome& o, std::ostream& out) {
+  out << "Сравнение подготовок рисунка: " << o.trainingCount << " для обучения, " << o.testCount
+      << " для проверки; скорость " << FloatText(o.lesson.Network().LearningRate)
+      << "; каждая строка " << kFreshWeightsText << " (те же для всех)\n";
+  out << Tabbed(ComparisonHeader()) << '\n';
+  for (const ComparisonRow& row : o.compared) out << Tabbed(ComparisonCells(row)) << '\n';
+}
+
 }  // namespace
 
 void PrintExamplesText(const ExampleOutcome& o, std::ostream& out) {
   if (o.trainingError) return;
+  if (!o.compared.empty()) {
+    PrintComparisonText(o, out);
+    return;
+  }
   out << "Обучение на примерах: " << o.trainingCount << " для обучения, " << o.testCount
       << " для проверки; скорость " << FloatText(o.lesson.Network().LearningRate) << "; "
       << StartText(o.start) << "; " << kPreparationCaption << ": «"
@@ -147,7 +159,22 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
   }
   std::vector<std::string> names;
   for (const auto& name : o.lesson.TemplateNames()) names.push_back(ValidUtf8(name));
-  const json report{
+  json compared = json::array();
+  for (const ComparisonRow& row : o.compared) {
+    const auto figures = [](const std::optional<ExampleFigures>& f) {
+      return f ? json{{"count", f->count},
+                      {"right", f->right},
+                      {"rightByLargest", f->rightByLargest}}
+               : json(nullptr);
+    };
+    compared.push_back(json{{"input", PreparationKey(row.preparation)},
+                            {"averaged", row.averaged},
+                            {"passes", row.passes},
+                            {"seconds", row.seconds},
+                            {"training", figures(row.training)},
+                            {"test", figures(row.test)}});
+  }
+  json report{
       {"format", kJsonFormat},
       {"seed", o.seed ? json(*o.seed) : json(nullptr)},
       {"learningRate", o.lesson.Network().LearningRate},
@@ -163,11 +190,17 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
       {"passes", passes},
       {"training", FiguresJson(o.lesson, o.training)},
       {"test", FiguresJson(o.lesson, o.test)}};
+  if (!o.compared.empty()) report["comparison"] = std::move(compared);
   out << report.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
 }
 
 void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
   if (o.trainingError) return;
+  if (!o.compared.empty()) {
+    CsvRow(out, ComparisonHeader());
+    for (const ComparisonRow& row : o.compared) CsvRow(out, ComparisonCells(row));
+    return;
+  }
   std::vector<std::string> header = {"проход", "исправлений", "неверно (обучение)",
                                      "неверно (проверка)"};
   if (o.averaged) {

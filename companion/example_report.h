@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "companion/grading.h"
+#include "lesson/comparison.h"
 #include "lesson/example_figures.h"
 #include "lesson/lesson.h"
 
@@ -30,6 +31,8 @@ struct ExampleOutcome {
   std::optional<ExampleFigures> training;
   std::optional<ExampleFigures> test;  // none without a test set
   bool averaged = false;               // the run kept the average of its weights
+  // --compare: the rows made, instead of one run's passes and figures.
+  std::vector<ComparisonRow> compared;
 };
 
 void PrintExamplesText(const ExampleOutcome& outcome, std::ostream& out);

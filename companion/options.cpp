@@ -236,6 +236,15 @@ const OptionSpec kOptions[] = {
            "среднее весов после каждого примера каждого прохода");
      },
      kOnlyWithExamples},
+    {"compare", nullptr, [](Options& o, const char*) { o.compare = true; },
+     [] {
+       return std::string(
+           "вместо одного обучения на примерах сравнить все способы подготовки рисунка со "
+           "средними весами и без них: те же примеры, те же начальные веса (новые случайные по "
+           "--seed) и те же проходы; таблица долей верных ответов и времени; сеть урока не "
+           "меняется");
+     },
+     kOnlyWithExamples, "averaged"},
     {"fresh", nullptr, [](Options& o, const char*) { o.fresh = true; },
      [] { return std::string("обучать на примерах ") + kFreshWeightsText; }, kOnlyWithExamples},
     {"help", nullptr, [](Options& o, const char*) { o.help = true; },

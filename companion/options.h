@@ -53,6 +53,7 @@ struct Options {
   // them (or as the loaded network says).
   std::optional<Preparation> input;
   bool averaged = false;  // the run over examples leaves its average
+  bool compare = false;   // every preparation, with and without averaging, side by side
   bool LearnsFromExamples() const { return !trainOn.empty() || noisyCopies.value_or(0) > 0; }
   bool help = false;
   bool version = false;

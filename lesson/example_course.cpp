@@ -35,6 +35,7 @@ void ExampleCourse::Begin(const CourseSettings& settings) {
   nextSource_ = 0;
   reader_.reset();
   drawingsRead_ = 0;
+  comparison_.reset();
   maker_.emplace(lesson_, settings.copies, settings.flippedPercent, settings.seed);
   if (!settings.userExamples.empty()) sources_.push_back({settings.userExamples, false, false});
   for (const std::string& folder : settings.folders) sources_.push_back({folder, false, true});
@@ -111,6 +112,13 @@ bool ExampleCourse::Advance(int items) {
       }
       break;
     case Phase::Starting:
+      if (settings_.compare) {
+        phase_ = Phase::Comparing;
+        comparison_ = std::make_unique<Comparison>(
+            lesson_, Lesson::ExampleRunSettings{settings_.passes, false, settings_.seed, false},
+            settings_.seed);
+        break;
+      }
       if (settings_.stepped) {
         phase_ = Phase::Idle;
         lesson_.BeginExampleRun(
@@ -128,6 +136,12 @@ bool ExampleCourse::Advance(int items) {
       break;
     case Phase::Counting:
       Count(items);
+      break;
+    case Phase::Comparing:
+      if (!comparison_->Advance(items)) {
+        phase_ = Phase::Idle;
+        outcome_ = Outcome::Compared;
+      }
       break;
   }
   return phase_ != Phase::Idle;
@@ -166,7 +180,22 @@ void ExampleCourse::Stop() {
     outcome_ = Outcome::StoppedEarly;
   } else if (phase_ == Phase::Training) {
     lesson_.StopExamplesAfterPass();
+  } else if (phase_ == Phase::Comparing) {
+    // The rows made stay; the one under way is not made.
+    phase_ = Phase::Idle;
+    outcome_ = comparison_->Rows().empty() ? Outcome::StoppedEarly : Outcome::Compared;
   }
+}
+
+void ExampleCourse::UseComparedRow(int row) {
+  const ComparisonRow& chosen = comparison_->Rows().at(static_cast<std::size_t>(row));
+  lesson_.Load(comparison_->StateOf(row));
+  network_ = lesson_.Network();
+  test_ = lesson_.TestExamples();
+  training_ = chosen.training;
+  testFigures_ = chosen.test;
+  passes_.clear();
+  interrupted_ = false;
 }
 
 void ExampleCourse::RunEnded() {

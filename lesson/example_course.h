@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/examples.h"
+#include "lesson/comparison.h"
 #include "lesson/example_figures.h"
 #include "lesson/example_sources.h"
 #include "lesson/lesson.h"
@@ -33,6 +34,9 @@ struct CourseSettings {
   bool fresh = false;     // from weights drawn afresh
   bool stepped = false;   // the run stepped through: no figures are counted
   bool averaged = false;  // recognise with the average of the run's weights
+  // Instead of the run: the same run under every preparation, with and
+  // without averaging, side by side; the lesson's network stays as it is.
+  bool compare = false;
 };
 
 // What was noticed of an example file: left out (and why), or taken after
@@ -53,12 +57,13 @@ struct WrongExample {
 class ExampleCourse {
  public:
   enum class Phase {
-    Idle,      // nothing begun, or over: see Outcome()
-    Reading,   // the folders' drawings are being read
-    Making,    // the noisy copies are being made
-    Starting,  // the sets go to the lesson and the run begins
-    Training,  // the lesson's run
-    Counting,  // the figures, on the network the run left
+    Idle,       // nothing begun, or over: see Outcome()
+    Reading,    // the folders' drawings are being read
+    Making,     // the noisy copies are being made
+    Starting,   // the sets go to the lesson and the run begins
+    Training,   // the lesson's run
+    Counting,   // the figures, on the network the run left
+    Comparing,  // the runs of a comparison, row after row
   };
   enum class Outcome {
     None,              // no course yet, or one under way
@@ -68,6 +73,7 @@ class ExampleCourse {
     Stepping,          // the run was handed over to be stepped through
     NothingToCorrect,  // the stepped run had nothing to correct
     Counted,           // the figures are there
+    Compared,          // the comparison's rows are there
   };
 
   explicit ExampleCourse(Lesson& lesson) : lesson_(lesson) {}
@@ -118,6 +124,12 @@ class ExampleCourse {
   WrongExample Wrong(int n) const;
   GlyphRaster TestPicture(int index) const { return test_.Picture(index); }
 
+  // While comparing and once compared (until the next course begins).
+  const Comparison* Compared() const { return comparison_.get(); }
+  // Row `row` of the comparison becomes the lesson's network, its figures
+  // the course's. Ends any run.
+  void UseComparedRow(int row);
+
  private:
   // A folder to read, and where its drawings go.
   struct Source {
@@ -150,6 +162,7 @@ class ExampleCourse {
   std::vector<PassRecord> passes_;
   bool interrupted_ = false;
   int counted_ = 0;
+  std::unique_ptr<Comparison> comparison_;
 };
 
 }  // namespace ocr

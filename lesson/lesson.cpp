@@ -197,4 +197,10 @@ void Lesson::Load(const LessonState& state) {
   Tell(LessonChange::Loaded);
 }
 
+std::unique_ptr<Lesson> Lesson::Apart(const LessonState& state) const {
+  auto apart = std::make_unique<Lesson>(seed_.value_or(0), store_);
+  apart->Load(state);
+  return apart;
+}
+
 }  // namespace ocr

@@ -307,6 +307,9 @@ class Lesson {
   // tenth name that names no file is refused (std::invalid_argument), as
   // the new template dialog refuses it.
   void Load(const LessonState& state);
+  // A lesson of its own on the same templates, taken up at `state`: for
+  // runs that must leave this one as it is.
+  std::unique_ptr<Lesson> Apart(const LessonState& state) const;
 
  private:
   class RunItems;

@@ -151,4 +151,30 @@ std::string_view PreparationText(Preparation preparation) {
   return "";
 }
 
+std::vector<std::string> ComparisonHeader() {
+  return {kPreparationCaption,
+          "Веса",
+          "Проходов",
+          "Обучение: верно",
+          "по наибольшему входу",
+          "Проверка: верно",
+          "по наибольшему входу",
+          "Время, с"};
+}
+
+std::vector<std::string> ComparisonCells(const ComparisonRow& row) {
+  const auto share = [](const ExampleFigures* f, bool largest) {
+    return f ? PercentText(largest ? f->rightByLargest : f->right, f->count) : std::string("—");
+  };
+  const ExampleFigures* test = row.test ? &*row.test : nullptr;
+  return {std::string(PreparationText(row.preparation)),
+          row.averaged ? kAveragedText : kRuleWeightsText,
+          std::to_string(row.passes),
+          share(&row.training, false),
+          share(&row.training, true),
+          share(test, false),
+          share(test, true),
+          FloatText(std::round(row.seconds * 1000) / 1000)};
+}
+
 }  // namespace ocr

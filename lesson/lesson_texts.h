@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lesson/comparison.h"
 #include "lesson/example_figures.h"
 #include "lesson/lesson.h"
 #include "lesson/noise_test.h"
@@ -47,8 +48,17 @@ inline constexpr const char* kFreshWeightsText = "от новых случайн
 // companion's reports name it.
 std::string_view PreparationText(Preparation preparation);
 inline constexpr const char* kPreparationCaption = "Подготовка рисунка";
-// A run that recognises with the average of its weights.
+// A run that recognises with the average of its weights, and one that
+// recognises with the weights the rule left.
 inline constexpr const char* kAveragedText = "средние веса";
+inline constexpr const char* kRuleWeightsText = "веса правила";
+
+// A comparison's table, as the window and the companion show it: the
+// preparation, the weights, the passes made, the share right by the
+// program's answer and by the largest net input on the training and the
+// test examples, and the seconds the row took.
+std::vector<std::string> ComparisonHeader();
+std::vector<std::string> ComparisonCells(const ComparisonRow& row);
 // A confusion table's header: `first` (the corner cells), the lesson's
 // names, then «нет», then `after`.
 std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,

@@ -13,8 +13,10 @@
 #include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "companion/companion.h"
+#include "companion/text_report.h"
 #include "lesson/example_sources.h"
 #include "lesson/lesson.h"
+#include "lesson/lesson_texts.h"
 #include "lesson/noise_test.h"
 #include "lesson/state_file.h"
 #include "run_with.h"
@@ -59,9 +61,10 @@ TEST(CompanionExampleArguments, AreRefusedWithAReason) {
       {{"--noisy-copies", "-1"}, "--noisy-copies: нужно целое число от 0 до 10000"},
       {{"--train-on", "a", "x.bmp"}, "обучение на примерах не сочетается"},
       {{"--train-on", "a", "--noise"}, "обучение на примерах не сочетается"},
-      {{"--test-on", "t"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
-      {{"--fresh"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
-      {{"--averaged"}, "--test-on, --test-share, --averaged и --fresh нужны только"},
+      {{"--test-on", "t"}, "--test-on, --test-share, --averaged, --compare и --fresh нужны только"},
+      {{"--fresh"}, "--test-on, --test-share, --averaged, --compare и --fresh нужны только"},
+      {{"--averaged"}, "--test-on, --test-share, --averaged, --compare и --fresh нужны только"},
+      {{"--noisy-copies", "2", "--compare", "--averaged"}, "--compare не сочетается с --averaged"},
       {{"--input", "centre"}, "--input: нужно first, none, frame или mass, а не «centre»"},
       {{"--load-state", "s.json", "--input", "frame"}, "--load-state не сочетается с"},
       {{"--train-on", "a", "--test-on", "t", "--test-share", "0.5"},
@@ -172,6 +175,67 @@ TEST(CompanionExamples, PrepareAndAverageAsTheLessonDoes) {
                 seen.DrawnNetInput[k])
           << drawings[i] << " output " << k;
     }
+  }
+}
+
+// --compare prints the lesson's comparison, as text, JSON and CSV alike:
+// the rows the window's course makes of the same examples.
+TEST(CompanionExamples, CompareAsTheLessonsCourseDoes) {
+  const std::vector<std::string> common = {"--seed",         "3", "--dir",        kTemplates,
+                                           "--noisy-copies", "4", "--flip-share", "0.15",
+                                           "--passes",       "3", "--compare"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), common.begin(), common.end());
+    return RunWith(more);
+  };
+  const auto text = with({});
+  const auto asJson = with({"--json"});
+  const auto csv = with({"--csv"});
+  for (const auto* run : {&text, &asJson, &csv}) ASSERT_EQ(run->status, 0) << run->err;
+
+  TemplateFolder folder(kTemplates);
+  Lesson lesson(3, folder);
+  lesson.TrainingRun();
+  CourseSettings settings;
+  settings.copies = 4;
+  settings.flippedPercent = 15;
+  settings.passes = 3;
+  settings.seed = 3;
+  settings.compare = true;
+  lesson.Course().Begin(settings);
+  while (lesson.Course().Advance(1000)) {
+  }
+  ASSERT_NE(lesson.Course().Compared(), nullptr);
+  const auto& rows = lesson.Course().Compared()->Rows();
+  ASSERT_EQ(rows.size(), 8u);
+
+  const json report = json::parse(asJson.out);
+  ASSERT_EQ(report["comparison"].size(), rows.size());
+  EXPECT_TRUE(report["passes"].empty());
+  std::istringstream lines(text.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("Сравнение подготовок рисунка: 27 для обучения, 9 для проверки", 0), 0u)
+      << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, Tabbed(ComparisonHeader()));
+  std::istringstream csvLines(csv.out);
+  std::getline(csvLines, line);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const json& row = report["comparison"][r];
+    EXPECT_EQ(row["input"], PreparationKey(rows[r].preparation));
+    EXPECT_EQ(row["averaged"], rows[r].averaged);
+    EXPECT_EQ(row["passes"], rows[r].passes);
+    EXPECT_EQ(row["training"]["right"], rows[r].training.right);
+    EXPECT_EQ(row["test"]["right"], rows[r].test->right);
+    EXPECT_EQ(row["test"]["rightByLargest"], rows[r].test->rightByLargest);
+    // The text and the CSV say the same row, all but its time.
+    std::vector<std::string> cells = ComparisonCells(rows[r]);
+    cells.pop_back();
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind(Tabbed(cells) + "\t", 0), 0u) << line;
+    std::getline(csvLines, line);
+    EXPECT_EQ(line.rfind(PreparationText(rows[r].preparation), 0), 0u) << line;
   }
 }
 

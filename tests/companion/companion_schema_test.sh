@@ -42,6 +42,12 @@ validate "a loaded state" "$docs/companion-output.schema.json" "$work/loaded.jso
 "$cli" --seed 4 --json --dir "$bitmaps" --noisy-copies 3 --test-share 0.34 --passes 3 \
   >"$work/examples.json"
 validate "learning from examples" "$docs/companion-examples.schema.json" "$work/examples.json"
+"$cli" --seed 4 --json --dir "$bitmaps" --noisy-copies 3 --test-share 0.34 --passes 3 \
+  --input mass --averaged >"$work/averaged.json"
+validate "averaged under a preparation" "$docs/companion-examples.schema.json" "$work/averaged.json"
+"$cli" --seed 4 --json --dir "$bitmaps" --noisy-copies 3 --test-share 0.34 --passes 3 \
+  --compare >"$work/compared.json"
+validate "a comparison" "$docs/companion-examples.schema.json" "$work/compared.json"
 mkdir -p "$work/drawings/X"
 cp "$bitmaps/O.bmp" "$work/drawings/X/"
 "$cli" --seed 4 --json --dir "$bitmaps" --train-on "$work/drawings" --noisy-copies 0 \

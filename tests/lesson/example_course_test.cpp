@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "../engine/reference_rule.h"
 #include "../support/example_helpers.h"
@@ -93,6 +94,92 @@ TEST_F(CourseTest, IsTheSourcesAndTheRunPutTogether) {
     EXPECT_EQ(wrong.meant, twin.TestExamples().Character(wrong.index));
     EXPECT_NE(wrong.recognised, std::optional<int>(wrong.meant));
   }
+}
+
+// A comparison runs the course's run under every preparation, with and
+// without averaging, each from the same fresh weights in a lesson of its
+// own: each row is that run made by hand, and the lesson stays as it was
+// until a row is chosen.
+TEST_F(CourseTest, ComparesEveryPreparationWithAndWithoutAveraging) {
+  lesson.TrainingRun();
+  const Perceptron before = lesson.Network();
+  CourseSettings settings;
+  settings.copies = 3;
+  settings.flippedPercent = 15;
+  settings.passes = 4;
+  settings.seed = 6;
+  settings.compare = true;
+  lesson.Course().Begin(settings);
+  RunThrough(lesson.Course(), 7);
+  const ExampleCourse& course = lesson.Course();
+  ASSERT_EQ(course.Result(), ExampleCourse::Outcome::Compared);
+  ASSERT_NE(course.Compared(), nullptr);
+  const auto& rows = course.Compared()->Rows();
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(Comparison::kRows));
+  EXPECT_TRUE(BitIdentical(lesson.Network(), before)) << "the lesson's network stays";
+  EXPECT_EQ(lesson.InputPreparation(), Preparation::FirstInk);
+
+  MemoryStore twinStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  Perceptron start = before;
+  WeightRandom random(6);
+  RestartTraining(start, random);
+  std::set<std::pair<Preparation, bool>> seen;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ComparisonRow& row = rows[r];
+    SCOPED_TRACE(std::string(PreparationKey(row.preparation)) + (row.averaged ? " averaged" : ""));
+    seen.emplace(row.preparation, row.averaged);
+    Lesson twin(11, twinStore);
+    LessonState state = lesson.State();
+    state.afterStartUp = start;
+    state.afterStartUp.Input = row.preparation;
+    state.afterTraining = state.afterStartUp;
+    twin.Load(state);
+    twin.SetExamples(lesson.TrainingExamples(), lesson.TestExamples());
+    twin.ExampleRun({.passes = 4, .fresh = false, .orderSeed = 6, .averaged = row.averaged});
+    EXPECT_TRUE(BitIdentical(row.network, twin.Network()));
+    EXPECT_EQ(row.network.Input, row.preparation);
+    EXPECT_EQ(row.network.Averaged, row.averaged);
+    EXPECT_EQ(row.passes, static_cast<int>(twin.Runs().back().passes.size()));
+    const ExampleFigures test = FiguresOf(twin.Network(), twin.TestExamples());
+    ASSERT_TRUE(row.test);
+    EXPECT_EQ(row.test->right, test.right);
+    EXPECT_EQ(row.test->rightByLargest, test.rightByLargest);
+    EXPECT_EQ(row.training.right, FiguresOf(twin.Network(), twin.TrainingExamples()).right);
+    EXPECT_GE(row.seconds, 0.0);
+  }
+  EXPECT_EQ(seen.size(), rows.size()) << "every preparation, with and without averaging";
+
+  // A row chosen becomes the lesson's network, its figures the course's.
+  lesson.Course().UseComparedRow(6);
+  EXPECT_TRUE(BitIdentical(lesson.Network(), rows[6].network));
+  EXPECT_EQ(lesson.InputPreparation(), rows[6].preparation);
+  EXPECT_EQ(lesson.Network().Averaged, rows[6].averaged);
+  EXPECT_EQ(lesson.TrainingExamples().Prepared(), rows[6].preparation);
+  ASSERT_TRUE(course.TestFigures());
+  EXPECT_EQ(course.TestFigures()->right, rows[6].test->right);
+  EXPECT_EQ(course.WrongCount(), static_cast<int>(rows[6].test->wrong.size()));
+}
+
+// Stopped while comparing, the rows made stay and the lesson is untouched.
+TEST_F(CourseTest, AComparisonStoppedKeepsTheRowsMade) {
+  const Perceptron before = lesson.Network();
+  CourseSettings settings;
+  settings.copies = 2;
+  settings.passes = 2;
+  settings.compare = true;
+  lesson.Course().Begin(settings);
+  ExampleCourse& course = lesson.Course();
+  for (int calls = 0; course.CurrentPhase() != ExampleCourse::Phase::Comparing ||
+                      course.Compared()->Rows().size() < 3;
+       ++calls) {
+    ASSERT_TRUE(course.Advance(5));
+    ASSERT_LT(calls, 100000);
+  }
+  course.Stop();
+  EXPECT_EQ(course.Result(), ExampleCourse::Outcome::Compared);
+  EXPECT_EQ(course.Compared()->Rows().size(), 3u);
+  EXPECT_FALSE(course.Advance(5));
+  EXPECT_TRUE(BitIdentical(lesson.Network(), before));
 }
 
 // One item a call gives what one call for everything gives, bit for bit.
