@@ -170,6 +170,57 @@ TEST_F(ExamplesView, AveragedUnderAPreparationAsTheLessonDoes) {
       << told.toStdString();
 }
 
+// «Сравнить подготовки» makes the course's rows in turns, shows them as the
+// lesson's course counts them, leaves the lesson's network as it was, and a
+// row chosen by keys becomes the lesson's network with its figures.
+TEST_F(ExamplesView, ComparePreparationsAndMakeARowTheLessonsNetwork) {
+  Start(6);
+  const Perceptron before = lesson->Model().Network();
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Copies, 4);
+  Type(window->Flipped, 15);
+  Type(window->Passes, 3);
+  Click(window->CompareButton);
+  EXPECT_FALSE(window->CompareButton->isEnabled()) << "busy while it compares";
+  QTRY_VERIFY_WITH_TIMEOUT(window->CompareButton->isEnabled(), 60000);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+  EXPECT_EQ(lesson->Model().Network(), before);
+  const ExampleCourse& course = lesson->Model().Course();
+  ASSERT_EQ(course.Result(), ExampleCourse::Outcome::Compared);
+  const auto& rows = course.Compared()->Rows();
+  ASSERT_EQ(window->Comparison->rowCount(), static_cast<int>(rows.size()));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(Comparison::kRows));
+  EXPECT_TRUE(window->Comparison->isVisible());
+  for (int r = 0; r < window->Comparison->rowCount(); ++r) {
+    const auto cells = ComparisonCells(rows[static_cast<std::size_t>(r)]);
+    for (int c = 0; c + 1 < window->Comparison->columnCount(); ++c) {
+      EXPECT_EQ(window->Comparison->item(r, c)->text(),
+                QString::fromStdString(cells[static_cast<std::size_t>(c)]))
+          << r << ", " << c;
+    }
+  }
+  EXPECT_FALSE(window->UseRowButton->isEnabled()) << "no row chosen yet";
+
+  // The third row (the frame centred, the rule's weights) by keys.
+  QTest::mouseClick(window->Comparison->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    window->Comparison->visualItemRect(window->Comparison->item(0, 0)).center());
+  QTRY_COMPARE(QApplication::focusWidget(), window->Comparison);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_EQ(window->Comparison->currentRow(), 2);
+  EXPECT_TRUE(window->UseRowButton->isEnabled());
+  Click(window->UseRowButton);
+  EXPECT_EQ(lesson->Model().Network(), rows[2].network);
+  EXPECT_EQ(lesson->Model().InputPreparation(), Preparation::Frame);
+  EXPECT_TRUE(form1->PreparationActions[2]->isChecked());
+  ASSERT_TRUE(rows[2].test);
+  EXPECT_TRUE(window->Summary->text().contains(
+      QString::fromStdString(ExampleFiguresText("Проверка", *rows[2].test))))
+      << window->Summary->text().toStdString();
+  QTRY_COMPARE(window->WrongTests->count(), static_cast<int>(rows[2].test->wrong.size()));
+}
+
 // A folder's drawings are examples of the characters their folders name;
 // what it leaves out is listed with the path and the reason.
 TEST_F(ExamplesView, AFolderIsReadAndWhatItLeavesOutIsListed) {

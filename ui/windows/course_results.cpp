@@ -36,6 +36,27 @@ CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
   Problems->setPlaceholderText(QStringLiteral("Всё прочитанное взято."));
   Problems->setMaximumHeight(70);
   layout->addWidget(Problems);
+  Comparison = new QTableWidget(this);
+  Comparison->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Comparison->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Comparison->setSelectionMode(QAbstractItemView::SingleSelection);
+  Comparison->setAccessibleName(QStringLiteral("Сравнение подготовок"));
+  Comparison->verticalHeader()->hide();
+  Comparison->hide();
+  layout->addWidget(Comparison, 1);
+  UseRowButton = new QPushButton(QStringLiteral("Сделать сетью урока"), this);
+  UseRowButton->setToolTip(
+      QStringLiteral("Сеть выбранной строки становится сетью урока, с её подготовкой рисунка"));
+  UseRowButton->hide();
+  UseRowButton->setEnabled(false);
+  layout->addWidget(UseRowButton, 0, Qt::AlignLeft);
+  connect(Comparison, &QTableWidget::itemSelectionChanged, this,
+          [this] { UseRowButton->setEnabled(!Comparison->selectedItems().isEmpty()); });
+  connect(Comparison, &QTableWidget::itemActivated, this,
+          [this](QTableWidgetItem* item) { emit UseRow(item->row()); });
+  connect(UseRowButton, &QPushButton::clicked, this, [this] {
+    if (!Comparison->selectedItems().isEmpty()) emit UseRow(Comparison->currentRow());
+  });
   Summary = new QLabel(this);
   Summary->setWordWrap(true);
   Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -66,6 +87,41 @@ void CourseResults::Clear() {
   Summary->clear();
   Confusion->clear();
   WrongTests->clear();
+  Comparison->clear();
+  Comparison->hide();
+  UseRowButton->hide();
+}
+
+void CourseResults::ShowComparison(const Lesson& lesson) {
+  const ExampleCourse& course = lesson.Course();
+  const ocr::Comparison* compared = course.Compared();
+  if (compared == nullptr) return;
+  const auto header = ComparisonHeader();
+  Comparison->setColumnCount(static_cast<int>(header.size()));
+  QStringList labels;
+  for (const auto& text : header) labels << Text(text);
+  Comparison->setHorizontalHeaderLabels(labels);
+  const auto& rows = compared->Rows();
+  Comparison->setRowCount(static_cast<int>(rows.size()));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto cells = ComparisonCells(rows[r]);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      auto* item = new QTableWidgetItem(Text(cells[c]));
+      if (c >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      Comparison->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+  Comparison->resizeColumnsToContents();
+  Comparison->show();
+  UseRowButton->show();
+  Summary->setText(
+      QStringLiteral("Сравнение: %1 примеров для обучения, %2 для проверки; каждая строка %3 (те "
+                     "же для всех) и с теми же проходами. Доли — верные ответы программы и "
+                     "верные по наибольшему сетевому входу. Сеть урока не изменилась: выберите "
+                     "строку и «Сделать сетью урока».")
+          .arg(course.TrainingCount())
+          .arg(lesson.TestExamples().Size())
+          .arg(Text(kFreshWeightsText)));
 }
 
 // The figures counted: the summary and the confusion table.

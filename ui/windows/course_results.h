@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -32,9 +33,16 @@ class CourseResults : public QWidget {
   QLabel* Summary;
   QTableWidget* Confusion;
   QListWidget* WrongTests;
+  // A comparison's rows, one per preparation and weights; a row activated
+  // (or the button) makes it the lesson's network.
+  QTableWidget* Comparison;
+  QPushButton* UseRowButton;
+  // Shows the course's comparison as it stands.
+  void ShowComparison(const Lesson& lesson);
 
  signals:
   void OpenInField(const GlyphRaster& picture);
+  void UseRow(int row);
 
  private:
   SharedLesson& lesson_;

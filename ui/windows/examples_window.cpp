@@ -55,6 +55,10 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   Summary = results_->Summary;
   Confusion = results_->Confusion;
   WrongTests = results_->WrongTests;
+  Comparison = results_->Comparison;
+  UseRowButton = results_->UseRowButton;
+  connect(results_, &CourseResults::UseRow, this,
+          [this](int row) { RunCommand(this, [this, row] { UseComparedRow(row); }); });
   connect(results_, &CourseResults::OpenInField, this, &ExamplesWindow::OpenInField);
   turns_.setInterval(0);
   const CourseSettings defaults;
@@ -139,6 +143,11 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   StepButton = new QPushButton(QStringLiteral("По шагам…"), this);
   StepButton->setToolTip(
       QStringLiteral("Тот же прогон по одному шагу исправления, в окне «Как учится персептрон»"));
+  CompareButton = new QPushButton(QStringLiteral("Сравнить подготовки"), this);
+  CompareButton->setToolTip(
+      QStringLiteral("Тот же прогон при каждой подготовке рисунка, с весами правила и со "
+                     "средними весами, от одних и тех же новых случайных весов; сеть урока не "
+                     "меняется"));
   StopButton = new QPushButton(QStringLiteral("Остановить после прохода"), this);
   StopButton->setEnabled(false);
   Progress = new QProgressBar(this);
@@ -148,11 +157,13 @@ void ExamplesWindow::BuildRun(QBoxLayout* layout) {
   Progress->setFormat(QStringLiteral("—"));
   buttons->addWidget(TrainButton);
   buttons->addWidget(StepButton);
+  buttons->addWidget(CompareButton);
   buttons->addWidget(StopButton);
   buttons->addWidget(Progress, 1);
   layout->addLayout(buttons);
   ConnectCommand(this, TrainButton, &QPushButton::clicked, [this] { Train(); });
   ConnectCommand(this, StepButton, &QPushButton::clicked, [this] { BeginStepping(); });
+  ConnectCommand(this, CompareButton, &QPushButton::clicked, [this] { Compare(); });
   ConnectCommand(this, StopButton, &QPushButton::clicked, [this] { Stop(); });
 }
 
@@ -184,7 +195,7 @@ void ExamplesWindow::ChooseTestFolder() {
 }
 
 // The course as the window's controls give it.
-CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
+CourseSettings ExamplesWindow::SettingsChosen(bool stepped, bool compare) const {
   CourseSettings settings;
   if (UseMine->isChecked()) settings.userExamples = PathOf(MyExamplesBox::Folder());
   if (!folder_.isEmpty()) settings.folders.push_back(PathOf(folder_));
@@ -197,14 +208,16 @@ CourseSettings ExamplesWindow::SettingsChosen(bool stepped) const {
   settings.fresh = Fresh->isChecked();
   settings.averaged = Averaged->isChecked();
   settings.stepped = stepped;
+  settings.compare = compare;
+  if (compare) settings.averaged = false;  // every row says its own
   return settings;
 }
 
 // The course begins afresh at every start, the folders read again: they
 // may have changed since. False when there is no example at all.
-bool ExamplesWindow::BeginCourse(bool stepped) {
+bool ExamplesWindow::BeginCourse(bool stepped, bool compare) {
   ExampleCourse& course = lesson_.Model().Course();
-  course.Begin(SettingsChosen(stepped));
+  course.Begin(SettingsChosen(stepped, compare));
   Problems->clear();
   notesShown_ = 0;
   return !SaidWhyNot();
@@ -261,6 +274,33 @@ void ExamplesWindow::BeginStepping() {
   ShowProgress();
 }
 
+// The examples read and made as for a run, then the run made under every
+// preparation, with and without averaging; the rows come as they are made.
+void ExamplesWindow::Compare() {
+  if (!BeginCourse(false, true)) return;
+  results_->Clear();
+  listed_ = -1;
+  turns_.start();
+  ShowButtons();
+  ShowProgress();
+}
+
+void ExamplesWindow::UseComparedRow(int row) {
+  ExampleCourse& course = lesson_.Model().Course();
+  if (turns_.isActive() || course.Compared() == nullptr ||
+      row >= static_cast<int>(course.Compared()->Rows().size())) {
+    return;
+  }
+  course.UseComparedRow(row);
+  results_->ShowComparison(lesson_.Model());
+  results_->Show(lesson_.Model());
+  Comparison->selectRow(row);
+  Progress->setFormat(QStringLiteral("Сеть урока — строка %1 сравнения").arg(row + 1));
+  listed_ = 0;
+  turns_.start();
+  ShowButtons();
+}
+
 void ExamplesWindow::Stop() {
   ExampleCourse& course = lesson_.Model().Course();
   const auto phase = course.CurrentPhase();
@@ -285,9 +325,12 @@ void ExamplesWindow::ShowButtons() {
   const auto phase = lesson_.Model().Course().CurrentPhase();
   TrainButton->setEnabled(!busy);
   StepButton->setEnabled(!busy);
+  CompareButton->setEnabled(!busy);
+  UseRowButton->setEnabled(!busy && !Comparison->selectedItems().isEmpty());
   StopButton->setEnabled(
       busy && (phase == ExampleCourse::Phase::Reading || phase == ExampleCourse::Phase::Making ||
-               phase == ExampleCourse::Phase::Starting || phase == ExampleCourse::Phase::Training));
+               phase == ExampleCourse::Phase::Starting || phase == ExampleCourse::Phase::Training ||
+               phase == ExampleCourse::Phase::Comparing));
 }
 
 void ExamplesWindow::Advance() {
@@ -305,7 +348,20 @@ void ExamplesWindow::Advance() {
     throw;
   }
   ShowNotes();
+  if (course.CurrentPhase() == ExampleCourse::Phase::Comparing) {
+    const auto made = course.Compared()->Rows().size();
+    if (static_cast<int>(made) != Comparison->rowCount()) results_->ShowComparison(lesson_.Model());
+  }
   if (course.CurrentPhase() == ExampleCourse::Phase::Idle) {
+    if (course.Result() == ExampleCourse::Outcome::Compared) {
+      results_->ShowComparison(lesson_.Model());
+      Progress->setValue(1000);
+      Progress->setFormat(QStringLiteral("Сравнение: строк %1 из %2")
+                              .arg(course.Compared()->Rows().size())
+                              .arg(ocr::Comparison::kRows));
+      EndTurns();
+      return;
+    }
     if (course.Result() == ExampleCourse::Outcome::Counted) {
       ShowResults();
       listed_ = 0;
@@ -332,6 +388,22 @@ void ExamplesWindow::ShowProgress() {
                               .arg(course.CopiesMade())
                               .arg(course.CopiesToMake()));
       return;
+    case ExampleCourse::Phase::Comparing: {
+      const ocr::Comparison& compared = *course.Compared();
+      const auto progress = compared.Progress();
+      const double inRow =
+          progress ? (progress->pass - 1 +
+                      static_cast<double>(progress->done) / std::max(1, progress->perPass)) /
+                         std::max(1, progress->passes)
+                   : 0.0;
+      const double share = (compared.RowUnderWay() + inRow) / ocr::Comparison::kRows;
+      Progress->setValue(static_cast<int>(share * 1000));
+      Progress->setFormat(QStringLiteral("Сравнение: строка %1 из %2, проход %3")
+                              .arg(std::min(compared.RowUnderWay() + 1, ocr::Comparison::kRows))
+                              .arg(ocr::Comparison::kRows)
+                              .arg(progress ? progress->pass : 1));
+      return;
+    }
     case ExampleCourse::Phase::Counting:
       Progress->setValue(course.Counted() * 1000 / std::max(1, course.ToCount()));
       Progress->setFormat(QStringLiteral("Подсчёт итогов: %1 %")

@@ -64,12 +64,16 @@ class ExamplesWindow : public LessonWindow {
   QLabel* RateLabel;
   QPushButton* TrainButton;
   QPushButton* StepButton;  // the run one correction at a time, in the learning window
+  // The same run under every preparation, with and without averaging.
+  QPushButton* CompareButton;
   QPushButton* StopButton;
   QProgressBar* Progress;
   QPlainTextEdit* Problems;  // what was left out, and why
   QLabel* Summary;
-  QTableWidget* Confusion;  // of the test examples, or the training ones without
-  QListWidget* WrongTests;  // the test examples still answered wrongly
+  QTableWidget* Confusion;   // of the test examples, or the training ones without
+  QListWidget* WrongTests;   // the test examples still answered wrongly
+  QTableWidget* Comparison;  // a comparison's rows
+  QPushButton* UseRowButton;
 
   // The course goes a few hundred items at a turn of the event loop.
   static constexpr int kItemsPerTurn = 500;
@@ -87,8 +91,10 @@ class ExamplesWindow : public LessonWindow {
   void BuildRun(QBoxLayout* layout);
   void ChooseFolder();
   void ChooseTestFolder();
-  CourseSettings SettingsChosen(bool stepped) const;
-  bool BeginCourse(bool stepped);
+  CourseSettings SettingsChosen(bool stepped, bool compare = false) const;
+  bool BeginCourse(bool stepped, bool compare = false);
+  void Compare();
+  void UseComparedRow(int row);
   bool SaidWhyNot();
   void Train();
   void BeginStepping();
