@@ -228,26 +228,39 @@ BENCHMARK(BM_SavePictureFile);
 
 // Learning from examples: 30 passes of the textbook rule over 8,000 noisy
 // copies of the templates, then the answers on 2,000 others, as bench/compare
-// gives scikit-learn the same vectors. The counters: the share of test
-// examples right by the largest net input (scikit-learn's one-vs-rest
-// answer) and by the program's own answer, over five seeds (the weights and
-// the orders), and the bytes 10,000 examples take.
+// gives scikit-learn the same vectors: under each preparation (argument 0,
+// in the order of kPreparations) with the rule's weights and averaged
+// (argument 1). The counters: the share of test examples right by the
+// largest net input (scikit-learn's one-vs-rest answer) and by the
+// program's own answer, over five seeds (the weights and the orders), and
+// the bytes 10,000 examples take.
 void BM_ExampleTraining(benchmark::State& state) {
-  static const ExampleSet training = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
-  static const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2);
+  static const ExampleSet drawnTraining = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
+  static const ExampleSet drawnTest = bench::NoisyExampleSet(bench::kTestExamples, 2);
+  const Preparation preparation = kPreparations[static_cast<std::size_t>(state.range(0))];
+  const bool averaged = state.range(1) != 0;
+  const ExampleSet training = drawnTraining.PreparedAs(preparation);
+  const ExampleSet test = drawnTest.PreparedAs(preparation);
   std::uint64_t seed = 0;
   int byLargest = 0;
   int byLastFiring = 0;
   int tested = 0;
   for (auto _ : state) {
     Perceptron p = Started(++seed);
+    p.Input = preparation;
     const auto start = std::chrono::steady_clock::now();
+    WeightAverage average;
     for (int pass = 1; pass <= bench::kExamplePasses; ++pass) {
       for (const int i : ExampleOrder(training.Size(), seed, pass)) {
         TrainingTurn turn;
-        ExampleStep(p, training, i, turn);
+        if (averaged) {
+          TrainingStep(p, TrainingInput(training, i), training.Character(i), 0, turn, average);
+        } else {
+          ExampleStep(p, training, i, turn);
+        }
       }
     }
+    if (averaged) p = average.Of(p);
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     // Every seed's network is tested: the share is the mean over them.
@@ -262,8 +275,13 @@ void BM_ExampleTraining(benchmark::State& state) {
   state.counters["test_right_by_last_firing"] = static_cast<double>(byLastFiring) / tested;
   state.counters["bytes_per_10000_examples"] =
       static_cast<double>(training.Bytes()) * 10000.0 / training.Size();
+  state.SetLabel(std::string(PreparationKey(preparation)) + (averaged ? " averaged" : ""));
 }
-BENCHMARK(BM_ExampleTraining)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExampleTraining)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace ocr

@@ -1,6 +1,6 @@
-// Writes the comparison's examples as their aligned vectors, for
-// bench/compare to give scikit-learn the very vectors this engine trains on:
-//   example_vectors <file>
+// Writes the comparison's examples as the rule sees them, for bench/compare
+// to give scikit-learn the very vectors this engine trains on:
+//   example_vectors <file> [first|none|frame|mass]
 // The file: two little-endian 32-bit counts (training, test), then for each
 // example its character (one byte) and its 900 inputs (one byte each).
 
@@ -11,13 +11,15 @@
 #include "bench/example_data.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: example_vectors <file>\n";
+  using namespace ocr;
+  const auto preparation = argc == 3 ? PreparationOfKey(argv[2]) : Preparation::FirstInk;
+  if (argc < 2 || argc > 3 || !preparation) {
+    std::cerr << "usage: example_vectors <file> [first|none|frame|mass]\n";
     return 2;
   }
-  using namespace ocr;
-  const ExampleSet training = bench::NoisyExampleSet(bench::kTrainingExamples, 1);
-  const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2);
+  const ExampleSet training =
+      bench::NoisyExampleSet(bench::kTrainingExamples, 1).PreparedAs(*preparation);
+  const ExampleSet test = bench::NoisyExampleSet(bench::kTestExamples, 2).PreparedAs(*preparation);
   std::ofstream out(argv[1], std::ios::binary);
   for (const std::uint32_t count :
        {static_cast<std::uint32_t>(training.Size()), static_cast<std::uint32_t>(test.Size())}) {

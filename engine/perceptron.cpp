@@ -22,7 +22,6 @@ struct detail::RuleAccess {
   }
   static bool& NegativeZeroFree(Perceptron& p, int k) { return p.Weights.negativeZeroFree_[k]; }
   static auto& Held(WeightAverage& a) { return a.held_; }
-  static auto& Before(WeightAverage& a) { return a.before_; }
   static std::int64_t& Turns(WeightAverage& a) { return a.turns_; }
 };
 
@@ -119,8 +118,8 @@ bool StaysWithinBound(Perceptron& perceptron, const ActiveInputs& x, const Train
 
 // A correction the loop could not count, would never end with, or that
 // would make a network no lesson may keep is not made.
-void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
-             std::int32_t correctionsMade, TrainingTurn& turn) {
+void CheckCorrection(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
+                     std::int32_t correctionsMade, const TrainingTurn& turn) {
   if (correctionsMade >= kMaxCorrectionsPerTemplate) {
     throw TrainingStopped(TrainingStopped::Reason::CorrectionLimit, templateIndex);
   }
@@ -130,6 +129,11 @@ void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
   if (!StaysWithinBound(perceptron, x, turn)) {
     throw TrainingStopped(TrainingStopped::Reason::ValueLimit, templateIndex);
   }
+}
+
+void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
+             std::int32_t correctionsMade, TrainingTurn& turn, bool checked = false) {
+  if (!checked) CheckCorrection(perceptron, x, templateIndex, correctionsMade, turn);
   ++perceptron.IterationCount;
   CorrectionStep(perceptron, x, turn.target, turn.output);
   perceptron.Averaged = false;
@@ -225,7 +229,6 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
   CheckTrainable(perceptron);
   turn.target = Targets(templateIndex, perceptron.OutputCount);
   auto& held = detail::RuleAccess::Held(average);
-  auto& before = detail::RuleAccess::Before(average);
   std::int64_t& turns = detail::RuleAccess::Turns(average);
   return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
     Look(perceptron, x, turn);
@@ -234,30 +237,24 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
       ++turns;
       return false;
     }
-    // Only the weights of drawn inputs and the biases can move.
+    CheckCorrection(perceptron, x, templateIndex, correctionsMade, turn);
+    // The values the correction moves (a row's drawn inputs and its bias,
+    // where the row is wrong) end their holding now, before it.
     const auto count = static_cast<std::size_t>(x.count);
-    before.clear();
     for (int k = 1; k <= n; ++k) {
+      if (turn.Error(k) == 0.0) continue;
       const auto row = detail::RuleAccess::Row(perceptron, k);
-      for (std::size_t i = 0; i < count; ++i) before.push_back(row[x.positions[i]]);
-      before.push_back(perceptron.Biases[k]);
-    }
-    Correct(perceptron, x, templateIndex, correctionsMade, turn);  // may refuse, changing nothing
-    const auto close = [turns](auto& value, double was, double now) {
-      if (was == now) return;
-      value.sum += was * static_cast<double>(turns - value.since);
-      value.since = turns;
-    };
-    std::size_t b = 0;
-    for (int k = 1; k <= n; ++k) {
-      const auto row = detail::RuleAccess::Row(perceptron, k);
-      const std::size_t base = static_cast<std::size_t>(k - 1) * kHeldPerRow;
+      WeightAverage::Held* base = held.data() + static_cast<std::size_t>(k - 1) * kHeldPerRow;
       for (std::size_t i = 0; i < count; ++i) {
         const std::size_t m = x.positions[i];
-        close(held[base + m], before[b++], row[m]);
+        base[m].sum += row[m] * static_cast<double>(turns - base[m].since);
+        base[m].since = turns;
       }
-      close(held[base + kInputCount], before[b++], perceptron.Biases[k]);
+      base[kInputCount].sum +=
+          perceptron.Biases[k] * static_cast<double>(turns - base[kInputCount].since);
+      base[kInputCount].since = turns;
     }
+    Correct(perceptron, x, templateIndex, correctionsMade, turn, true);
     ++turns;
     return true;
   });

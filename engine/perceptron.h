@@ -268,12 +268,18 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
 
 // The average of a network's weights and biases after every turn of a run,
 // the averaged perceptron of Freund and Schapire (1999). A value's sum grows
-// by the value times the turns it held, at the turn that changes it and at
-// the end; a turn that corrects nothing costs nothing more. Every turn of the
-// run goes through the TrainingStep below, and nothing else writes the
-// weights while it lasts.
+// by the value times the turns it held, at every turn whose correction moves
+// it (a drawn input's weight and the bias of a wrong output) and at the end;
+// a turn that corrects nothing costs nothing more. Every turn of the run goes
+// through the TrainingStep below, and nothing else writes the weights while
+// it lasts.
 class WeightAverage {
  public:
+  struct Held {
+    double sum = 0.0;
+    std::int64_t since = 0;  // the turns counted when the value began
+  };
+
   WeightAverage();
   std::int64_t Turns() const { return turns_; }
   // `network` with its active rows and biases the averages over the turns
@@ -282,13 +288,8 @@ class WeightAverage {
 
  private:
   friend struct detail::RuleAccess;
-  struct Held {
-    double sum = 0.0;
-    std::int64_t since = 0;  // the turns counted when the value began
-  };
   // Row k's 900 weights, then its bias, at (k - 1) * 901.
   std::vector<Held> held_;
-  std::vector<double> before_;  // the values a correction is about to move
   std::int64_t turns_ = 0;
 };
 

@@ -9,7 +9,10 @@
 # then docs/file-menu.png, the «Файл» menu with «Экспорт» open, and
 # docs/manual-window.png, the manual opened with F1; then
 # docs/examples-window.png, learning from examples, and docs/examples-curve.png,
-# its learning curve with the training and the test examples.
+# its learning curve with the training and the test examples; then
+# docs/comparison.png, the same examples compared under every preparation,
+# and docs/preparations.png, an L with a stray dot as the rule sees it
+# under each preparation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -30,8 +33,10 @@ file_menu="$PWD/docs/file-menu.png"
 manual="$PWD/docs/manual-window.png"
 examples="$PWD/docs/examples-window.png"
 examples_curve="$PWD/docs/examples-curve.png"
+comparison="$PWD/docs/comparison.png"
+preparations="$PWD/docs/preparations.png"
 program="$PWD/build/release/tools/window_screenshot"
 # A user data folder of its own: no examples kept by whoever takes them.
 mkdir -p "$work/data"
-(cd "$work" && XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve")
-echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve"
+(cd "$work" && XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve" "$comparison" "$preparations")
+echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve $comparison $preparations"

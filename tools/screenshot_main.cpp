@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
+#include "lesson/lesson_texts.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/start_up.h"
 #include "ui/main_window.h"
@@ -77,10 +80,11 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 12) {
+  if (argc < 2 || argc > 14) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
                  "[<noise.png> [<curve.png> <step.png> <why.png> [<file-menu.png> "
-                 "<manual.png> [<examples.png> <examples-curve.png>]]]]]]\n";
+                 "<manual.png> [<examples.png> <examples-curve.png> [<comparison.png> "
+                 "<preparations.png>]]]]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -240,6 +244,56 @@ int main(int argc, char** argv) {
     QTest::qWait(500);
     const QPixmap curve = learning->screen()->grabWindow(0).copy(learning->frameGeometry());
     if (curve.isNull() || !curve.save(QString::fromLocal8Bit(argv[11]))) return 1;
+    learning->close();
+  }
+  if (argc >= 14) {
+    // The same copies compared under every preparation, with and without
+    // averaging; the frame-centred row chosen.
+    program.activateWindow();
+    QTest::qWait(200);
+    QTest::keyClick(&form1, Qt::Key_E, Qt::ControlModifier);
+    ocr::ui::ExamplesWindow* examples = windows.Examples();
+    if (examples == nullptr || !QTest::qWaitForWindowExposed(examples)) return 1;
+    QTest::mouseClick(examples->CompareButton, Qt::LeftButton);
+    for (int i = 0; i < 2400 && !examples->CompareButton->isEnabled(); ++i) QTest::qWait(50);
+    examples->Comparison->selectRow(2);
+    QTest::qWait(500);
+    const QPixmap compared = examples->screen()->grabWindow(0).copy(examples->frameGeometry());
+    if (compared.isNull() || !compared.save(QString::fromLocal8Bit(argv[12]))) return 1;
+    examples->close();
+    // The L with a stray dot above it, as the rule sees it under each
+    // preparation: the input vector memo four times, side by side.
+    program.activateWindow();
+    QTest::qWait(200);
+    Stroke(form1.Image2, {{20, 10}, {30, 10}});
+    // Tall enough for all 30 rows, for the picture only.
+    const QRect memoPlace = form1.Memo3->geometry();
+    form1.Memo3->resize(memoPlace.width(), memoPlace.height() * 2 + 40);
+    std::vector<QPixmap> memos;
+    for (const ocr::Preparation preparation : ocr::kPreparations) {
+      windows.lesson.Model().SetPreparation(preparation);
+      windows.lesson.Model().Recognize(form1.Image2->Picture());
+      QTest::qWait(100);
+      memos.push_back(form1.Memo3->grab());
+    }
+    form1.Memo3->setGeometry(memoPlace);
+    const int gap = 12;
+    const int captionHeight = 22;
+    const int width = memos[0].width();
+    QPixmap sheet((width + gap) * 4 - gap, memos[0].height() + captionHeight);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setFont(form1.font());
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+      const int left = static_cast<int>(i) * (width + gap);
+      QString caption =
+          QString::fromStdString(std::string(ocr::PreparationText(ocr::kPreparations[i])));
+      caption[0] = caption[0].toUpper();
+      painter.drawText(QRect(left, 0, width, captionHeight), Qt::AlignCenter, caption);
+      painter.drawPixmap(left, captionHeight, memos[i]);
+    }
+    painter.end();
+    if (!sheet.save(QString::fromLocal8Bit(argv[13]))) return 1;
   }
   return 0;
 }

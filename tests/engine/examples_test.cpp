@@ -221,17 +221,27 @@ TEST(ExampleTraining, UnderEveryPreparationIsThePlainRuleOnThePreparedVectors) {
   }
 }
 
-// The averaged weights written out plainly: after every turn every weight
-// and bias is compared with what it was; one that changed adds its old
-// value times the turns it held. At the end each adds what it holds since.
+// The averaged weights written out plainly: after every turn, each value
+// the turn's correction moved (the weights of the drawn inputs and the bias
+// of every output that was wrong) adds its old value times the turns it
+// held; nothing else may have changed. At the end each adds what it holds
+// since.
 class PlainAverage {
  public:
   explicit PlainAverage(const Perceptron& p)
       : was_(Values(p)), sum_(was_.size()), since_(was_.size()) {}
-  void After(const Perceptron& p) {
+  void After(const Perceptron& p, const TrainingTurn& turn, const InputVector& x) {
     const std::vector<double> now = Values(p);
     for (std::size_t v = 0; v < now.size(); ++v) {
-      if (now[v] == was_[v]) continue;
+      const int k = static_cast<int>(v / (kInputCount + 1)) + 1;
+      const int m = static_cast<int>(v % (kInputCount + 1)) + 1;  // 901: the bias
+      const bool moved = turn.corrected && turn.Error(k) != 0.0 && (m > kInputCount || x[m] == 1);
+      if (!moved) {
+        // Only a -0.0 may turn +0.0 (the rule adds delta * 0), which adds
+        // nothing to a sum.
+        ASSERT_EQ(now[v], was_[v]) << "value " << v << " changed without a correction";
+        continue;
+      }
       sum_[v] += was_[v] * static_cast<double>(turns_ - since_[v]);
       since_[v] = turns_;
       was_[v] = now[v];
@@ -285,7 +295,7 @@ TEST(AveragedTraining, IsThePlainAverageOfTheWeightsAfterEveryTurn) {
         TrainingTurn again;
         EXPECT_EQ(ExampleStep(textbook, drawn.set, i, again), corrected);
         corrections += corrected;
-        plain.After(p);
+        plain.After(p, turn, TrainingInput(drawn.set, i).Vector());
       }
     }
     ASSERT_GT(corrections, 30) << "the rule had work to do";

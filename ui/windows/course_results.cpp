@@ -42,6 +42,9 @@ CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
   Comparison->setSelectionMode(QAbstractItemView::SingleSelection);
   Comparison->setAccessibleName(QStringLiteral("Сравнение подготовок"));
   Comparison->verticalHeader()->hide();
+  // All eight rows at once.
+  Comparison->setMinimumHeight(Comparison->horizontalHeader()->sizeHint().height() +
+                               9 * Comparison->verticalHeader()->defaultSectionSize());
   Comparison->hide();
   layout->addWidget(Comparison, 1);
   UseRowButton = new QPushButton(QStringLiteral("Сделать сетью урока"), this);
@@ -90,6 +93,7 @@ void CourseResults::Clear() {
   Comparison->clear();
   Comparison->hide();
   UseRowButton->hide();
+  Confusion->show();
 }
 
 void CourseResults::ShowComparison(const Lesson& lesson) {
@@ -114,6 +118,8 @@ void CourseResults::ShowComparison(const Lesson& lesson) {
   Comparison->resizeColumnsToContents();
   Comparison->show();
   UseRowButton->show();
+  // No confusion table until a row is the lesson's network.
+  Confusion->setVisible(course.TrainingFigures().count > 0);
   Summary->setText(
       QStringLiteral("Сравнение: %1 примеров для обучения, %2 для проверки; каждая строка %3 (те "
                      "же для всех) и с теми же проходами. Доли — верные ответы программы и "
