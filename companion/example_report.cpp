@@ -94,6 +94,19 @@ void CsvRow(std::ostream& out, const std::vector<std::string>& cells) {
   out << "\r\n";
 }
 
+// Pass i's row: its number, corrections, training and test examples wrong
+// (`none` without a test set), and with averaging the same by the average.
+std::vector<std::string> PassCells(const ExampleOutcome& o, std::size_t i, const char* none) {
+  const PassRecord& pass = o.passes[i];
+  const auto test = [&](int wrong) { return o.testCount > 0 ? std::to_string(wrong) : none; };
+  std::vector<std::string> row = {std::to_string(i + 1), std::to_string(pass.Corrections()),
+                                  std::to_string(pass.stillWrong), test(pass.testWrong)};
+  if (o.averaged) {
+    row.insert(row.end(), {std::to_string(pass.averagedStillWrong), test(pass.averagedTestWrong)});
+  }
+  return row;
+}
+
 std::string Whole(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
 
 void PrintComparisonText(const ExampleOutcome& o, std::ostream& out) {
@@ -123,17 +136,7 @@ void PrintExamplesText(const ExampleOutcome& o, std::ostream& out) {
     header.insert(header.end(), {"Средние: неверно (обучение)", "Средние: неверно (проверка)"});
   }
   out << Tabbed(header) << '\n';
-  for (std::size_t i = 0; i < o.passes.size(); ++i) {
-    const PassRecord& pass = o.passes[i];
-    std::vector<std::string> row = {std::to_string(i + 1), std::to_string(pass.Corrections()),
-                                    std::to_string(pass.stillWrong),
-                                    o.testCount > 0 ? std::to_string(pass.testWrong) : "—"};
-    if (o.averaged) {
-      row.insert(row.end(), {std::to_string(pass.averagedStillWrong),
-                             o.testCount > 0 ? std::to_string(pass.averagedTestWrong) : "—"});
-    }
-    out << Tabbed(row) << '\n';
-  }
+  for (std::size_t i = 0; i < o.passes.size(); ++i) out << Tabbed(PassCells(o, i, "—")) << '\n';
   if (o.training) PrintFiguresText(o.lesson, kTrainingSetTitle, *o.training, out);
   if (o.test) PrintFiguresText(o.lesson, kTestSetTitle, *o.test, out);
 }
@@ -207,17 +210,7 @@ void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
     header.insert(header.end(), {"средние: неверно (обучение)", "средние: неверно (проверка)"});
   }
   CsvRow(out, header);
-  for (std::size_t i = 0; i < o.passes.size(); ++i) {
-    const PassRecord& pass = o.passes[i];
-    std::vector<std::string> row = {std::to_string(i + 1), std::to_string(pass.Corrections()),
-                                    std::to_string(pass.stillWrong),
-                                    o.testCount > 0 ? std::to_string(pass.testWrong) : ""};
-    if (o.averaged) {
-      row.insert(row.end(), {std::to_string(pass.averagedStillWrong),
-                             o.testCount > 0 ? std::to_string(pass.averagedTestWrong) : ""});
-    }
-    CsvRow(out, row);
-  }
+  for (std::size_t i = 0; i < o.passes.size(); ++i) CsvRow(out, PassCells(o, i, ""));
   out << "\r\n";
   CsvRow(out, {"набор", "символ", "всего", "верно", "верно, %", "по наибольшему входу",
                "по наибольшему входу, %"});

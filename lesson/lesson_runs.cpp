@@ -410,6 +410,22 @@ bool Lesson::Advance(int turns) {
   return run_.has_value();
 }
 
+// A training run's passes from the start weights, in a lesson of its own
+// that prepares drawings another way; no restart, whatever the dialogs saved.
+NoiseTestResult Lesson::NoiseTestUnder(Preparation preparation, std::uint64_t seed,
+                                       int samples) const {
+  LessonState state = State();
+  state.afterStartUp.Input = preparation;
+  state.afterStartUp.Averaged = false;
+  state.afterTraining = state.afterStartUp;
+  const std::unique_ptr<Lesson> apart = Apart(state);
+  apart->newTemplateSaved_ = newTemplateSaved_;  // the user template takes part as here
+  apart->Open(RunCursor(apart->PassOrder(), apart->network_.PassCount), false,
+              std::make_unique<TemplateItems>(), std::nullopt);
+  apart->Advance(kAll);
+  return apart->NoiseTest(seed, samples);
+}
+
 void Lesson::TrainTemplate(int index) {
   EndStepping();
   BeginRun(index, false);

@@ -75,6 +75,15 @@ class ExamplesView : public ProgramTest {
     QTRY_VERIFY_WITH_TIMEOUT(window->TrainButton->isEnabled(), 60000);
   }
 
+  // Ctrl+L in the main window: the learning window's curve.
+  LearningCurve* OpenCurve() {
+    Press(Qt::Key_L, Qt::ControlModifier);
+    LearningWindow* learning = windows->Learning();
+    if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return nullptr;
+    Settle();
+    return learning->CurveView->Curve;
+  }
+
   // The same examples and run in a lesson of its own.
   void Replay(Lesson& twin, int copies, int flipped, int share, int passes, int seed) {
     auto [training, test] =
@@ -153,12 +162,8 @@ TEST_F(ExamplesView, AveragedUnderAPreparationAsTheLessonDoes) {
       << window->Summary->text().toStdString();
 
   // The learning curve tells each pass by both weights.
-  Press(Qt::Key_L, Qt::ControlModifier);
-  LearningWindow* learning = windows->Learning();
-  ASSERT_NE(learning, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
-  Settle();
-  LearningCurve* curve = learning->CurveView->Curve;
+  LearningCurve* curve = OpenCurve();
+  ASSERT_NE(curve, nullptr);
   const PassRecord& last = lesson->Model().Runs().back().passes.back();
   const int pass = static_cast<int>(lesson->Model().Runs().back().passes.size());
   const QString told = curve->TextAt(curve->WrongPoint(pass, last.averagedTestWrong));
@@ -406,12 +411,8 @@ TEST_F(ExamplesView, TheLearningCurveShowsTrainingAndTestExamples) {
   Type(window->Copies, 6);
   Type(window->Passes, 3);
   TrainAndWait(window);
-  Press(Qt::Key_L, Qt::ControlModifier);
-  LearningWindow* learning = windows->Learning();
-  ASSERT_NE(learning, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(learning));
-  Settle();
-  LearningCurve* curve = learning->CurveView->Curve;
+  LearningCurve* curve = OpenCurve();
+  ASSERT_NE(curve, nullptr);
   const PassRecord& first = lesson->Model().Runs().back().passes.front();
   const QString told = curve->TextAt(curve->TestWrongPoint(0, 1));
   EXPECT_TRUE(told.startsWith(QStringLiteral("Прогон 1 (примеры), скорость ")))

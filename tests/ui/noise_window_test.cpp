@@ -87,6 +87,42 @@ TEST_F(Noise, TheChartShowsTheSeededTestAndTheFailedCopiesOfALevel) {
   EXPECT_EQ(window->Failed->count(), 0);
 }
 
+// Beside the network's test, the same start weights trained under another
+// preparation, chosen by keys: its line over all, dashed, told on hover;
+// under the network's own preparation it is the network's line.
+TEST_F(Noise, ShowsAnotherPreparationBesideTheNetworks) {
+  Start(8);
+  Click(form1->Button11);  // «Обучение», from the start weights
+  const Perceptron before = lesson->Model().Network();
+  NoiseWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->Beside->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(window->Beside, Qt::Key_Down);
+  ASSERT_EQ(window->Beside->currentText(), QStringLiteral("рамка по центру"));
+  Click(window->RunButton);
+  ASSERT_TRUE(window->Chart->Beside().has_value());
+  const NoiseTestResult frame = lesson->Model().NoiseTestUnder(Preparation::Frame, 1);
+  EXPECT_EQ(window->Chart->Beside()->recognised, frame.recognised);
+  EXPECT_TRUE(reference::BitIdentical(lesson->Model().Network(), before));
+  const QString text = window->Chart->TextAt(window->Chart->BesidePointOf(3));
+  EXPECT_TRUE(text.contains(QStringLiteral("Шум 15 %, всего, «рамка по центру»: узнано %1 из %2")
+                                .arg(frame.Total(3))
+                                .arg(frame.samples * 9)))
+      << text.toStdString();
+
+  // The network's own preparation beside it: the same training, the same line.
+  QTest::keyClick(window->Beside, Qt::Key_Up);
+  QTest::keyClick(window->Beside, Qt::Key_Up);
+  ASSERT_EQ(window->Beside->currentText(), QStringLiteral("как задано"));
+  Click(window->RunButton);
+  ASSERT_TRUE(window->Chart->Beside().has_value());
+  EXPECT_EQ(window->Chart->Beside()->recognised, window->Chart->Result()->recognised);
+  // «—»: nothing beside.
+  QTest::keyClick(window->Beside, Qt::Key_Up);
+  Click(window->RunButton);
+  EXPECT_FALSE(window->Chart->Beside().has_value());
+}
+
 // The window says what the test does (pixels flipped, black for white),
 // says when the network stands in the middle of a run stepped through, and
 // closes with the main window.

@@ -38,6 +38,21 @@ void NoiseChart::SetResult(std::optional<NoiseTestResult> result, std::vector<QS
   update();
 }
 
+void NoiseChart::SetBeside(std::optional<NoiseTestResult> beside, QString label) {
+  beside_ = std::move(beside);
+  besideLabel_ = std::move(label);
+  update();
+}
+
+QPoint NoiseChart::BesidePointOf(std::size_t level) const {
+  const QRect plot = Plot();
+  const auto& r = *beside_;
+  const int copies = r.samples * static_cast<int>(r.recognised[level].size());
+  const double share = copies == 0 ? 0.0 : static_cast<double>(r.Total(level)) / copies;
+  return {plot.left() + plot.width() * r.percents[level] / 50,
+          plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
+}
+
 QRect NoiseChart::Plot() const { return rect().adjusted(48, 12, -90, -36); }
 
 int NoiseChart::Recognised(std::size_t level, int templateIndex) const {
@@ -71,6 +86,16 @@ QPoint NoiseChart::PointOf(std::size_t level, int templateIndex) const {
 auto NoiseChart::Points() const -> std::vector<Point> {
   std::vector<Point> points;
   if (!result_) return points;
+  for (std::size_t level = 0; beside_ && level < beside_->percents.size(); ++level) {
+    const int copies = beside_->samples * static_cast<int>(beside_->recognised[level].size());
+    points.push_back(
+        {BesidePointOf(level), QStringLiteral("Шум %1 %, %2: узнано %3 из %4 (%5)")
+                                   .arg(beside_->percents[level])
+                                   .arg(besideLabel_)
+                                   .arg(beside_->Total(level))
+                                   .arg(copies)
+                                   .arg(Text(PercentText(beside_->Total(level), copies)))});
+  }
   // Lines often meet: every point under the pointer is told, one a line,
   // the overall line first.
   for (int k = 0; k <= static_cast<int>(names_.size()); ++k) {
@@ -123,6 +148,18 @@ void NoiseChart::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(plot.right() + 30, y, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      k == 0 ? QStringLiteral("всего") : names_[static_cast<std::size_t>(k - 1)]);
   }
+  if (!beside_) return;
+  std::vector<QPoint> points;
+  for (std::size_t level = 0; level < beside_->percents.size(); ++level) {
+    points.push_back(BesidePointOf(level));
+  }
+  painter.setPen(QPen(QColor(110, 110, 110), 3, Qt::DashLine));
+  painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+  const int y = plot.top() + 16 * (static_cast<int>(names_.size()) + 1) + 6;
+  painter.drawLine(plot.right() + 10, y + 8, plot.right() + 26, y + 8);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(plot.right() + 30, y, 60, 48), Qt::AlignLeft | Qt::TextWordWrap,
+                   besideLabel_);
 }
 
 NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
@@ -153,9 +190,21 @@ void NoiseWindow::BuildControls(QBoxLayout* layout) {
   Seed->setRange(0, 999999);
   Seed->setValue(1);
   seedLabel->setBuddy(Seed);
+  auto* besideLabel = new QLabel(QStringLiteral("Рядом — обучение при подготовке:"), this);
+  Beside = new QComboBox(this);
+  Beside->addItem(QStringLiteral("—"));
+  for (const Preparation preparation : kPreparations) {
+    Beside->addItem(Text(PreparationText(preparation)));
+  }
+  Beside->setToolTip(
+      QStringLiteral("Те же начальные веса, обученные эталонам (как «Обучение») при другой "
+                     "подготовке рисунка: её линия «всего» пунктиром рядом с линиями сети"));
+  besideLabel->setBuddy(Beside);
   RunButton = new QPushButton(QStringLiteral("Проверить"), this);
   controls->addWidget(seedLabel);
   controls->addWidget(Seed);
+  controls->addWidget(besideLabel);
+  controls->addWidget(Beside);
   controls->addWidget(RunButton);
   controls->addStretch();
   layout->addLayout(controls);
@@ -192,6 +241,7 @@ void NoiseWindow::Changed(LessonChange change) {
     return;
   }
   Chart->SetResult(std::nullopt, {});
+  Chart->SetBeside(std::nullopt, QString());
   Failed->clear();
 }
 
@@ -214,6 +264,12 @@ void NoiseWindow::RunTest() {
   for (const auto& name : lesson_.Model().TemplateNames())
     names.push_back(QString::fromStdString(name));
   Chart->SetResult(std::move(result), std::move(names));
+  Chart->SetBeside(std::nullopt, QString());
+  if (Beside->currentIndex() > 0) {
+    const Preparation other = kPreparations[static_cast<std::size_t>(Beside->currentIndex() - 1)];
+    Chart->SetBeside(lesson_.Model().NoiseTestUnder(other, seed),
+                     QStringLiteral("всего, «%1»").arg(Text(PreparationText(other))));
+  }
 }
 
 void NoiseWindow::ShowFailed() {

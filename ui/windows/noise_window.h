@@ -32,6 +32,11 @@ class NoiseChart : public Chart {
   explicit NoiseChart(QWidget* parent = nullptr);
   void SetResult(std::optional<NoiseTestResult> result, std::vector<QString> names);
   const std::optional<NoiseTestResult>& Result() const { return result_; }
+  // Beside the result: the same test of the network trained under another
+  // preparation, its line over all dashed, named `label`.
+  void SetBeside(std::optional<NoiseTestResult> beside, QString label);
+  const std::optional<NoiseTestResult>& Beside() const { return beside_; }
+  QPoint BesidePointOf(std::size_t level) const;
   // The plot's point for a level and a template (0: over all).
   QPoint PointOf(std::size_t level, int templateIndex) const;
   QSize sizeHint() const override { return {520, 300}; }
@@ -51,6 +56,8 @@ class NoiseChart : public Chart {
 
   std::optional<NoiseTestResult> result_;
   std::vector<QString> names_;
+  std::optional<NoiseTestResult> beside_;
+  QString besideLabel_;
 };
 
 class NoiseWindow : public LessonWindow {
@@ -63,6 +70,8 @@ class NoiseWindow : public LessonWindow {
   QLabel* Status;
 
   QSpinBox* Seed;
+  // «—» or a preparation: its test shown beside the network's.
+  QComboBox* Beside;
   QPushButton* RunButton;
   NoiseChart* Chart;
   QComboBox* Level;
