@@ -1,6 +1,7 @@
 #include "lesson/lesson_texts.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/float_text.h"
@@ -38,7 +39,26 @@ int WholePercent(int part, int whole) {
 
 std::string PercentText(int part, int whole) {
   if (whole == 0) return "—";
-  return std::to_string(WholePercent(part, whole)) + " %";
+  const int percent = WholePercent(part, whole);
+  const bool allButSome = percent == 100 && part < whole;
+  const bool someOfNone = percent == 0 && part > 0;
+  if (!allButSome && !someOfNone) return std::to_string(percent) + " %";
+  // Tenths, cut rather than rounded, so that what is not all never reads
+  // as all, nor some as none.
+  const long long tenths = 1000LL * part / whole;
+  if (tenths == 0) return "< 0,1 %";
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " %";
+}
+
+std::string CountText(int count, std::string_view one, std::string_view few,
+                      std::string_view many) {
+  const int lastTwo = std::abs(count) % 100;
+  const int last = lastTwo % 10;
+  const std::string_view noun = lastTwo >= 11 && lastTwo <= 14 ? many
+                                : last == 1                    ? one
+                                : last >= 2 && last <= 4       ? few
+                                                               : many;
+  return std::to_string(count) + " " + std::string(noun);
 }
 
 std::string OutOfText(int part, int whole) {

@@ -23,7 +23,12 @@ std::vector<std::string> BiasTexts(const Lesson& lesson);
 
 // A share of a whole as both front ends write it: whole percent, "37 %";
 // a dash when there is no whole.
+// Whole percent, but a share that is not all never reads "100 %" and one
+// that is not none never "0 %": then tenths, cut ("99,7 %", "< 0,1 %").
 std::string PercentText(int part, int whole);
+// A count with its noun in the form Russian gives that number: "1 пример",
+// "2 примера", "5 примеров", "11 примеров", "21 пример".
+std::string CountText(int count, std::string_view one, std::string_view few, std::string_view many);
 // The same share as a whole number of percent, rounded alike; whole > 0.
 int WholePercent(int part, int whole);
 // "12 из 18 (67 %)".

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 #include "../engine/reference_rule.h"
 #include "../support/training_loop.h"
@@ -251,6 +252,31 @@ TEST_F(LessonReplay, BiasTextsFollowTheTraining) {
   EXPECT_EQ(texts[9], "");
   EXPECT_EQ(WithLineFeeds(kRecognitionErrorText),
             "Ошибка распознавания!\nПопробуйте нарисовать точнее!");
+}
+
+}  // namespace
+}  // namespace ocr
+
+namespace ocr {
+namespace {
+
+// A share that is not all never reads as all, nor some as none; a count
+// takes its noun's form.
+TEST(LessonTexts, SharesAndCountsReadAsTheyAre) {
+  const std::tuple<int, int, const char*> shares[] = {
+      {2761, 2769, "99,7 %"}, {2769, 2769, "100 %"},  {1, 3, "33 %"},     {2, 3, "67 %"},
+      {0, 5, "0 %"},          {1, 2000, "< 0,1 %"},   {3, 1000, "0,3 %"}, {0, 0, "—"},
+      {199, 200, "99,5 %"},   {9999, 10000, "99,9 %"}};
+  for (const auto& [part, whole, text] : shares) {
+    EXPECT_EQ(PercentText(part, whole), text) << part << " of " << whole;
+  }
+  const std::pair<int, const char*> counts[] = {
+      {1, "1 пример"},     {2, "2 примера"},      {4, "4 примера"},    {5, "5 примеров"},
+      {11, "11 примеров"}, {12, "12 примеров"},   {14, "14 примеров"}, {21, "21 пример"},
+      {22, "22 примера"},  {111, "111 примеров"}, {201, "201 пример"}, {0, "0 примеров"}};
+  for (const auto& [count, text] : counts) {
+    EXPECT_EQ(CountText(count, "пример", "примера", "примеров"), text);
+  }
 }
 
 }  // namespace

@@ -121,11 +121,11 @@ void CourseResults::ShowComparison(const Lesson& lesson) {
   // No confusion table until a row is the lesson's network.
   Confusion->setVisible(course.TrainingFigures().count > 0);
   Summary->setText(
-      QStringLiteral("Сравнение: %1 примеров для обучения, %2 для проверки; каждая строка %3 (те "
+      QStringLiteral("Сравнение: %1 для обучения, %2 для проверки; каждая строка %3 (те "
                      "же для всех) и с теми же проходами. Доли — верные ответы программы и "
                      "верные по наибольшему сетевому входу. Сеть урока не изменилась: выберите "
                      "строку и «Сделать сетью урока».")
-          .arg(course.TrainingCount())
+          .arg(Text(CountText(course.TrainingCount(), "пример", "примера", "примеров")))
           .arg(lesson.TestExamples().Size())
           .arg(Text(kFreshWeightsText)));
 }
@@ -135,8 +135,8 @@ void CourseResults::Show(const Lesson& lesson) {
   const ExampleCourse& course = lesson.Course();
   const ExampleFigures& training = course.TrainingFigures();
   QStringList lines;
-  lines << QStringLiteral("%1 примеров для обучения, %2 для проверки; %3.")
-               .arg(course.TrainingCount())
+  lines << QStringLiteral("%1 для обучения, %2 для проверки; %3.")
+               .arg(Text(CountText(course.TrainingCount(), "пример", "примера", "примеров")))
                .arg(course.TestCount())
                .arg(course.Settings().fresh ? Text(kFreshWeightsText)
                                             : QStringLiteral("от весов, какие были"));
