@@ -138,8 +138,8 @@ std::vector<GlyphRaster> Lesson::TemplatePictures() {
   return pictures;
 }
 
-NoiseTestResult Lesson::NoiseTest(std::uint64_t seed, int samples) {
-  return RunNoiseTest(network_, TemplatePictures(), seed, samples);
+NoiseTestResult Lesson::NoiseTest(std::uint64_t seed, int samples, NoiseLevels levels) {
+  return RunNoiseTest(network_, TemplatePictures(), seed, samples, levels);
 }
 
 std::vector<FailedCopy> Lesson::NoiseFailures(std::uint64_t seed, int percent, int samples) {

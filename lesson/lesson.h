@@ -241,12 +241,14 @@ class Lesson {
   // Noisy copies of every template (their pictures read from their files)
   // recognised with the current weights; changes nothing. A template that
   // cannot be read throws TemplateFileError.
-  NoiseTestResult NoiseTest(std::uint64_t seed, int samples = kNoiseSamples);
+  NoiseTestResult NoiseTest(std::uint64_t seed, int samples = kNoiseSamples,
+                            NoiseLevels levels = kCoarseNoiseLevels);
   // The same test of the weights this lesson started from, trained on the
   // templates (a training run) under another preparation, in a lesson of
   // its own: this one changes nothing. Throws as a training run does.
   NoiseTestResult NoiseTestUnder(Preparation preparation, std::uint64_t seed,
-                                 int samples = kNoiseSamples) const;
+                                 int samples = kNoiseSamples,
+                                 NoiseLevels levels = kCoarseNoiseLevels) const;
   // The copies at one level that were not recognised as their template.
   std::vector<FailedCopy> NoiseFailures(std::uint64_t seed, int percent,
                                         int samples = kNoiseSamples);

@@ -412,8 +412,8 @@ bool Lesson::Advance(int turns) {
 
 // A training run's passes from the start weights, in a lesson of its own
 // that prepares drawings another way; no restart, whatever the dialogs saved.
-NoiseTestResult Lesson::NoiseTestUnder(Preparation preparation, std::uint64_t seed,
-                                       int samples) const {
+NoiseTestResult Lesson::NoiseTestUnder(Preparation preparation, std::uint64_t seed, int samples,
+                                       NoiseLevels levels) const {
   LessonState state = State();
   state.afterStartUp.Input = preparation;
   state.afterStartUp.Averaged = false;
@@ -423,7 +423,7 @@ NoiseTestResult Lesson::NoiseTestUnder(Preparation preparation, std::uint64_t se
   apart->Open(RunCursor(apart->PassOrder(), apart->network_.PassCount), false,
               std::make_unique<TemplateItems>(), std::nullopt);
   apart->Advance(kAll);
-  return apart->NoiseTest(seed, samples);
+  return apart->NoiseTest(seed, samples, levels);
 }
 
 void Lesson::TrainTemplate(int index) {

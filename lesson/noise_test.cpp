@@ -68,12 +68,11 @@ int NoiseTestResult::Total(std::size_t level) const {
 }
 
 NoiseTestResult RunNoiseTest(const Perceptron& network, const std::vector<GlyphRaster>& templates,
-                             std::uint64_t seed, int samples) {
+                             std::uint64_t seed, int samples, NoiseLevels levels) {
   NoiseTestResult result;
   result.seed = seed;
   result.samples = samples;
-  for (int level = 0; level < kNoiseLevelCount; ++level) {
-    const int percent = level * kNoiseLevelStep;
+  for (int percent = 0; percent <= levels.top; percent += std::max(levels.step, 1)) {
     result.percents.push_back(percent);
     std::vector<int> counts(static_cast<std::size_t>(network.OutputCount), 0);
     ForEachCopy(network, templates, seed, percent, samples,

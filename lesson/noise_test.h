@@ -17,6 +17,16 @@ namespace ocr {
 // 0 %, 5 %, ..., 50 % of the pixels flipped.
 inline constexpr int kNoiseLevelStep = 5;
 inline constexpr int kNoiseLevelCount = 11;
+// Levels a teacher may choose instead: from 0 % by `step` up to `top` %.
+// The fine ones look closely where almost every copy starts to fail.
+struct NoiseLevels {
+  int step = kNoiseLevelStep;
+  int top = (kNoiseLevelCount - 1) * kNoiseLevelStep;
+  friend bool operator==(const NoiseLevels&, const NoiseLevels&) = default;
+};
+inline constexpr NoiseLevels kCoarseNoiseLevels{};
+inline constexpr NoiseLevels kFineNoiseLevels{1, 10};
+
 // Noisy copies of each template at each level.
 inline constexpr int kNoiseSamples = 20;
 
@@ -42,7 +52,8 @@ struct NoiseTestResult {
 
 // templates[k - 1] is template k's picture, for k = 1..OutputCount.
 NoiseTestResult RunNoiseTest(const Perceptron& network, const std::vector<GlyphRaster>& templates,
-                             std::uint64_t seed, int samples = kNoiseSamples);
+                             std::uint64_t seed, int samples = kNoiseSamples,
+                             NoiseLevels levels = kCoarseNoiseLevels);
 
 // The copies at one level that were not recognised as their template.
 struct FailedCopy {

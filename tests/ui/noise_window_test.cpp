@@ -123,6 +123,36 @@ TEST_F(Noise, ShowsAnotherPreparationBesideTheNetworks) {
   EXPECT_FALSE(window->Chart->Beside().has_value());
 }
 
+// The fine levels, chosen by keys, look from 0 % to 10 % in steps of 1 %:
+// the chart, its axis and the failed copies' levels follow them.
+TEST_F(Noise, FineLevelsLookWhereTheCopiesStartToFail) {
+  Start(9);
+  Click(form1->Button11);
+  NoiseWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->Levels->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->Levels, Qt::Key_Down);
+  ASSERT_EQ(window->Levels->currentText(), QStringLiteral("0–10 % через 1 %"));
+  Click(window->RunButton);
+  ASSERT_TRUE(window->Chart->Result().has_value());
+  const NoiseTestResult fine = lesson->Model().NoiseTest(1, kNoiseSamples, kFineNoiseLevels);
+  EXPECT_EQ(window->Chart->Result()->percents,
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(window->Chart->Result()->recognised, fine.recognised);
+  // 3 % lies three tenths along the axis.
+  const QPoint zero = window->Chart->PointOf(0, 0);
+  const QPoint top = window->Chart->PointOf(10, 0);
+  EXPECT_NEAR(window->Chart->PointOf(3, 0).x(), zero.x() + (top.x() - zero.x()) * 0.3, 1.0);
+  EXPECT_TRUE(window->Chart->TextAt(window->Chart->PointOf(3, 0))
+                  .contains(QStringLiteral("Шум 3 % (27 пикселей), всего")));
+  ASSERT_EQ(window->Level->count(), 11);
+  window->Level->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(window->Level, Qt::Key_Down);
+  EXPECT_EQ(window->Level->currentText(), QStringLiteral("3 %"));
+  Click(window->FailedButton);
+  EXPECT_EQ(window->Failed->count(), static_cast<int>(lesson->Model().NoiseFailures(1, 3).size()));
+}
+
 // The window says what the test does (pixels flipped, black for white),
 // says when the network stands in the middle of a run stepped through, and
 // closes with the main window.

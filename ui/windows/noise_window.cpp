@@ -49,8 +49,12 @@ QPoint NoiseChart::BesidePointOf(std::size_t level) const {
   const auto& r = *beside_;
   const int copies = r.samples * static_cast<int>(r.recognised[level].size());
   const double share = copies == 0 ? 0.0 : static_cast<double>(r.Total(level)) / copies;
-  return {plot.left() + plot.width() * r.percents[level] / 50,
+  return {plot.left() + plot.width() * r.percents[level] / Top(),
           plot.bottom() - static_cast<int>(std::lround(share * plot.height()))};
+}
+
+int NoiseChart::Top() const {
+  return result_ && result_->percents.size() > 1 ? std::max(result_->percents.back(), 5) : 50;
 }
 
 QRect NoiseChart::Plot() const { return rect().adjusted(48, 12, -90, -36); }
@@ -77,7 +81,7 @@ QString NoiseChart::Percent(std::size_t level, int templateIndex) const {
 
 QPoint NoiseChart::PointOf(std::size_t level, int templateIndex) const {
   const QRect plot = Plot();
-  const double x = result_->percents[level] / 50.0;
+  const double x = static_cast<double>(result_->percents[level]) / Top();
   return {
       plot.left() + static_cast<int>(std::lround(x * plot.width())),
       plot.bottom() - static_cast<int>(std::lround(Share(level, templateIndex) * plot.height()))};
@@ -119,8 +123,9 @@ void NoiseChart::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   const QRect plot = Plot();
   painter.setPen(QColor(200, 200, 200));
-  for (int percent = 0; percent <= 50; percent += 10) {
-    const int x = plot.left() + plot.width() * percent / 50;
+  // Five spans of the axis: 10 % each for the usual levels, 2 % for the fine.
+  for (int percent = 0; percent <= Top(); percent += Top() / 5) {
+    const int x = plot.left() + plot.width() * percent / Top();
     painter.drawLine(x, plot.top(), x, plot.bottom());
     painter.setPen(Qt::black);
     painter.drawText(QRect(x - 20, plot.bottom() + 4, 40, 16), Qt::AlignCenter,
@@ -200,9 +205,17 @@ void NoiseWindow::BuildControls(QBoxLayout* layout) {
       QStringLiteral("Те же начальные веса, обученные эталонам (как «Обучение») при другой "
                      "подготовке рисунка: её линия «всего» пунктиром рядом с линиями сети"));
   besideLabel->setBuddy(Beside);
+  auto* levelsLabel = new QLabel(QStringLiteral("Уровни:"), this);
+  Levels = new QComboBox(this);
+  for (const NoiseLevels levels : {kCoarseNoiseLevels, kFineNoiseLevels}) {
+    Levels->addItem(QStringLiteral("0–%1 % через %2 %").arg(levels.top).arg(levels.step));
+  }
+  levelsLabel->setBuddy(Levels);
   RunButton = new QPushButton(QStringLiteral("Проверить"), this);
   controls->addWidget(seedLabel);
   controls->addWidget(Seed);
+  controls->addWidget(levelsLabel);
+  controls->addWidget(Levels);
   controls->addWidget(besideLabel);
   controls->addWidget(Beside);
   controls->addWidget(RunButton);
@@ -215,9 +228,7 @@ void NoiseWindow::BuildFailed(QBoxLayout* layout) {
   auto* failedRow = new QHBoxLayout;
   auto* levelLabel = new QLabel(QStringLiteral("Уровень шума:"), this);
   Level = new QComboBox(this);
-  for (int level = 0; level < kNoiseLevelCount; ++level) {
-    Level->addItem(QStringLiteral("%1 %").arg(level * kNoiseLevelStep));
-  }
+  ListLevels(kCoarseNoiseLevels);
   levelLabel->setBuddy(Level);
   FailedButton = new QPushButton(QStringLiteral("Показать неузнанные копии"), this);
   failedRow->addWidget(levelLabel);
@@ -255,11 +266,28 @@ void NoiseWindow::Refresh() {
   Status->setVisible(!Status->text().isEmpty());
 }
 
+NoiseLevels NoiseWindow::LevelsChosen() const {
+  return Levels->currentIndex() == 1 ? kFineNoiseLevels : kCoarseNoiseLevels;
+}
+
+// The failed copies' levels follow the test's.
+void NoiseWindow::ListLevels(NoiseLevels levels) {
+  const int kept = Level->currentData().isValid() ? Level->currentData().toInt() : 0;
+  Level->clear();
+  for (int percent = 0; percent <= levels.top; percent += levels.step) {
+    Level->addItem(QStringLiteral("%1 %").arg(percent), percent);
+  }
+  const int at = Level->findData(kept);
+  Level->setCurrentIndex(at < 0 ? 0 : at);
+}
+
 void NoiseWindow::RunTest() {
   Failed->clear();
   Chart->SetResult(std::nullopt, {});
   const auto seed = static_cast<std::uint64_t>(Seed->value());
-  NoiseTestResult result = lesson_.Model().NoiseTest(seed);
+  const NoiseLevels levels = LevelsChosen();
+  ListLevels(levels);
+  NoiseTestResult result = lesson_.Model().NoiseTest(seed, kNoiseSamples, levels);
   std::vector<QString> names;
   for (const auto& name : lesson_.Model().TemplateNames())
     names.push_back(QString::fromStdString(name));
@@ -267,7 +295,7 @@ void NoiseWindow::RunTest() {
   Chart->SetBeside(std::nullopt, QString());
   if (Beside->currentIndex() > 0) {
     const Preparation other = kPreparations[static_cast<std::size_t>(Beside->currentIndex() - 1)];
-    Chart->SetBeside(lesson_.Model().NoiseTestUnder(other, seed),
+    Chart->SetBeside(lesson_.Model().NoiseTestUnder(other, seed, kNoiseSamples, levels),
                      QStringLiteral("всего, «%1»").arg(Text(PreparationText(other))));
   }
 }
@@ -277,7 +305,7 @@ void NoiseWindow::ShowFailed() {
   if (!Chart->Result()) RunTest();
   const Lesson& model = lesson_.Model();
   const auto failed =
-      lesson_.Model().NoiseFailures(Chart->Result()->seed, Level->currentIndex() * kNoiseLevelStep);
+      lesson_.Model().NoiseFailures(Chart->Result()->seed, Level->currentData().toInt());
   for (const auto& copy : failed) {
     const QString as = copy.recognisedAs
                            ? QString::fromStdString(model.TemplateName(*copy.recognisedAs))

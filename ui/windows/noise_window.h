@@ -47,6 +47,8 @@ class NoiseChart : public Chart {
 
  private:
   QRect Plot() const;
+  // The axis's last level: 50 % for the usual levels.
+  int Top() const;
   // For a template, or 0 for all: copies recognised at a level, copies made,
   // their share, and the share as text.
   int Recognised(std::size_t level, int templateIndex) const;
@@ -70,6 +72,8 @@ class NoiseWindow : public LessonWindow {
   QLabel* Status;
 
   QSpinBox* Seed;
+  // Every 5 % up to 50 %, or every 1 % up to 10 %.
+  QComboBox* Levels;
   // «—» or a preparation: its test shown beside the network's.
   QComboBox* Beside;
   QPushButton* RunButton;
@@ -86,6 +90,8 @@ class NoiseWindow : public LessonWindow {
   void BuildFailed(QBoxLayout* layout);
   void RunTest();
   void ShowFailed();
+  NoiseLevels LevelsChosen() const;
+  void ListLevels(NoiseLevels levels);
 };
 
 }  // namespace ocr::ui
