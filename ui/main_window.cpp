@@ -54,6 +54,7 @@ MainWindow::MainWindow(TForm1& client) : client_(client) {
   }
 
   LessonMenu = menuBar()->addMenu(QStringLiteral("&Урок"));
+  LessonMenu->addAction(client.KeepExampleAction);
   PreparationMenu = LessonMenu->addMenu(Text(kPreparationCaption));
   PreparationMenu->setToolTipsVisible(true);
   for (QAction* action : client.PreparationActions) PreparationMenu->addAction(action);

@@ -17,6 +17,7 @@ ProgramWindows::ProgramWindows(std::uint64_t seed)
   ConnectCommand(&form1, form1.ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
   ConnectCommand(&form1, form1.ShowLearningAction, &QAction::triggered, [this] { ShowLearning(); });
   ConnectCommand(&form1, form1.ShowExamplesAction, &QAction::triggered, [this] { ShowExamples(); });
+  ConnectCommand(&form1, form1.KeepExampleAction, &QAction::triggered, [this] { KeepExample(); });
   form1.installEventFilter(this);
   window.installEventFilter(this);
 }
@@ -74,6 +75,15 @@ void ProgramWindows::ShowNoise() { Show(noise_); }
 // The examples window takes the input field's drawing as an example, tries
 // a wrong test example there, as if drawn, and steps through a run in the
 // learning window.
+// The examples window shows what was kept (its count by the character);
+// the drawing goes on in the main window, whose field is cleared.
+void ProgramWindows::KeepExample() {
+  if (examples_ == nullptr) ShowExamples();
+  if (examples_ == nullptr || !examples_->KeepFieldDrawing()) return;
+  form1.EraseInput();
+  window.activateWindow();
+}
+
 void ProgramWindows::ShowExamples() {
   if (!Show(examples_)) return;
   examples_->SetFieldPicture([this] { return form1.Image2->Picture(); });

@@ -40,6 +40,8 @@ class ProgramWindows : public QObject {
   void ShowWeights();
   void ShowNoise();
   void ShowExamples();
+  // Ctrl+Return: the field's drawing kept as an example, the field cleared.
+  void KeepExample();
   // «Как учится персептрон», on its first tab; Explain(k): on why output k
   // has the net input it has.
   void ShowLearning();

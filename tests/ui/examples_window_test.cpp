@@ -25,6 +25,7 @@
 #include "lesson/state_file.h"
 #include "lesson/template_store.h"
 #include "templates/bmp_file.h"
+#include "templates/user_folder.h"
 #include "ui/windows/learning_window.h"
 #include "ui_fixture.h"
 
@@ -224,6 +225,31 @@ TEST_F(ExamplesView, ComparePreparationsAndMakeARowTheLessonsNetwork) {
       QString::fromStdString(ExampleFiguresText("Проверка", *rows[2].test))))
       << window->Summary->text().toStdString();
   QTRY_COMPARE(window->WrongTests->count(), static_cast<int>(rows[2].test->wrong.size()));
+}
+
+// A class's drawings go one key each: the character typed into «Символ:»,
+// then a drawing and Ctrl+Return in the main window, again and again; each
+// is kept, the field is cleared for the next, and the count is shown.
+TEST_F(ExamplesView, ADrawingIsKeptByOneKeyAndTheFieldClearedForTheNext) {
+  Start(3);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->ExampleCharacter->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(window->ExampleCharacter, QStringLiteral("L"));
+  ASSERT_EQ(window->ExampleCharacter->currentIndex(), 3) << "typed, the character is chosen";
+  const GlyphRaster ell = lesson->Model().TemplatePicture(4);
+  const GlyphRaster blank = lesson->Model().BlankPicture();
+  for (int i = 0; i < 3; ++i) {
+    ActivateMain();
+    DrawRaster(form1->Image2, ell);
+    ASSERT_NE(form1->Image2->Picture(), blank);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form1->Image2->Picture(), blank) << "cleared for the next";
+  }
+  const auto kept = KeptExampleFiles(UserExamplesFolder(File("data").c_str(), nullptr) / "L");
+  EXPECT_EQ(kept.size(), 3u);
+  EXPECT_EQ(window->ExampleCharacter->itemText(3), QStringLiteral("L (3)"));
+  EXPECT_EQ(window->MyExamples->count(), 3);
 }
 
 // A folder's drawings are examples of the characters their folders name;

@@ -121,7 +121,9 @@ TEST_F(MenuBar, TheLessonMenuChoosesHowADrawingIsPrepared) {
 
   // Into the submenu by keys, as a user goes; its third entry clicked.
   QMenu* menu = OpenMenu(mainWindow->LessonMenu);
-  QTest::keyClick(menu, Qt::Key_Down);
+  for (int i = 0; i < 5 && menu->activeAction() != mainWindow->PreparationMenu->menuAction(); ++i) {
+    QTest::keyClick(menu, Qt::Key_Down);
+  }
   QTest::keyClick(menu, Qt::Key_Right);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->PreparationMenu));
   ClickEntry(mainWindow->PreparationMenu, form1->PreparationActions[2]);
@@ -161,8 +163,8 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   EXPECT_TRUE(manual->isVisible());
   const QString html = ManualHtml();
   const QString preparation = QStringLiteral("Урок&nbsp;→ ") + mainWindow->PreparationMenu->title();
-  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->PreparationMenu,
-                      mainWindow->HelpMenu}) {
+  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->LessonMenu,
+                      mainWindow->PreparationMenu, mainWindow->HelpMenu}) {
     const QString title =
         menu == mainWindow->PreparationMenu ? preparation : menu->title().remove(QChar('&'));
     for (QAction* entry : menu->actions()) {

@@ -209,6 +209,13 @@ void TForm1::BuildMenu() {
   OpenNetworkAction = network.open;
   GridMenu->addAction(SaveNetworkAction);
   GridMenu->addAction(OpenNetworkAction);
+  // Not in the grids' menu: found in the menu bar («Урок»), working
+  // wherever the focus is in the window, so a class's drawings go one key
+  // each.
+  KeepExampleAction = new QAction(QStringLiteral("Сохранить рисунок как пример"), this);
+  KeepExampleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+  KeepExampleAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(KeepExampleAction);
   // Not in the grids' menu: a lesson's setting, found in the menu bar.
   auto* preparations = new QActionGroup(this);
   for (std::size_t i = 0; i < kPreparations.size(); ++i) {

@@ -129,6 +129,9 @@ class TForm1 : public QWidget {
   QAction* OpenDrawingAction;
   QAction* SaveNetworkAction;
   QAction* OpenNetworkAction;
+  // The drawing kept as an example of the character chosen in «Мои
+  // примеры», and the field cleared for the next (Ctrl+Return).
+  QAction* KeepExampleAction;
   // How a drawing is prepared for the rule, one checkable action each, in
   // the order of kPreparations.
   std::array<QAction*, kPreparations.size()> PreparationActions{};

@@ -40,6 +40,8 @@ class ExamplesWindow : public LessonWindow {
   void SetFieldPicture(std::function<GlyphRaster()> fieldPicture) {
     mine_->SetFieldPicture(std::move(fieldPicture));
   }
+  // The field's drawing kept as an example of the chosen character.
+  bool KeepFieldDrawing() { return mine_->KeepFieldDrawing(); }
 
   // ---- Controls ---------------------------------------------------------------
   // The user's own examples, kept in a folder per character: the controls

@@ -75,8 +75,10 @@ void MyExamplesBox::Show() {
   List->clear();
   const Lesson& lesson = lesson_.Model();
   const std::filesystem::path folder = PathOf(Folder());
+  counts_.assign(static_cast<std::size_t>(lesson.TemplateCount()), 0);
   for (int k = 1; k <= lesson.TemplateCount(); ++k) {
     for (const auto& [file, field] : KeptExamples(folder / PathOf(CharacterFolder(lesson, k)))) {
+      ++counts_[static_cast<std::size_t>(k - 1)];
       const QString path = Text(file.string());
       const QIcon icon(QPixmap::fromImage(ImageOf(field).scaled(40, 40)));
       auto* item = new QListWidgetItem(icon,
@@ -87,16 +89,31 @@ void MyExamplesBox::Show() {
       item->setToolTip(path);
     }
   }
+  ShowCounts();
 }
 
-void MyExamplesBox::AddExample() {
-  if (!fieldPicture_) return;
+void MyExamplesBox::ShowCounts() {
+  const Lesson& lesson = lesson_.Model();
+  for (int k = 1; k <= std::min(lesson.TemplateCount(), Character->count()); ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    const QString name = Text(lesson.TemplateName(k));
+    Character->setItemText(k - 1, i < counts_.size() && counts_[i] > 0
+                                      ? QStringLiteral("%1 (%2)").arg(name).arg(counts_[i])
+                                      : name);
+  }
+}
+
+void MyExamplesBox::AddExample() { KeepFieldDrawing(); }
+
+bool MyExamplesBox::KeepFieldDrawing() {
+  if (!fieldPicture_) return false;
   const int k = Character->currentIndex() + 1;
-  if (k < 1) return;
+  if (k < 1) return false;
   const auto folder =
       std::filesystem::path(PathOf(Folder())) / PathOf(CharacterFolder(lesson_.Model(), k));
   SaveNewExample(fieldPicture_(), folder);
   Show();
+  return true;
 }
 
 void MyExamplesBox::RemoveExample() {
@@ -117,6 +134,7 @@ void MyExamplesBox::Refresh() {
     Character->addItem(Text(lesson.TemplateName(k)));
   }
   Character->setCurrentIndex(std::clamp(chosen, 0, lesson.TemplateCount() - 1));
+  ShowCounts();
   if (!shown_) RunCommand(this, [this] { Show(); });
 }
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "engine/glyph_raster.h"
 #include "ui/common/shared_lesson.h"
@@ -32,6 +33,9 @@ class MyExamplesBox : public QGroupBox {
   void Forget() { shown_ = false; }
   // The user's examples folder, a folder per character.
   static QString Folder();
+  // Keeps the field's drawing as an example of the chosen character, as
+  // «Добавить рисунок из поля ввода» does; false when nothing was kept.
+  bool KeepFieldDrawing();
 
   QComboBox* Character;
   QPushButton* AddButton;
@@ -45,9 +49,13 @@ class MyExamplesBox : public QGroupBox {
   void AddExample();
   void RemoveExample();
 
+  // Each character's name with how many examples it has.
+  void ShowCounts();
+
   SharedLesson& lesson_;
   std::function<GlyphRaster()> fieldPicture_;
   bool shown_ = false;
+  std::vector<int> counts_;  // per character, as last listed
 };
 
 }  // namespace ocr::ui
