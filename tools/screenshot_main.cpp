@@ -55,7 +55,7 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
     Report(text);
     return false;
   }
-  QString SaveFileName(QWidget*, const QString& title, ocr::ui::FileKind) override {
+  QString SaveFileName(QWidget*, const QString& title, ocr::ui::FileKind, const QString&) override {
     Report(title);
     return {};
   }

@@ -162,6 +162,8 @@ TEST_P(EveryFigure, LeavesTheScreenInEveryForm) {
   ChooseFromContextMenu(figure, QStringLiteral("Сохранить как PNG…"));
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
   EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Сохранить «%1» как PNG").arg(c.name)});
+  EXPECT_EQ(boxes.suggestedNames, QStringList{QStringLiteral("%1.png").arg(c.name)})
+      << "the dialog offers the figure's name";
   const QImage png(QString::fromStdString(File("рисунок.png")));
   ASSERT_FALSE(png.isNull()) << "a PNG with the suffix added";
   const QImage screen = figure->grab().toImage();

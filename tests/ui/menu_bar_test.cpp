@@ -153,6 +153,24 @@ TEST_F(MenuBar, TheLessonMenuChoosesHowADrawingIsPrepared) {
   EXPECT_FALSE(form1->PreparationActions[2]->isChecked());
 }
 
+// The save dialogs offer a name: the network's, and a drawing's after what
+// it was recognised as.
+TEST_F(MenuBar, SaveDialogsOfferAName) {
+  Start();
+  ClickEntry(OpenMenu(mainWindow->FileMenu), form1->SaveNetworkAction);
+  ClickEntry(OpenMenu(mainWindow->FileMenu), form1->SaveDrawingAction);
+  Click(form1->Button11);
+  DrawRaster(form1->Image2, lesson->Model().TemplatePicture(4));
+  Click(form1->Button3);
+  ASSERT_TRUE(lesson->Model().LastRecognition() && lesson->Model().LastRecognition()->winner);
+  ClickEntry(OpenMenu(mainWindow->FileMenu), form1->SaveDrawingAction);
+  const QString recognised = QString::fromStdString(
+      lesson->Model().TemplateName(*lesson->Model().LastRecognition()->winner));
+  EXPECT_EQ(boxes.suggestedNames,
+            (QStringList{QStringLiteral("сеть.json"), QStringLiteral("рисунок.bmp"),
+                         recognised + QStringLiteral(".bmp")}));
+}
+
 // F1 opens the manual, whose table names every command of the menus with
 // its menu and its shortcut as the menus have them.
 TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {

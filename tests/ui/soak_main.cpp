@@ -316,7 +316,7 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
     ++questions;
     return Chance(random, 0.5);
   }
-  QString SaveFileName(QWidget*, const QString&, ocr::ui::FileKind) override {
+  QString SaveFileName(QWidget*, const QString&, ocr::ui::FileKind, const QString&) override {
     return Pick(random, kSaveNames);
   }
   QString OpenFileName(QWidget*, const QString&, ocr::ui::FileKind) override {

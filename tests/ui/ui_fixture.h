@@ -49,10 +49,13 @@ struct RecordingBoxes : MessageBoxes {
     questions << text;
     return answer;
   }
-  QString SaveFileName(QWidget*, const QString& title, FileKind) override {
+  QString SaveFileName(QWidget*, const QString& title, FileKind,
+                       const QString& suggested) override {
     fileDialogs << title;
+    suggestedNames << suggested;
     return fileName;
   }
+  QStringList suggestedNames;  // what each save dialog offered
   QString OpenFileName(QWidget*, const QString& title, FileKind) override {
     fileDialogs << title;
     return fileName;

@@ -83,7 +83,7 @@ void Save(QWidget* window, QWidget* figure, const QString& name, FileKind kind) 
   BringIntoView(figure);
   const QString fileName = FileToReplace(
       window, QStringLiteral("Сохранить «%1» как %2").arg(name, QLatin1String(format.title)), kind,
-      QLatin1String(format.suffix));
+      QLatin1String(format.suffix), name);
   if (!fileName.isEmpty()) WriteBytes(fileName, format.bytes(figure, name));
 }
 

@@ -41,8 +41,9 @@ class QtBoxes : public MessageBoxes {
     box.exec();
     return box.clickedButton() == yes;
   }
-  QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) override {
-    return ChosenFile(parent, title, kind, QFileDialog::AcceptSave);
+  QString SaveFileName(QWidget* parent, const QString& title, FileKind kind,
+                       const QString& suggested) override {
+    return ChosenFile(parent, title, kind, QFileDialog::AcceptSave, suggested);
   }
   QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) override {
     return ChosenFile(parent, title, kind, QFileDialog::AcceptOpen);
@@ -68,11 +69,12 @@ class QtBoxes : public MessageBoxes {
 
  private:
   QString ChosenFile(QWidget* parent, const QString& title, FileKind kind,
-                     QFileDialog::AcceptMode mode) {
+                     QFileDialog::AcceptMode mode, const QString& suggested = {}) {
     const QString start = FileDialogFolder(
         lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         QDir::homePath());
     const auto dialog = MakeFileDialog(parent, title, start, kind, mode);
+    if (!suggested.isEmpty()) dialog->selectFile(QDir(start).filePath(suggested));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     const QString chosen = dialog->selectedFiles().constFirst();
     lastFolder_ = QFileInfo(chosen).absolutePath();
@@ -139,8 +141,13 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& titl
   return dialog;
 }
 
-QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix) {
-  QString fileName = Boxes().SaveFileName(window, title, kind);
+QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix,
+                      const QString& suggested) {
+  // A name offered is a name only: never a path of its own.
+  QString offered = suggested;
+  offered.replace(QChar('/'), QChar('_'));
+  if (!offered.isEmpty() && !offered.endsWith(suffix)) offered += suffix;
+  QString fileName = Boxes().SaveFileName(window, title, kind, offered);
   if (fileName.isEmpty()) return {};
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
   if (NameIsTaken(QFile::encodeName(fileName).toStdString()) && !AskToReplace(window, fileName)) {

@@ -35,8 +35,10 @@ class MessageBoxes {
   // FileDialogFolder says: the chosen file's path, or an empty text when the
   // user cancels.
   // Saving asks nothing about an existing file and adds no suffix; the
-  // caller does both, whichever boxes are in use.
-  virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
+  // caller does both, whichever boxes are in use. `suggested` is the name
+  // the dialog offers (what is saved, named), in the folder it opens at.
+  virtual QString SaveFileName(QWidget* parent, const QString& title, FileKind kind,
+                               const QString& suggested) = 0;
   virtual QString OpenFileName(QWidget* parent, const QString& title, FileKind kind) = 0;
   // A standard dialog that chooses a folder: its path, or an empty text
   // when the user cancels.
@@ -75,7 +77,8 @@ bool AskToReplace(QWidget* window, const QString& fileName);
 // link even dangling or a loop), replaced only if the user says so. An empty
 // text when the user cancels or says no. Saving then replaces a link
 // itself, never what it points to.
-QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix);
+QString FileToReplace(QWidget* window, const QString& title, FileKind kind, const QString& suffix,
+                      const QString& suggested);
 
 // The boxes in use: modal Qt message boxes unless a test installed its own.
 MessageBoxes& Boxes();

@@ -9,8 +9,9 @@
 
 namespace ocr::ui {
 void SaveNetwork(QWidget* window, SharedLesson& lesson) {
-  const QString fileName = FileToReplace(window, QStringLiteral("Сохранить сеть"),
-                                         FileKind::Network, QStringLiteral(".json"));
+  const QString fileName =
+      FileToReplace(window, QStringLiteral("Сохранить сеть"), FileKind::Network,
+                    QStringLiteral(".json"), QStringLiteral("сеть"));
   if (!fileName.isEmpty()) WriteStateFile(lesson.Model().State(), PathOf(fileName));
 }
 

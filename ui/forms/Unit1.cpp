@@ -390,8 +390,13 @@ void TForm1::Button14Click() { window()->close(); }
 void TForm1::ComboBox1Select(int position) { lesson_.Model().SelectPreset(position); }
 
 void TForm1::SaveDrawing() {
+  // Named after what it was recognised as, if it was.
+  const auto& recognised = lesson_.Model().LastRecognition();
+  const QString name = recognised && recognised->winner
+                           ? Text(lesson_.Model().TemplateName(*recognised->winner))
+                           : QStringLiteral("рисунок");
   const QString fileName = FileToReplace(this, QStringLiteral("Сохранить рисунок"),
-                                         FileKind::Picture, QStringLiteral(".bmp"));
+                                         FileKind::Picture, QStringLiteral(".bmp"), name);
   if (!fileName.isEmpty()) SavePictureFile(Image2->Picture(), PathOf(fileName));
 }
 
