@@ -110,9 +110,7 @@ std::vector<std::string> PassCells(const ExampleOutcome& o, std::size_t i, const
 std::string Whole(int part, int whole) { return std::to_string(WholePercent(part, whole)); }
 
 void PrintComparisonText(const ExampleOutcome& o, std::ostream& out) {
-  out << "Сравнение подготовок рисунка: " << o.trainingCount << " для обучения, " << o.testCount
-      << " для проверки; скорость " << FloatText(o.lesson.Network().LearningRate)
-      << "; каждая строка " << kFreshWeightsText << " (те же для всех)\n";
+  out << ComparisonHeadText(o.trainingCount, o.testCount, o.lesson.Network().LearningRate) << '\n';
   out << Tabbed(ComparisonHeader()) << '\n';
   for (const ComparisonRow& row : o.compared) out << Tabbed(ComparisonCells(row)) << '\n';
 }

@@ -171,6 +171,12 @@ std::string_view PreparationText(Preparation preparation) {
   return "";
 }
 
+std::string ComparisonHeadText(int trainingCount, int testCount, double rate) {
+  return "Сравнение подготовок рисунка: " + std::to_string(trainingCount) + " для обучения, " +
+         std::to_string(testCount) + " для проверки; скорость " + FloatText(rate) +
+         "; каждая строка " + kFreshWeightsText + " (те же для всех) и с теми же проходами";
+}
+
 std::vector<std::string> ComparisonHeader() {
   return {kPreparationCaption,
           "Веса",

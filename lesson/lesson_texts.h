@@ -63,6 +63,9 @@ inline constexpr const char* kRuleWeightsText = "веса правила";
 // program's answer and by the largest net input on the training and the
 // test examples, and the seconds the row took.
 std::vector<std::string> ComparisonHeader();
+// What a comparison was made of, above its table: the sets, the rate, the
+// start every row shares.
+std::string ComparisonHeadText(int trainingCount, int testCount, double rate);
 std::vector<std::string> ComparisonCells(const ComparisonRow& row);
 // A confusion table's header: `first` (the corner cells), the lesson's
 // names, then «нет», then `after`.

@@ -207,6 +207,11 @@ TEST_F(ExamplesView, ComparePreparationsAndMakeARowTheLessonsNetwork) {
     }
   }
   EXPECT_FALSE(window->UseRowButton->isEnabled()) << "no row chosen yet";
+  // Headed as the companion heads it.
+  EXPECT_TRUE(window->Summary->text().startsWith(QString::fromStdString(
+      ComparisonHeadText(course.TrainingCount(), lesson->Model().TestExamples().Size(),
+                         lesson->Model().Network().LearningRate))))
+      << window->Summary->text().toStdString();
 
   // The third row (the frame centred, the rule's weights) by keys.
   QTest::mouseClick(window->Comparison->viewport(), Qt::LeftButton, Qt::NoModifier,

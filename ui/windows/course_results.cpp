@@ -120,14 +120,12 @@ void CourseResults::ShowComparison(const Lesson& lesson) {
   UseRowButton->show();
   // No confusion table until a row is the lesson's network.
   Confusion->setVisible(course.TrainingFigures().count > 0);
+  // The head the companion prints too; then what to do with the table here.
   Summary->setText(
-      QStringLiteral("Сравнение: %1 для обучения, %2 для проверки; каждая строка %3 (те "
-                     "же для всех) и с теми же проходами. Доли — верные ответы программы и "
-                     "верные по наибольшему сетевому входу. Сеть урока не изменилась: выберите "
-                     "строку и «Сделать сетью урока».")
-          .arg(Text(CountText(course.TrainingCount(), "пример", "примера", "примеров")))
-          .arg(lesson.TestExamples().Size())
-          .arg(Text(kFreshWeightsText)));
+      Text(ComparisonHeadText(course.TrainingCount(), lesson.TestExamples().Size(),
+                              lesson.Network().LearningRate)) +
+      QStringLiteral(". Доли — верные ответы программы и верные по наибольшему сетевому входу. "
+                     "Сеть урока не изменилась: выберите строку и «Сделать сетью урока»."));
 }
 
 // The figures counted: the summary and the confusion table.

@@ -209,7 +209,6 @@ CourseSettings ExamplesWindow::SettingsChosen(bool stepped, bool compare) const 
   settings.averaged = Averaged->isChecked();
   settings.stepped = stepped;
   settings.compare = compare;
-  if (compare) settings.averaged = false;  // every row says its own
   return settings;
 }
 
