@@ -193,6 +193,15 @@ class Lesson {
   // TemplateFileError. Returns false when there was nothing to correct: then
   // no run begins and none is recorded (NothingToCorrect()).
   bool Step();
+  // Up to `count` steps, shown once, at the last: for a run played at a
+  // pace. False as Step().
+  bool Steps(int count);
+  // Begins stepping through a training run, or through template `index`'s
+  // button training, as that command would make it, ending any stepping
+  // first; no step is made yet. False when there is nothing to correct.
+  bool StepThrough(std::optional<int> templateIndex = std::nullopt);
+  // The number of the run being stepped through; 0 when none is.
+  int SteppedRun() const { return IsStepping() ? run_->number : 0; }
   // Steps until the template being trained is answered exactly, or until
   // the pass, or the run, is over.
   void FinishTemplate();
@@ -377,7 +386,7 @@ class Lesson {
   bool BeginStepping();
   void SkipAnswered();
   template <typename Mark>
-  bool StepWhile(Mark mark, bool once);
+  bool StepWhile(Mark mark, int most);
   RunRecord& NewRun(std::optional<int> templateIndex);
   void ForgetRun(int number);
   void DropIfEmpty(int number);

@@ -537,11 +537,11 @@ void Lesson::SkipAnswered() {
   }
 }
 
-// Steps (once, or while the mark of where the cursor stands is the mark it
-// had when stepping began), then shows the last step once. False when there
-// was nothing to correct.
+// Steps (up to `most` times, while the mark of where the cursor stands is
+// the mark it had when stepping began), then shows the last step once.
+// False when there was nothing to correct.
 template <typename Mark>
-bool Lesson::StepWhile(Mark mark, bool once) {
+bool Lesson::StepWhile(Mark mark, int most) {
   if (!BeginStepping()) return false;
   const auto start = mark(run_->cursor);
   StepView step;
@@ -549,7 +549,7 @@ bool Lesson::StepWhile(Mark mark, bool once) {
     do {
       Turn(&step);
       SkipAnswered();
-    } while (!once && run_ && mark(run_->cursor) == start);
+    } while (--most > 0 && run_ && mark(run_->cursor) == start);
   } catch (...) {
     EndStepping();
     RethrowInLessonsWords(*this);
@@ -559,20 +559,29 @@ bool Lesson::StepWhile(Mark mark, bool once) {
   return true;
 }
 
-bool Lesson::Step() {
-  return StepWhile([](const RunCursor& cursor) { return cursor.Position(); }, true);
+bool Lesson::Step() { return Steps(1); }
+
+bool Lesson::Steps(int count) {
+  if (count <= 0) return IsStepping();
+  return StepWhile([](const RunCursor&) { return 0; }, count);
 }
 
 void Lesson::FinishTemplate() {
-  StepWhile([](const RunCursor& cursor) { return cursor.Position(); }, false);
+  StepWhile([](const RunCursor& cursor) { return cursor.Position(); }, kAll);
 }
 
 void Lesson::FinishPass() {
-  StepWhile([](const RunCursor& cursor) { return cursor.Pass(); }, false);
+  StepWhile([](const RunCursor& cursor) { return cursor.Pass(); }, kAll);
 }
 
 void Lesson::FinishRun() {
-  StepWhile([](const RunCursor&) { return 0; }, false);
+  StepWhile([](const RunCursor&) { return 0; }, kAll);
+}
+
+bool Lesson::StepThrough(std::optional<int> templateIndex) {
+  EndStepping();
+  BeginRun(templateIndex, true);
+  return BeginSteppedRun();
 }
 
 // Whatever else trains, restarts or replaces the network ends the stepping

@@ -61,6 +61,11 @@ std::string CountText(int count, std::string_view one, std::string_view few,
   return std::to_string(count) + " " + std::string(noun);
 }
 
+std::string PlaySpeedText(int perSecond) {
+  if (perSecond == 0) return "полная скорость";
+  return CountText(perSecond, "исправление", "исправления", "исправлений") + " в секунду";
+}
+
 std::string OutOfText(int part, int whole) {
   return std::to_string(part) + " из " + std::to_string(whole) + " (" + PercentText(part, whole) +
          ")";

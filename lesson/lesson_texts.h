@@ -29,6 +29,9 @@ std::string PercentText(int part, int whole);
 // A count with its noun in the form Russian gives that number: "1 пример",
 // "2 примера", "5 примеров", "11 примеров", "21 пример".
 std::string CountText(int count, std::string_view one, std::string_view few, std::string_view many);
+// A played run's pace: "1 исправление в секунду", "25 исправлений в
+// секунду"; 0 is "полная скорость", the run made at once.
+std::string PlaySpeedText(int perSecond);
 // The same share as a whole number of percent, rounded alike; whole > 0.
 int WholePercent(int part, int whole);
 // "12 из 18 (67 %)".

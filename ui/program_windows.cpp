@@ -11,13 +11,25 @@
 namespace ocr::ui {
 
 ProgramWindows::ProgramWindows(std::uint64_t seed)
-    : lesson(seed), form1(lesson), form2(lesson, &form1), form3(lesson, &form1), window(form1) {
+    : lesson(seed),
+      form1(lesson),
+      form2(lesson, &form1),
+      form3(lesson, &form1),
+      window(form1),
+      play(lesson, &window, window.LessonMenu) {
   form1.SetDialogs(&form2, &form3);
   ConnectCommand(&form1, form1.ShowWeightsAction, &QAction::triggered, [this] { ShowWeights(); });
   ConnectCommand(&form1, form1.ShowNoiseAction, &QAction::triggered, [this] { ShowNoise(); });
   ConnectCommand(&form1, form1.ShowLearningAction, &QAction::triggered, [this] { ShowLearning(); });
   ConnectCommand(&form1, form1.ShowExamplesAction, &QAction::triggered, [this] { ShowExamples(); });
   ConnectCommand(&form1, form1.KeepExampleAction, &QAction::triggered, [this] { KeepExample(); });
+  // The class watches the step and the main window together; the keys
+  // stay with the main window.
+  connect(&play, &PlayMenu::Played, this, [this] {
+    ShowLearning();
+    learning_->Tabs->setCurrentWidget(learning_->Stepping);
+    window.activateWindow();
+  });
   form1.installEventFilter(this);
   window.installEventFilter(this);
 }

@@ -11,6 +11,7 @@
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
 #include "ui/main_window.h"
+#include "ui/windows/play_menu.h"
 
 namespace ocr::ui {
 
@@ -58,6 +59,8 @@ class ProgramWindows : public QObject {
   TForm3 form3;
   // Made last and destroyed first: it gives the client area back.
   MainWindow window;
+  // «Урок»'s played run; a run played from it shows in the learning window.
+  PlayMenu play;
 
  protected:
   // The lesson's windows close with the main window, or with the client

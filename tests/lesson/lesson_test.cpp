@@ -277,6 +277,11 @@ TEST(LessonTexts, SharesAndCountsReadAsTheyAre) {
   for (const auto& [count, text] : counts) {
     EXPECT_EQ(CountText(count, "пример", "примера", "примеров"), text);
   }
+  const std::pair<int, const char*> speeds[] = {{1, "1 исправление в секунду"},
+                                                {2, "2 исправления в секунду"},
+                                                {25, "25 исправлений в секунду"},
+                                                {0, "полная скорость"}};
+  for (const auto& [speed, text] : speeds) EXPECT_EQ(PlaySpeedText(speed), text);
 }
 
 }  // namespace

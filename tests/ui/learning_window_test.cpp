@@ -347,6 +347,70 @@ TEST_F(LearningView, SteppingThroughTheWholeRunGivesTheRunBitForBit) {
             QStringLiteral("Количество итераций: %1").arg(other.Model().Network().IterationCount));
 }
 
+// F5 plays the training run at a pace the class can follow: the learning
+// window opens on the step, which follows each correction; F6 pauses and
+// continues; at full speed the run ends as «Обучение» makes it.
+TEST_F(LearningView, APlayedRunIsWatchedPausedAndEndsAsTheRun) {
+  Start(8);
+  SharedLesson other(8);
+  other.Model().TrainingRun();
+  int corrections = 0;
+  QObject::connect(lesson, &SharedLesson::Changed, [&corrections](LessonChange change) {
+    corrections += change == LessonChange::Trained;
+  });
+
+  Press(Qt::Key_F5, Qt::NoModifier);
+  LearningWindow* window = windows->Learning();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  StepTab* step = window->Stepping;
+  EXPECT_EQ(window->Tabs->currentWidget(), step);
+  EXPECT_EQ(QApplication::activeWindow(), mainWindow) << "the keys stay with the main window";
+  EXPECT_TRUE(lesson->Playing().IsPlaying());
+  EXPECT_FALSE(step->PlayButton->isEnabled());
+  EXPECT_EQ(step->PlaySpeed->currentText(), QStringLiteral("5 исправлений в секунду"));
+  QTRY_VERIFY_WITH_TIMEOUT(corrections >= 3, 20000);
+  Settle();
+  EXPECT_TRUE(step->StepStatus->text().startsWith(QStringLiteral("Прогон 1, проход 1 из ")))
+      << step->StepStatus->text().toStdString();
+  EXPECT_EQ(step->PlayStatus->text(), QStringLiteral("Играет прогон 1."));
+  EXPECT_EQ(form1->Image1->Picture(), Model().LastTraining()->picture);
+
+  Press(Qt::Key_F6, Qt::NoModifier);
+  EXPECT_TRUE(lesson->Playing().IsPaused());
+  EXPECT_EQ(step->PauseButton->text(), QStringLiteral("Продолжить"));
+  EXPECT_EQ(windows->play.PauseAction->text(), QStringLiteral("Продолжить"));
+  EXPECT_EQ(step->PlayStatus->text(), QStringLiteral("Прогон 1 на паузе."));
+  const Perceptron paused = Model().Network();
+  Settle();
+  EXPECT_TRUE(BitIdentical(Model().Network(), paused));
+  Press(Qt::Key_F6, Qt::NoModifier);
+  EXPECT_FALSE(lesson->Playing().IsPaused());
+  EXPECT_EQ(step->PauseButton->text(), QStringLiteral("Пауза"));
+
+  ChooseFromList(step->PlaySpeed, static_cast<int>(kPlaySpeeds.size()) - 1);
+  QTRY_VERIFY_WITH_TIMEOUT(!lesson->Playing().IsPlaying(), 20000);
+  Settle();
+  EXPECT_FALSE(Model().IsStepping());
+  EXPECT_TRUE(BitIdentical(Model().Network(), other.Model().Network()));
+  ExpectSamePasses(Model().Runs().back().passes, other.Model().Runs().back().passes);
+  EXPECT_FALSE(Model().Runs().back().interrupted);
+  EXPECT_TRUE(step->PlayButton->isEnabled());
+  EXPECT_FALSE(windows->play.StopAction->isEnabled());
+  EXPECT_TRUE(step->PlayStatus->text().isEmpty());
+  EXPECT_TRUE(windows->play.SpeedActions.back()->isChecked()) << "the menu follows the pace";
+
+  // Shift+F5 stops a played run where it stands; «Играть» plays one anew.
+  ChooseFromList(step->PlaySpeed, 0);
+  ChooseFromList(form1->ComboBox1, 1);  // fresh weights at the other rate
+  Click(step->PlayButton);
+  ASSERT_TRUE(lesson->Playing().IsPlaying());
+  Press(Qt::Key_F5, Qt::ShiftModifier);
+  EXPECT_FALSE(lesson->Playing().IsPlaying());
+  EXPECT_FALSE(Model().IsStepping());
+  EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
 TEST_F(LearningView, AStepWithNothingToCorrectSaysSoUntilTheNextCommand) {
   Start(2026);
   LearningWindow* window = Open();

@@ -8,6 +8,7 @@
 
 #include "lesson/lesson.h"
 #include "lesson/template_store.h"
+#include "ui/common/play_control.h"
 
 namespace ocr::ui {
 
@@ -19,6 +20,8 @@ class SharedLesson : public QObject {
 
   Lesson& Model() { return lesson_; }
   const Lesson& Model() const { return lesson_; }
+  // The lesson's run played at a pace, for every window.
+  PlayControl& Playing() { return playing_; }
 
  signals:
   // After every command that changed the lesson, before the command returns.
@@ -27,6 +30,7 @@ class SharedLesson : public QObject {
  private:
   TemplateFolder folder_;
   Lesson lesson_;
+  PlayControl playing_;
 };
 
 }  // namespace ocr::ui

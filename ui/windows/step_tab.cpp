@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "lesson/lesson_texts.h"
+#include "lesson/player.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/play_control.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/window_style.h"
 #include "ui/common/window_texts.h"
@@ -19,6 +21,7 @@ namespace ocr::ui {
 StepTab::StepTab(SharedLesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson) {
   auto* layout = new QVBoxLayout(this);
   BuildButtons(layout);
+  BuildPlayRow(layout);
   StepStatus = tabs::Wrapped(this);
   StepStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   BuildOutputs();
@@ -51,6 +54,52 @@ void StepTab::BuildButtons(QLayout* layout) {
   }
   buttons->addStretch();
   static_cast<QBoxLayout*>(layout)->addLayout(buttons);
+}
+
+void StepTab::BuildPlayRow(QLayout* layout) {
+  PlayControl& playing = lesson_.Playing();
+  auto* row = new QHBoxLayout;
+  PlayButton = new QPushButton(QStringLiteral("Играть"), this);
+  PauseButton = new QPushButton(QStringLiteral("Пауза"), this);
+  StopPlayButton = new QPushButton(QStringLiteral("Остановить"), this);
+  auto* speedLabel = new QLabel(QStringLiteral("Скорость:"), this);
+  PlaySpeed = new QComboBox(this);
+  for (const int speed : kPlaySpeeds) PlaySpeed->addItem(Text(PlaySpeedText(speed)), speed);
+  PlaySpeed->setCurrentIndex(PlaySpeed->findData(playing.Speed()));
+  NameByLabel(speedLabel, PlaySpeed);
+  PlayStatus = new QLabel(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{PlayButton, PauseButton, StopPlayButton,
+                                                          speedLabel, PlaySpeed, PlayStatus}) {
+    row->addWidget(control);
+  }
+  row->addStretch();
+  static_cast<QBoxLayout*>(layout)->addLayout(row);
+  ConnectCommand(this, PlayButton, &QPushButton::clicked,
+                 [this] { lesson_.Playing().Play(Player::Run::UnderWay, window()); });
+  connect(PauseButton, &QPushButton::clicked, this,
+          [this] { lesson_.Playing().PauseOrContinue(); });
+  connect(StopPlayButton, &QPushButton::clicked, this, [this] { lesson_.Playing().Stop(); });
+  connect(PlaySpeed, &QComboBox::activated, this,
+          [this](int index) { lesson_.Playing().SetSpeed(PlaySpeed->itemData(index).toInt()); });
+  connect(&playing, &PlayControl::Changed, this, &StepTab::ShowPlay);
+  ShowPlay();
+}
+
+// The play's controls follow it whoever plays, pauses or stops it.
+void StepTab::ShowPlay() {
+  PlayControl& playing = lesson_.Playing();
+  const bool on = playing.IsPlaying();
+  const bool paused = playing.IsPaused();
+  PlayButton->setEnabled(!on);
+  PauseButton->setEnabled(on);
+  PauseButton->setText(paused ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
+  StopPlayButton->setEnabled(on);
+  const QSignalBlocker quiet(PlaySpeed);
+  PlaySpeed->setCurrentIndex(PlaySpeed->findData(playing.Speed()));
+  const int run = lesson_.Model().SteppedRun();
+  PlayStatus->setText(!on      ? QString()
+                      : paused ? QStringLiteral("Прогон %1 на паузе.").arg(run)
+                               : QStringLiteral("Играет прогон %1.").arg(run));
 }
 
 void StepTab::BuildOutputs() {

@@ -28,6 +28,14 @@ class StepTab : public QWidget {
   QPushButton* FinishTemplateButton;
   QPushButton* FinishPassButton;
   QPushButton* FinishRunButton;
+  // The run played at a pace: «Играть» plays the run under way (or a
+  // training run, as «Шаг» begins one), «Пауза»/«Продолжить», «Остановить»,
+  // and its pace.
+  QPushButton* PlayButton;
+  QPushButton* PauseButton;
+  QPushButton* StopPlayButton;
+  QComboBox* PlaySpeed;
+  QLabel* PlayStatus;
   QLabel* StepStatus;
   QTableWidget* StepOutputs;  // a row per output: t, y, t − y, net input
   QWidget* StepMaps;          // the maps before and after with their captions and legend
@@ -38,6 +46,8 @@ class StepTab : public QWidget {
 
  private:
   void BuildButtons(QLayout* layout);
+  void BuildPlayRow(QLayout* layout);
+  void ShowPlay();
   void BuildOutputs();
   void BuildMaps();
   void ShowNoStep();
