@@ -1,16 +1,21 @@
 // Speed of the engine's hot paths on the installed templates, in memory.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
+#include "../tests/lesson/memory_store.h"
 #include "../tests/support/training_loop.h"
 #include "bench/example_data.h"
 #include "engine/active_inputs.h"
 #include "engine/examples.h"
 #include "engine/perceptron.h"
 #include "engine/recognition.h"
+#include "lesson/lesson.h"
+#include "lesson/player.h"
 #include "templates/bmp_file.h"
 #include "templates/template_files.h"
 
@@ -282,6 +287,74 @@ BENCHMARK(BM_ExampleTraining)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A run of 10,000 examples as the lesson makes it at once (argument 0),
+// and the same run begun step by step and played at full speed (1): what
+// playing costs when nobody waits for it.
+void BM_ExampleRunPlayed(benchmark::State& state) {
+  static const ExampleSet examples = bench::NoisyExampleSet(10000, 1);
+  const bool played = state.range(0) != 0;
+  auto store = testing_support::MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  const Lesson::ExampleRunSettings settings{.passes = 3, .fresh = true, .orderSeed = 1};
+  for (auto _ : state) {
+    Lesson lesson(1, store);
+    lesson.SetExamples(examples, {});
+    const auto start = std::chrono::steady_clock::now();
+    if (played) {
+      Player player(lesson);
+      player.SetSpeed(0, 0);
+      lesson.BeginExampleRun(settings, true);
+      player.Play(Player::Run::UnderWay, 0);
+    } else {
+      lesson.ExampleRun(settings);
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  state.SetLabel(played ? "played at full speed" : "at once");
+}
+BENCHMARK(BM_ExampleRunPlayed)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+std::int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0;
+  std::int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A run of 10,000 examples played at 100 corrections a second, ticked each
+// 16 ms of a simulated clock: the resident memory after the first 100
+// ticks and after the last, which should not grow with the corrections.
+void BM_PlayedRunMemory(benchmark::State& state) {
+  static const ExampleSet examples = bench::NoisyExampleSet(10000, 1);
+  auto store = testing_support::MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  const int ticks = static_cast<int>(state.range(0));
+  std::int64_t growth = 0;
+  std::int64_t corrections = 0;
+  for (auto _ : state) {
+    Lesson lesson(1, store);
+    lesson.SetExamples(examples, {});
+    lesson.BeginExampleRun({.passes = 30, .fresh = true, .orderSeed = 1}, true);
+    Player player(lesson);
+    player.SetSpeed(100, 0);
+    player.Play(Player::Run::UnderWay, 0);
+    std::int64_t early = 0;
+    for (int tick = 1; tick <= ticks && player.Tick(tick * 16); ++tick) {
+      if (tick == 100) early = ResidentBytes();
+    }
+    growth = ResidentBytes() - early;
+    for (const PassRecord& pass : lesson.Runs().back().passes) corrections += pass.Corrections();
+  }
+  state.counters["rss_growth_kib"] = static_cast<double>(growth) / 1024.0;
+  state.counters["passes_completed_corrections"] = static_cast<double>(corrections);
+}
+BENCHMARK(BM_PlayedRunMemory)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ocr

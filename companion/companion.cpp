@@ -327,7 +327,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.noise && !grading.trainingFailure) {
     const std::uint64_t noiseSeed = options.seed.value_or(seed);
     try {
-      grading.noise = lesson.NoiseTest(noiseSeed);
+      grading.noise = lesson.NoiseTest(noiseSeed, kNoiseSamples, options.noiseLevels);
     } catch (const TemplateFileError& error) {
       report(error);
       status = kExitFileFailed;

@@ -97,6 +97,13 @@ Preparation ParsePreparation(std::string_view text) {
                               PrintableText(text) + "»");
 }
 
+NoiseLevels ParseNoiseLevels(std::string_view text) {
+  if (text == "coarse") return kCoarseNoiseLevels;
+  if (text == "fine") return kFineNoiseLevels;
+  throw std::invalid_argument("--noise-levels: нужно coarse или fine, а не «" +
+                              PrintableText(text) + "»");
+}
+
 // Every option: its name and value, what it sets, its help and its rules.
 struct OptionSpec {
   const char* name;   // without "--"
@@ -193,6 +200,14 @@ const OptionSpec kOptions[] = {
            "рисунок, затем таблицу ошибок");
      }},
     {"noise", nullptr, [](Options& o, const char*) { o.noise = true; }, NoiseHelp,
+     kNotWithExamples},
+    {"noise-levels", "coarse|fine",
+     [](Options& o, const char* a) { o.noiseLevels = ParseNoiseLevels(a); },
+     [] {
+       return std::string(
+           "уровни проверки шумом: coarse — от 0 до 50 % шагом 5 % (по умолчанию), fine — от 0 "
+           "до 10 % шагом 1 %, чтобы увидеть, где копии начинают не узнаваться; только с --noise");
+     },
      kNotWithExamples},
     {"train-on", "ПАПКА", [](Options& o, const char* a) { o.trainOn.emplace_back(a); },
      [] {
@@ -343,6 +358,9 @@ void CheckCombination(const Options& options, const Given& given) {
       throw std::invalid_argument(std::string("--") + kOptions[i].name + " не сочетается с --" +
                                   kOptions[i].notWith);
     }
+  }
+  if (given[static_cast<std::size_t>(IndexOf("noise-levels"))] && !options.noise) {
+    throw std::invalid_argument("--noise-levels нужен только с --noise");
   }
   if (options.loadState && (AnyGiven(given, kNotWithLoad) ||
                             (AnyGiven(given, kLoadOnlyForNoise) && !options.noise && !examples))) {

@@ -37,6 +37,7 @@ struct Options {
   bool json = false;
   bool csv = false;
   bool noise = false;  // run the noise test after training or loading
+  NoiseLevels noiseLevels = kCoarseNoiseLevels;
   // Learning from examples, after the training or loading above.
   std::vector<std::string> trainOn;  // folders of drawings by character
   std::vector<std::string> testOn;   // folders kept apart for testing

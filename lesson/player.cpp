@@ -18,6 +18,15 @@ constexpr std::int64_t kMostAtOnce = 250;
 bool Player::Play(Run run, std::int64_t now, int templateIndex) {
   playing_ = false;
   paused_ = false;
+  // At full speed the command is made as it always was, at once.
+  if (speed_ == 0 && run != Run::UnderWay) {
+    if (run == Run::Training) {
+      lesson_.TrainingRun();
+    } else {
+      lesson_.TrainTemplate(templateIndex);
+    }
+    return true;
+  }
   bool begun = true;
   switch (run) {
     case Run::Training:

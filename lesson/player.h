@@ -29,9 +29,10 @@ class Player {
   // step by step, say), which plays on from where it stands.
   enum class Run { Training, Template, UnderWay };
   // Begins a stepped run of that kind and plays it from `now`, its first
-  // correction at once. False when there was nothing to correct (the
-  // lesson says so); a template that cannot be read throws as the run
-  // would.
+  // correction at once; at full speed a training run or a template's is
+  // made at once, as its command makes it. False when there was nothing to
+  // correct (the lesson says so); a template that cannot be read throws as
+  // the run would.
   bool Play(Run run, std::int64_t now, int templateIndex = 0);
   // Holds the run where it stands; Continue goes on at the same pace.
   void Pause(std::int64_t now);

@@ -129,7 +129,9 @@ TEST(CompanionArguments, RefuseWhatTheyDoNotKnow) {
                                                        {"--frobnicate"},
                                                        {"--seed", "1e3"},
                                                        {"--user-template", "a/b"},
-                                                       {"--user-template", "O"}};
+                                                       {"--user-template", "O"},
+                                                       {"--noise", "--noise-levels", "medium"},
+                                                       {"--noise-levels", "fine"}};
   for (const auto& arguments : wrong) {
     EXPECT_THROW(ParseArguments(arguments), std::invalid_argument) << arguments[0];
   }
@@ -557,6 +559,17 @@ TEST(Companion, TheNoiseTestOfALoadedNetworkInEveryFormat) {
             std::string::npos)
       << csv.out;
   EXPECT_EQ(csv.out.rfind("\"шум, %\",пикселей,O,Q,S,L,5,4,3,+,&,всего\r\n", 0), 0u) << csv.out;
+  // Fine levels, 0 to 10 % by 1 %, as the noise window's second list.
+  const auto fine = RunWith({"--load-state", dir.File("s.json"), "--seed", "44", "--noise",
+                             "--noise-levels", "fine", "--json", "--dir", kTemplates});
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  const NoiseTestResult fineExpected = lesson.NoiseTest(44, kNoiseSamples, kFineNoiseLevels);
+  const json fineLevels = json::parse(fine.out)["noise"]["levels"];
+  ASSERT_EQ(fineLevels.size(), 11u);
+  for (std::size_t level = 0; level < fineLevels.size(); ++level) {
+    EXPECT_EQ(fineLevels[level]["percent"], static_cast<int>(level));
+    EXPECT_EQ(fineLevels[level]["recognised"], json(fineExpected.recognised[level]));
+  }
   // --seed and --dir with --load-state serve the noise test only.
   EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--seed", "1"}), std::invalid_argument);
   EXPECT_THROW(ParseArguments({"--load-state", "s.json", "--dir", "d"}), std::invalid_argument);

@@ -148,6 +148,8 @@ TEST_P(PlayedToTheEnd, IsTheRunBitForBit) {
   EXPECT_TRUE(BitIdentical(lesson.Network(), twin.Network()));
   ASSERT_EQ(lesson.Runs().size(), twin.Runs().size());
   EXPECT_FALSE(lesson.Runs().back().interrupted);
+  // At full speed the command is made as it always was.
+  EXPECT_EQ(lesson.Runs().back().stepped, c.speed != 0 || c.run == Player::Run::UnderWay);
   EXPECT_EQ(lesson.Runs().back().templateIndex, twin.Runs().back().templateIndex);
   ExpectSamePasses(lesson.Runs().back().passes, twin.Runs().back().passes);
   ASSERT_TRUE(lesson.LastTraining());
