@@ -4,24 +4,6 @@
 
 namespace ocr::companion {
 
-// One cell: quoted when it holds a comma, a quote or a line break. A text
-// that a spreadsheet would take for a formula (one starting with = or @, a
-// tab or a carriage return, or with + or - and more after it) gets a
-// leading apostrophe; a template named + or - alone is no formula and is
-// written as it is.
-std::string CsvCell(const std::string& text) {
-  std::string cell = ValidUtf8(text);
-  const bool formula =
-      !cell.empty() &&
-      (std::string_view("=@\t\r").find(cell.front()) != std::string_view::npos ||
-       (std::string_view("+-").find(cell.front()) != std::string_view::npos && cell.size() > 1));
-  if (formula) cell.insert(cell.begin(), '\'');
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 namespace {
 
 // A share as a whole number of percent, which a spreadsheet reads as a

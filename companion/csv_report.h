@@ -5,6 +5,7 @@
 #include <string>
 
 #include "companion/grading.h"
+#include "lesson/lesson_texts.h"
 
 namespace ocr::companion {
 
@@ -15,6 +16,6 @@ namespace ocr::companion {
 std::unique_ptr<Report> CsvReport(std::ostream& out);
 
 // One CSV cell: quoted when it must be, and never a formula.
-std::string CsvCell(const std::string& text);
+using ocr::CsvCell;
 
 }  // namespace ocr::companion

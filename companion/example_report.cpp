@@ -89,10 +89,7 @@ json FiguresJson(const Lesson& lesson, const std::optional<ExampleFigures>& figu
               {"exact", f.exact}, {"characters", characters}, {"confusion", confusion}};
 }
 
-void CsvRow(std::ostream& out, const std::vector<std::string>& cells) {
-  for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << CsvCell(cells[i]);
-  out << "\r\n";
-}
+void CsvRow(std::ostream& out, const std::vector<std::string>& cells) { out << CsvLine(cells); }
 
 // Pass i's row: its number, corrections, training and test examples wrong
 // (`none` without a test set), and with averaging the same by the average.
@@ -198,8 +195,7 @@ void PrintExamplesJson(const ExampleOutcome& o, std::ostream& out) {
 void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
   if (o.trainingError) return;
   if (!o.compared.empty()) {
-    CsvRow(out, ComparisonHeader());
-    for (const ComparisonRow& row : o.compared) CsvRow(out, ComparisonCells(row));
+    out << ComparisonCsv(o.compared);
     return;
   }
   std::vector<std::string> header = {"проход", "исправлений", "неверно (обучение)",
@@ -224,16 +220,7 @@ void PrintExamplesCsv(const ExampleOutcome& o, std::ostream& out) {
             std::to_string(f.rightByLargest), Whole(f.rightByLargest, f.count)});
   }
   out << "\r\n";
-  CsvRow(out, ConfusionHeader(o.lesson, {"набор", "задуман \\ распознан"}));
-  for (const auto& [set, figures] : {std::pair{"обучение", &o.training}, {"проверка", &o.test}}) {
-    if (!*figures) continue;
-    ForEachCharacter(o.lesson, **figures, [&](int k, const std::string& name) {
-      std::vector<std::string> row = {set, name};
-      const auto counts = ConfusionCells(**figures, k);
-      row.insert(row.end(), counts.begin(), counts.end());
-      CsvRow(out, row);
-    });
-  }
+  out << ConfusionCsv(o.lesson, o.training ? &*o.training : nullptr, o.test ? &*o.test : nullptr);
 }
 
 }  // namespace ocr::companion

@@ -1,5 +1,6 @@
 #include "lesson/lesson.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "lesson/example_course.h"
@@ -195,6 +196,21 @@ void Lesson::Load(const LessonState& state) {
   lastRecognition_.reset();
   recognisedWith_.reset();
   Tell(LessonChange::Loaded);
+}
+
+KeptLesson Lesson::Kept() const {
+  KeptLesson kept{State(), runs_, runsMade_};
+  if (IsStepping() && !kept.runs.empty() && kept.runs.back().number == run_->number) {
+    kept.runs.back().interrupted = true;
+  }
+  return kept;
+}
+
+void Lesson::TakeUp(const KeptLesson& kept) {
+  Load(kept.state);
+  runs_ = kept.runs;
+  runsMade_ = std::max(kept.runsMade, runs_.empty() ? 0 : runs_.back().number);
+  Tell(LessonChange::Runs);
 }
 
 std::unique_ptr<Lesson> Lesson::Apart(const LessonState& state) const {

@@ -69,6 +69,7 @@ struct PassRecord {
   int averagedStillWrong = 0;
   int averagedTestWrong = 0;
   std::int32_t Corrections() const;
+  friend bool operator==(const PassRecord&, const PassRecord&) = default;
 };
 
 // A training run, or a template button's training (one pass of one
@@ -82,6 +83,7 @@ struct RunRecord {
   bool averaged = false;             // leaves the average of its weights
   bool interrupted = false;          // ended before its last pass
   std::vector<PassRecord> passes;    // the passes that were completed
+  friend bool operator==(const RunRecord&, const RunRecord&) = default;
 };
 
 // Where stepping through a run stands, and what the last step did.
@@ -106,6 +108,14 @@ struct LessonState {
   std::vector<std::string> names;     // one per output
   Perceptron afterStartUp;            // the weights the training started from
   Perceptron afterTraining;
+};
+
+// A lesson as it can be kept whole: its network and names, and the record
+// of its runs (the learning curve) numbered as they were.
+struct KeptLesson {
+  LessonState state;
+  std::vector<RunRecord> runs;
+  int runsMade = 0;  // the next run gets the next number
 };
 
 // Training that stopped short (the engine's TrainingStopped): what() tells
@@ -154,6 +164,9 @@ class Lesson {
   // None at start and after an erase.
   const std::optional<Recognition>& LastRecognition() const { return lastRecognition_; }
   LessonState State() const;
+  // The lesson as a lesson file keeps it: a run being stepped through is
+  // kept with the passes it completed, as ended there.
+  KeptLesson Kept() const;
   // Every run of the session since the record was last cleared, oldest
   // first; the one being stepped through grows as it goes.
   const std::vector<RunRecord>& Runs() const { return runs_; }
@@ -323,6 +336,10 @@ class Lesson {
   // tenth name that names no file is refused (std::invalid_argument), as
   // the new template dialog refuses it.
   void Load(const LessonState& state);
+  // Takes up a kept lesson whole: as Load(), then the record of its runs,
+  // the next run numbered after them. Throws as Load() does, changing
+  // nothing.
+  void TakeUp(const KeptLesson& kept);
   // A lesson of its own on the same templates, taken up at `state`: for
   // runs that must leave this one as it is.
   std::unique_ptr<Lesson> Apart(const LessonState& state) const;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/float_text.h"
+#include "lesson/valid_utf8.h"
 
 namespace ocr {
 
@@ -156,6 +157,50 @@ std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::
   first.push_back(kNoAnswerHeader);
   first.insert(first.end(), after.begin(), after.end());
   return first;
+}
+
+std::string CsvCell(const std::string& text) {
+  std::string cell = ValidUtf8(text);
+  const bool formula =
+      !cell.empty() &&
+      (std::string_view("=@\t\r").find(cell.front()) != std::string_view::npos ||
+       (std::string_view("+-").find(cell.front()) != std::string_view::npos && cell.size() > 1));
+  if (formula) cell.insert(cell.begin(), '\'');
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + CsvCell(cells[i]);
+  return line + "\r\n";
+}
+
+std::string ConfusionCsv(const Lesson& lesson, const ExampleFigures* training,
+                         const ExampleFigures* test) {
+  std::string csv = CsvLine(ConfusionHeader(lesson, {"набор", "задуман \\ распознан"}));
+  for (const auto& [set, figures] : {std::pair{"обучение", training}, {"проверка", test}}) {
+    if (figures == nullptr) continue;
+    for (int k = 1; k <= static_cast<int>(figures->confusion.size()); ++k) {
+      if (figures->CountOf(k) == 0) continue;
+      const auto& counts = figures->confusion[static_cast<std::size_t>(k - 1)];
+      std::vector<std::string> row = {set, lesson.TemplateName(k)};
+      for (std::size_t recognised = 1; recognised < counts.size(); ++recognised) {
+        row.push_back(std::to_string(counts[recognised]));
+      }
+      row.push_back(std::to_string(counts[0]));
+      csv += CsvLine(row);
+    }
+  }
+  return csv;
+}
+
+std::string ComparisonCsv(const std::vector<ComparisonRow>& rows) {
+  std::string csv = CsvLine(ComparisonHeader());
+  for (const ComparisonRow& row : rows) csv += CsvLine(ComparisonCells(row));
+  return csv;
 }
 
 std::string CaseMattersText(std::string_view name) {

@@ -75,6 +75,23 @@ std::vector<std::string> ComparisonCells(const ComparisonRow& row);
 std::vector<std::string> ConfusionHeader(const Lesson& lesson, std::vector<std::string> first,
                                          const std::vector<std::string>& after = {});
 
+// One CSV cell (RFC 4180): quoted when it holds a comma, a quote or a line
+// break, and never a formula: a text a spreadsheet would take for one (one
+// starting with = or @, a tab or a carriage return, or with + or - and
+// more after it) gets a leading apostrophe; a name + or - alone is written
+// as it is.
+std::string CsvCell(const std::string& text);
+// A CSV line of cells, ending in CR LF.
+std::string CsvLine(const std::vector<std::string>& cells);
+// The examples course's confusion tables as CSV, as both front ends write
+// them: the header («набор», «задуман \ распознан», the names, «нет»), then
+// a row per character with examples, the training set's, then the test
+// set's; a set that is not there (null) has no rows.
+std::string ConfusionCsv(const Lesson& lesson, const ExampleFigures* training,
+                         const ExampleFigures* test);
+// A comparison as CSV: its header, then its rows.
+std::string ComparisonCsv(const std::vector<ComparisonRow>& rows);
+
 // A name that differs from one of the lesson's only in case, said beside
 // it: " (регистр букв важен: «L»)".
 std::string CaseMattersText(std::string_view name);

@@ -40,8 +40,10 @@ json NetworkJson(const Perceptron& p) {
   throw StateFormatError("не состояние персептрона: " + what);
 }
 
-// Root, network, weights, row: nothing in a kept lesson lies deeper.
+// Root, network, weights, row: nothing in a kept lesson lies deeper but its
+// record of runs: root, runs, run, passes, pass, corrections, pair.
 constexpr std::size_t kMaxDepth = 4;
+constexpr std::size_t kMaxRunsDepth = 7;
 // Two networks of ten rows of weights and ten biases, the names and a few
 // numbers: no kept lesson holds more values, nor an object more members.
 constexpr std::size_t kMaxValues = 2 * (kMaxOutputs * kInputCount + kMaxOutputs) + 64;
@@ -65,7 +67,7 @@ class Shape final : public nlohmann::json_sax<json> {
   bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override {
     keys_.emplace_back();
-    return Value() && Deeper();
+    return Value(true) && Deeper();
   }
   bool key(string_t& key) override {
     // The companion's --json report is the file people mistake for one.
@@ -79,24 +81,17 @@ class Shape final : public nlohmann::json_sax<json> {
       refusal = "в объекте больше " + std::to_string(kMaxMembers) + " полей";
       return false;
     }
+    entersRuns_ = depth_ == 1 && key == "runs";
     if (keys_.back().insert(key).second) return true;
     refusal = "поле " + PrintableText(key) + " дважды в одном объекте";
     return false;
   }
-  bool end_object() override {
-    keys_.pop_back();
-    --depth_;
-    return true;
-  }
+  bool end_object() override { return End(); }
   bool start_array(std::size_t) override {
     keys_.emplace_back();
-    return Value() && Deeper();
+    return Value(true) && Deeper();
   }
-  bool end_array() override {
-    keys_.pop_back();
-    --depth_;
-    return true;
-  }
+  bool end_array() override { return End(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& error) override {
     // JSON may escape half of a surrogate pair alone; no text has one, so
@@ -109,19 +104,40 @@ class Shape final : public nlohmann::json_sax<json> {
   }
 
  private:
-  bool Value() {
+  // The record of runs, and what lies in it, is counted on its own.
+  bool InRuns() const { return runsFloor_ != 0 && depth_ >= runsFloor_; }
+  bool Value(bool opens = false) {
+    if (entersRuns_) {
+      entersRuns_ = false;
+      if (opens) runsFloor_ = depth_ + 1;
+    }
+    if (InRuns()) {
+      if (++runValues_ <= kMaxRunValues) return true;
+      refusal = "в записи прогонов больше " + std::to_string(kMaxRunValues) + " значений";
+      return false;
+    }
     if (++values_ <= kMaxValues) return true;
     refusal = "больше " + std::to_string(kMaxValues) + " значений";
     return false;
   }
   bool Deeper() {
-    if (++depth_ <= kMaxDepth) return true;
-    refusal = "вложенность глубже " + std::to_string(kMaxDepth) + " уровней";
+    const std::size_t most =
+        runsFloor_ != 0 && depth_ + 1 >= runsFloor_ ? kMaxRunsDepth : kMaxDepth;
+    if (++depth_ <= most) return true;
+    refusal = "вложенность глубже " + std::to_string(most) + " уровней";
     return false;
+  }
+  bool End() {
+    keys_.pop_back();
+    if (--depth_ < runsFloor_) runsFloor_ = 0;
+    return true;
   }
 
   std::size_t depth_ = 0;
   std::size_t values_ = 0;
+  std::size_t runValues_ = 0;
+  bool entersRuns_ = false;
+  std::size_t runsFloor_ = 0;  // the depth of the record of runs; 0 outside it
   std::vector<std::set<std::string>> keys_;
 };
 
@@ -233,20 +249,172 @@ Perceptron NetworkOf(const json& network, const char* part) {
   return p;
 }
 
-}  // namespace
+// ---- The record of runs --------------------------------------------------------------
 
-std::string StateText(const LessonState& state) {
+json PassJson(const PassRecord& pass) {
+  json corrections = json::array();
+  for (const auto& [index, steps] : pass.corrections) corrections.push_back({index, steps});
+  json record{{"corrections", std::move(corrections)},
+              {"stillWrong", pass.stillWrong},
+              {"checked", pass.checked},
+              {"testWrong", pass.testWrong},
+              {"testChecked", pass.testChecked}};
+  if (pass.averaged) {
+    record["averagedStillWrong"] = pass.averagedStillWrong;
+    record["averagedTestWrong"] = pass.averagedTestWrong;
+  }
+  return record;
+}
+
+json RunJson(const RunRecord& run) {
+  json passes = json::array();
+  for (const PassRecord& pass : run.passes) passes.push_back(PassJson(pass));
+  json record{{"number", run.number}, {"rate", run.rate}, {"passes", std::move(passes)}};
+  if (run.templateIndex) record["template"] = *run.templateIndex;
+  // Flags only when set: the record of a plain run stays short.
+  const std::pair<const char*, bool> flags[] = {{"stepped", run.stepped},
+                                                {"examples", run.examples},
+                                                {"averaged", run.averaged},
+                                                {"interrupted", run.interrupted}};
+  for (const auto& [name, set] : flags) {
+    if (set) record[name] = true;
+  }
+  return record;
+}
+
+// The values a reader counts in a part of the file: each number, text,
+// flag, array and object.
+std::size_t ValuesIn(const json& value) {
+  std::size_t count = 1;
+  if (value.is_structured()) {
+    for (const auto& item : value) count += ValuesIn(item);
+  }
+  return count;
+}
+
+// The newest runs that fit the reader's bound, oldest first.
+json RunsJson(const std::vector<RunRecord>& runs) {
+  std::vector<json> kept;
+  std::size_t values = 0;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    json record = RunJson(*run);
+    values += ValuesIn(record);
+    if (values > kMaxRunValues) break;
+    kept.push_back(std::move(record));
+  }
+  json array = json::array();
+  for (auto record = kept.rbegin(); record != kept.rend(); ++record) {
+    array.push_back(std::move(*record));
+  }
+  return array;
+}
+
+std::int32_t CountOf(const json& object, const char* name, const std::string& part,
+                     std::int32_t most = INT32_MAX) {
+  const auto it = object.find(name);
+  const auto n = it == object.end() ? std::nullopt : WholeNumber(*it);
+  if (!n || *n < 0 || *n > most) {
+    NotAState(part + name + " — нет целого числа от 0 до " + std::to_string(most));
+  }
+  return static_cast<std::int32_t>(*n);
+}
+
+bool FlagOf(const json& object, const char* name, const std::string& part) {
+  if (!object.contains(name)) return false;
+  if (!object[name].is_boolean()) NotAState(part + name + " — не true или false");
+  return object[name].get<bool>();
+}
+
+PassRecord PassOf(const json& record, int outputs, const std::string& part) {
+  if (!record.is_object()) NotAState(part + "не объект");
+  PassRecord pass;
+  const json& corrections = Member(record, "corrections");
+  if (!corrections.is_array()) NotAState(part + "corrections — не массив");
+  for (const json& pair : corrections) {
+    if (!pair.is_array() || pair.size() != 2) {
+      NotAState(part + "corrections — не пары [выход, исправления]");
+    }
+    const auto index = WholeNumber(pair[0]);
+    const auto steps = WholeNumber(pair[1]);
+    if (!index || *index < 1 || *index > outputs || !steps || *steps < 0 || *steps > INT32_MAX) {
+      NotAState(part + "corrections — выход не от 1 до " + std::to_string(outputs) +
+                " или число исправлений не целое от 0");
+    }
+    pass.corrections.emplace_back(static_cast<int>(*index), static_cast<std::int32_t>(*steps));
+  }
+  pass.checked = CountOf(record, "checked", part);
+  pass.stillWrong = CountOf(record, "stillWrong", part, pass.checked);
+  pass.testChecked = CountOf(record, "testChecked", part);
+  pass.testWrong = CountOf(record, "testWrong", part, pass.testChecked);
+  pass.averaged = record.contains("averagedStillWrong") || record.contains("averagedTestWrong");
+  if (pass.averaged) {
+    pass.averagedStillWrong = CountOf(record, "averagedStillWrong", part, pass.checked);
+    pass.averagedTestWrong = CountOf(record, "averagedTestWrong", part, pass.testChecked);
+  }
+  OnlyKnownMembers(record,
+                   {"corrections", "stillWrong", "checked", "testWrong", "testChecked",
+                    "averagedStillWrong", "averagedTestWrong"},
+                   part);
+  return pass;
+}
+
+RunRecord RunOf(const json& record, int outputs, int after, const std::string& part) {
+  if (!record.is_object()) NotAState(part + "не объект");
+  RunRecord run;
+  run.number = CountOf(record, "number", part);
+  if (run.number <= after) NotAState(part + "number — не больше номера прогона перед ним");
+  const json& rate = Member(record, "rate");
+  if (!rate.is_number() || !(rate.get<double>() > 0.0) || !(rate.get<double>() <= 1000.0)) {
+    NotAState(part + "rate — не число больше 0 и не больше 1000");
+  }
+  run.rate = rate.get<double>();
+  if (record.contains("template")) {
+    const auto index = WholeNumber(record["template"]);
+    if (!index || *index < 1 || *index > outputs) {
+      NotAState(part + "template — не целое число от 1 до " + std::to_string(outputs));
+    }
+    run.templateIndex = static_cast<int>(*index);
+  }
+  run.stepped = FlagOf(record, "stepped", part);
+  run.examples = FlagOf(record, "examples", part);
+  run.averaged = FlagOf(record, "averaged", part);
+  run.interrupted = FlagOf(record, "interrupted", part);
+  const json& passes = Member(record, "passes");
+  if (!passes.is_array()) NotAState(part + "passes — не массив");
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    run.passes.push_back(
+        PassOf(passes[i], outputs, part + "проход " + std::to_string(i + 1) + ": "));
+  }
+  OnlyKnownMembers(
+      record,
+      {"number", "rate", "passes", "template", "stepped", "examples", "averaged", "interrupted"},
+      part);
+  return run;
+}
+
+// The root's members of a kept network.
+json StateJson(const LessonState& state) {
   json names = json::array();
   for (const auto& name : state.names) names.push_back(ValidUtf8(name));
-  const json dump{{"format", kStateFormat},
-                  {"seed", state.seed ? json(*state.seed) : json(nullptr)},
-                  {"names", std::move(names)},
-                  {"afterStartUp", NetworkJson(state.afterStartUp)},
-                  {"afterTraining", NetworkJson(state.afterTraining)}};
+  return json{{"format", kStateFormat},
+              {"seed", state.seed ? json(*state.seed) : json(nullptr)},
+              {"names", std::move(names)},
+              {"afterStartUp", NetworkJson(state.afterStartUp)},
+              {"afterTraining", NetworkJson(state.afterTraining)}};
+}
+
+}  // namespace
+
+std::string StateText(const LessonState& state) { return StateJson(state).dump() + "\n"; }
+
+std::string LessonText(const KeptLesson& lesson) {
+  json dump = StateJson(lesson.state);
+  dump["runs"] = RunsJson(lesson.runs);
+  dump["runsMade"] = lesson.runsMade;
   return dump.dump() + "\n";
 }
 
-LessonState ParseState(std::span<const std::uint8_t> bytes) {
+KeptLesson ParseLesson(std::span<const std::uint8_t> bytes) {
   // Strict: the whole input is the document, nothing may follow it. The
   // parser takes a NUL byte for the end of its input, so one is refused here.
   const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
@@ -290,21 +458,46 @@ LessonState ParseState(std::span<const std::uint8_t> bytes) {
   } else if (!seed.is_null() || !dump.contains("seed")) {
     NotAState("seed — не целое число от 0 до 18446744073709551615 и не null");
   }
-  OnlyKnownMembers(dump, {"format", "seed", "names", "afterStartUp", "afterTraining"}, "");
-  return state;
+  KeptLesson lesson{std::move(state), {}, 0};
+  if (dump.contains("runs")) {
+    const json& runs = dump["runs"];
+    if (!runs.is_array()) NotAState("runs — не массив");
+    const int outputs = lesson.state.afterTraining.OutputCount;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      lesson.runs.push_back(RunOf(runs[i], outputs,
+                                  lesson.runs.empty() ? 0 : lesson.runs.back().number,
+                                  "runs: прогон " + std::to_string(i + 1) + ": "));
+    }
+  }
+  const int last = lesson.runs.empty() ? 0 : lesson.runs.back().number;
+  lesson.runsMade = dump.contains("runsMade") ? CountOf(dump, "runsMade", "") : last;
+  if (lesson.runsMade < last) NotAState("runsMade — меньше номера последнего прогона");
+  OnlyKnownMembers(
+      dump, {"format", "seed", "names", "afterStartUp", "afterTraining", "runs", "runsMade"}, "");
+  return lesson;
 }
 
-LessonState ReadStateFile(const std::string& fileName) {
+LessonState ParseState(std::span<const std::uint8_t> bytes) { return ParseLesson(bytes).state; }
+
+KeptLesson ReadLessonFile(const std::string& fileName) {
   const auto bytes = ReadRegularFile(fileName, kMaxStateFileSize, "слишком большой файл состояния");
   try {
-    return ParseState(bytes);
+    return ParseLesson(bytes);
   } catch (const StateFormatError& error) {
     throw TemplateFileError(FileAction::Read, FullPathOf(fileName), error.what());
   }
 }
 
+LessonState ReadStateFile(const std::string& fileName) { return ReadLessonFile(fileName).state; }
+
 void WriteStateFile(const LessonState& state, const std::string& fileName) {
   const std::string text = StateText(state);
+  WriteFileAtomically(fileName,
+                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void WriteLessonFile(const KeptLesson& lesson, const std::string& fileName) {
+  const std::string text = LessonText(lesson);
   WriteFileAtomically(fileName,
                       std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -79,6 +79,10 @@ std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* ho
   return UserTemplateFolder(xdgDataHome, home).parent_path() / "examples";
 }
 
+std::filesystem::path LastLessonFile(const char* xdgDataHome, const char* home) {
+  return UserTemplateFolder(xdgDataHome, home).parent_path() / "last-lesson.json";
+}
+
 std::filesystem::path SaveNewExample(const GlyphRaster& picture,
                                      const std::filesystem::path& folder) {
   MakeFolders(folder);

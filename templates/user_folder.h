@@ -21,6 +21,10 @@ std::filesystem::path UserTemplateFolder(const char* xdgDataHome, const char* ho
 // the window, in a folder per character, as a folder of drawings is sorted.
 std::filesystem::path UserExamplesFolder(const char* xdgDataHome, const char* home);
 
+// $XDG_DATA_HOME/glyph-perceptron/last-lesson.json: the lesson the window
+// had when it last closed.
+std::filesystem::path LastLessonFile(const char* xdgDataHome, const char* home);
+
 // Saves a drawing as the next example in `folder` (made, for this user only,
 // when missing): 1.bmp, 2.bmp, ..., under the first number no name has, so
 // that nothing is ever replaced, and whole or not at all. A `folder` that

@@ -80,11 +80,11 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 14) {
+  if (argc < 2 || argc > 15) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
                  "[<noise.png> [<curve.png> <step.png> <why.png> [<file-menu.png> "
                  "<manual.png> [<examples.png> <examples-curve.png> [<comparison.png> "
-                 "<preparations.png>]]]]]]]\n";
+                 "<preparations.png> [<played-run.png>]]]]]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -294,6 +294,28 @@ int main(int argc, char** argv) {
     }
     painter.end();
     if (!sheet.save(QString::fromLocal8Bit(argv[13]))) return 1;
+  }
+  if (argc >= 15) {
+    // A training run played at five corrections a second from fresh
+    // weights, caught in its second second: the main window and the step
+    // tab following it, side by side.
+    windows.lesson.Model().SetPreparation(ocr::Preparation::FirstInk);
+    form1.ComboBox1->activated(0);
+    program.move(20, 20);
+    program.activateWindow();
+    QTest::qWait(200);
+    windows.play.PlayAction->trigger();
+    ocr::ui::LearningWindow* learning = windows.Learning();
+    if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
+    learning->move(program.frameGeometry().right() + 8, 20);
+    QTest::qWait(1700);
+    windows.play.PauseAction->trigger();
+    QTest::qWait(300);
+    const QRect both = program.frameGeometry().united(learning->frameGeometry());
+    const QPixmap played = program.screen()->grabWindow(0).copy(both);
+    if (played.isNull() || !played.save(QString::fromLocal8Bit(argv[14]))) return 1;
+    windows.play.StopAction->trigger();
+    learning->close();
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <iostream>
 
+#include "templates/user_folder.h"
 #include "ui/common/scale_setting.h"
 #include "ui/common/start_up.h"
 #include "ui/program_windows.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
   if (!ocr::ui::EnterUserTemplateFolder(ocr::ui::InstalledTemplateFolder(), std::cerr)) return 1;
   ocr::ui::ProgramWindows windows;
+  windows.KeepLastLessonIn(ocr::LastLessonFile(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
   windows.window.show();
   return QApplication::exec();
 }

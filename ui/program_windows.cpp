@@ -1,8 +1,10 @@
 #include "ui/program_windows.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include "ui/common/message_boxes.h"
+#include "ui/common/network_files.h"
 #include "ui/windows/examples_window.h"
 #include "ui/windows/learning_window.h"
 #include "ui/windows/noise_window.h"
@@ -30,8 +32,27 @@ ProgramWindows::ProgramWindows(std::uint64_t seed)
     learning_->Tabs->setCurrentWidget(learning_->Stepping);
     window.activateWindow();
   });
+  const LessonActions lessonFiles =
+      AddLessonActions(&window, lesson, [this] { return lastLesson_; });
+  QAction* networks = form1.SaveNetworkAction;
+  window.FileMenu->insertActions(networks,
+                                 {lessonFiles.save, lessonFiles.open, lessonFiles.continueLast});
+  window.FileMenu->insertSeparator(networks);
+  SaveLessonAction = lessonFiles.save;
+  OpenLessonAction = lessonFiles.open;
+  ContinueLessonAction = lessonFiles.continueLast;
+  // A session that ends the application without closing the window (the
+  // desktop logging out) keeps the lesson too.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &ProgramWindows::KeepLastLesson);
   form1.installEventFilter(this);
   window.installEventFilter(this);
+}
+
+// Once, at the first close: the lesson as it stands then.
+void ProgramWindows::KeepLastLesson() {
+  if (lastLesson_.empty() || lastLessonKept_) return;
+  lastLessonKept_ = true;
+  ocr::ui::KeepLastLesson(&window, lesson, lastLesson_);
 }
 
 ProgramWindows::~ProgramWindows() {
@@ -44,6 +65,7 @@ ProgramWindows::~ProgramWindows() {
 bool ProgramWindows::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && (watched == &form1 || watched == &window)) {
     CloseLessonWindows();
+    KeepLastLesson();
   }
   return QObject::eventFilter(watched, event);
 }

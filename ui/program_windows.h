@@ -5,6 +5,7 @@
 // start this way.
 
 #include <QObject>
+#include <filesystem>
 
 #include "engine/weight_random.h"
 #include "ui/forms/Unit1.h"
@@ -37,6 +38,11 @@ class ProgramWindows : public QObject {
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;
 
+  // Where the lesson is kept when the program closes, whichever way, and
+  // taken up again by «Продолжить прошлый урок»; none (as in a test that
+  // does not ask for it) keeps nothing.
+  void KeepLastLessonIn(std::filesystem::path file) { lastLesson_ = std::move(file); }
+
   // Each lesson window opened (made on first use) and raised.
   void ShowWeights();
   void ShowNoise();
@@ -61,6 +67,10 @@ class ProgramWindows : public QObject {
   MainWindow window;
   // «Урок»'s played run; a run played from it shows in the learning window.
   PlayMenu play;
+  // «Файл»: the whole lesson kept and taken up.
+  QAction* SaveLessonAction;
+  QAction* OpenLessonAction;
+  QAction* ContinueLessonAction;
 
  protected:
   // The lesson's windows close with the main window, or with the client
@@ -72,6 +82,10 @@ class ProgramWindows : public QObject {
   bool Show(Window*& window);
   void CloseLessonWindows();
 
+  void KeepLastLesson();
+
+  std::filesystem::path lastLesson_;
+  bool lastLessonKept_ = false;
   WeightsWindow* weights_ = nullptr;
   NoiseWindow* noise_ = nullptr;
   ExamplesWindow* examples_ = nullptr;

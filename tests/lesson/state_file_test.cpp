@@ -441,6 +441,157 @@ TEST_F(StateFile, TheCounterIsTakenUpToItsBound) {
             kMaxStateIterationCount);
 }
 
+// ---- A whole lesson ------------------------------------------------------------------
+
+// A lesson with runs of every kind: the training run, a template button, a
+// run over examples kept apart and averaged, and one being stepped through.
+class LessonFile : public StateFile {
+ protected:
+  void TeachEveryKindOfRun() {
+    Teach();
+    lesson.TrainTemplate(4);
+    lesson.SetExamples(NoisyTemplateCopies(lesson, 3, 15, 1),
+                       NoisyTemplateCopies(lesson, 2, 20, 2));
+    lesson.ExampleRun({.passes = 3, .fresh = true, .orderSeed = 4, .averaged = true});
+    lesson.SelectPreset(0);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(lesson.Step());
+    ASSERT_TRUE(lesson.IsStepping());
+  }
+};
+
+// Kept and taken up by another lesson, the lesson is whole: its network,
+// names and seed as a kept network, and every run of its curve, numbered
+// as they were; the next run is numbered after them. The companion reads
+// the same file as the network it keeps.
+TEST_F(LessonFile, ComesBackWhole) {
+  TeachEveryKindOfRun();
+  const KeptLesson kept = lesson.Kept();
+  ASSERT_EQ(kept.runs.size(), 4u);
+  EXPECT_TRUE(kept.runs.back().interrupted) << "the run being stepped through ends there";
+  EXPECT_FALSE(lesson.Runs().back().interrupted) << "and goes on in the lesson itself";
+  const std::string text = LessonText(kept);
+  const KeptLesson read = ParseLesson(BytesOf(text));
+  EXPECT_EQ(read.runs, kept.runs);
+  EXPECT_EQ(read.runsMade, 4);
+  EXPECT_EQ(LessonText(read), text);
+  EXPECT_EQ(StateText(ParseState(BytesOf(text))), StateText(lesson.State()));
+
+  MemoryStore otherStore = MemoryStore::Installed(GLYPH_TEMPLATE_DIR);
+  otherStore.files["Мой.bmp"] = otherStore.files.at("L.bmp");
+  Lesson other(99, otherStore);
+  other.TrainingRun();
+  other.TakeUp(read);
+  EXPECT_TRUE(BitIdentical(other.Network(), lesson.Network()));
+  EXPECT_EQ(other.TemplateNames(), lesson.TemplateNames());
+  EXPECT_EQ(other.Runs(), kept.runs);
+  EXPECT_FALSE(other.IsStepping());
+  other.TrainTemplate(2);
+  EXPECT_EQ(other.Runs().back().number, 5);
+
+  testing_support::TempDir dir;
+  WriteLessonFile(kept, dir.File("урок.json"));
+  EXPECT_EQ(ReadLessonFile(dir.File("урок.json")).runs, kept.runs);
+}
+
+// The longest record is kept from its newest run back, as far as the
+// reader's bound goes: every lesson file written reads back.
+TEST_F(LessonFile, ALongRecordKeepsItsNewestRuns) {
+  Teach();
+  KeptLesson kept = lesson.Kept();
+  // Runs over examples of 30 passes each, every character corrected.
+  PassRecord pass;
+  pass.checked = 900;
+  pass.testChecked = 300;
+  for (int k = 1; k <= 10; ++k) pass.corrections.emplace_back(k, 1000 + k);
+  kept.runs.clear();
+  for (int n = 1; n <= 400; ++n) {
+    RunRecord run;
+    run.number = n;
+    run.rate = 0.7;
+    run.examples = true;
+    run.passes.assign(30, pass);
+    kept.runs.push_back(std::move(run));
+    pass.stillWrong = n % 900;
+  }
+  kept.runsMade = 401;
+  const KeptLesson read = ParseLesson(BytesOf(LessonText(kept)));
+  ASSERT_LT(read.runs.size(), kept.runs.size());
+  ASSERT_GT(read.runs.size(), 100u);
+  EXPECT_TRUE(std::equal(read.runs.rbegin(), read.runs.rend(), kept.runs.rbegin()));
+  EXPECT_EQ(read.runsMade, kept.runsMade);
+}
+
+// The whole record of runs replaced by `value`.
+void ReplaceRuns(std::string& text, const std::string& value) {
+  const auto from = text.find(R"("runs":[)") + 7;
+  text.replace(from, text.find(R"(,"runsMade")") - from, value);
+}
+
+class RefusedLessons : public LessonFile, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedLessons, SayWhyAndChangeNothing) {
+  TeachEveryKindOfRun();
+  std::string text = LessonText(lesson.Kept());
+  GetParam().edit(text);
+  const std::string before = LessonText(lesson.Kept());
+  try {
+    lesson.TakeUp(ParseLesson(BytesOf(text)));
+    FAIL() << "took up a lesson it should refuse";
+  } catch (const StateFormatError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind(GetParam().reason, 0), 0u) << error.what();
+  }
+  EXPECT_EQ(LessonText(lesson.Kept()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RefusedLessons,
+    testing::Values(
+        Refusal{"RunsAnObject", [](std::string& kept) { ReplaceRuns(kept, R"({"a":1})"); },
+                "не состояние персептрона: runs — не массив"},
+        Refusal{"RunsAText", [](std::string& kept) { ReplaceRuns(kept, R"("все")"); },
+                "не состояние персептрона: runs — не массив"},
+        Refusal{"NumbersGoingBack",
+                [](std::string& kept) { Replace(kept, R"({"number":2,)", R"({"number":1,)"); },
+                "не состояние персептрона: runs: прогон 2: number — не больше номера"},
+        Refusal{"TemplateOfNoOutput",
+                [](std::string& kept) { Replace(kept, R"("template":4)", R"("template":11)"); },
+                "не состояние персептрона: runs: прогон 2: template — не целое число от 1 до 10"},
+        Refusal{"MoreWrongThanChecked",
+                [](std::string& kept) {
+                  Replace(kept, R"("stillWrong":0,"testChecked":0,"testWrong":0})",
+                          R"("stillWrong":11,"testChecked":0,"testWrong":0})");
+                },
+                "не состояние персептрона: runs: прогон 2: проход 1: stillWrong — нет целого "
+                "числа от 0 до 1"},
+        Refusal{"CorrectionsOfNoOutput",
+                [](std::string& kept) {
+                  Replace(kept, R"("corrections":[[1,)", R"("corrections":[[0,)");
+                },
+                "не состояние персептрона: runs: прогон 1: проход 1: corrections"},
+        Refusal{
+            "AMemberRunsDoNotHave",
+            [](std::string& kept) { Replace(kept, R"({"number":2,)", R"({"number":2,"x":1,)"); },
+            "не состояние персептрона: runs: прогон 2: лишнее поле x"},
+        Refusal{"FlagNotAFlag",
+                [](std::string& kept) { Replace(kept, R"("stepped":true)", R"("stepped":1)"); },
+                "не состояние персептрона: runs: прогон 4: stepped — не true или false"},
+        Refusal{"FewerMadeThanKept",
+                [](std::string& kept) { Replace(kept, R"("runsMade":4)", R"("runsMade":3)"); },
+                "не состояние персептрона: runsMade — меньше номера последнего прогона"},
+        Refusal{"DeepInsideTheRuns",
+                [](std::string& kept) {
+                  Replace(kept, R"("corrections":[[1,)", R"("corrections":[[[[1]],)");
+                },
+                "не состояние персептрона: вложенность глубже 7 уровней"},
+        Refusal{"AMillionValuesInTheRuns",
+                [](std::string& kept) {
+                  std::string extra = R"([1,0])";
+                  for (int i = 1; i < 1000000; ++i) extra += R"(,[1,0])";
+                  Replace(kept, R"("corrections":[)", R"("corrections":[)" + extra + ",");
+                },
+                "не состояние персептрона: в записи прогонов больше 200000 значений"}),
+    [](const auto& refusal) { return refusal.param.name; });
+
 // A file far larger than any kept lesson is refused by its size, unread.
 TEST_F(StateFile, AFileFarLargerThanAnyLessonIsRefusedUnread) {
   testing_support::TempDir dir;

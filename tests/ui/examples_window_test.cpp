@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -16,6 +19,7 @@
 
 #include "../engine/reference_rule.h"
 #include "../support/example_helpers.h"
+#include "../support/scratch_files.h"
 #include "companion/companion.h"
 #include "lesson/example_course.h"
 #include "lesson/example_figures.h"
@@ -432,6 +436,95 @@ TEST_F(ExamplesView, AWrongTestExampleOpensInTheInputField) {
   EXPECT_TRUE(form1->Memo1->toPlainText().isEmpty());
 }
 
+// Both confusion tables, each named by its set; either leaves the window
+// by Ctrl+C (the text a spreadsheet takes, and the picture) and as the CSV
+// the companion writes; a click on a cell shows that cell's wrong examples.
+TEST_F(ExamplesView, TheConfusionTablesLeaveTheWindowAndACellShowsItsExamples) {
+  Start(5);
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  Type(window->Flipped, 35);
+  Type(window->Passes, 1);
+  TrainAndWait(window);
+  const ExampleCourse& course = lesson->Model().Course();
+  ASSERT_TRUE(course.TestFigures());
+  EXPECT_EQ(window->ConfusionSet->currentText(), QStringLiteral("примеры для проверки"));
+  EXPECT_EQ(window->Confusion->item(3, 9)->text().toInt(), course.TestFigures()->confusion[3][0]);
+
+  // A cell of meant × recognised with wrong examples in it, clicked.
+  const ExampleFigures& test = *course.TestFigures();
+  int meant = 0;
+  int as = 0;
+  for (int k = 1; k <= 9 && meant == 0; ++k) {
+    for (int r = 0; r <= 9; ++r) {
+      if (r != k &&
+          test.confusion[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(r)] > 0) {
+        meant = k;
+        as = r;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(meant, 0);
+  QTRY_COMPARE(window->WrongTests->count(), static_cast<int>(test.wrong.size()));
+  const int column = as == 0 ? 9 : as - 1;
+  const auto clickCell = [&](int row, int col) {
+    QTableWidget* table = window->Confusion;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(row, col)).center());
+  };
+  clickCell(meant - 1, column);
+  int shown = 0;
+  for (int i = 0; i < window->WrongTests->count(); ++i) {
+    shown += !window->WrongTests->item(i)->isHidden();
+  }
+  EXPECT_EQ(shown,
+            test.confusion[static_cast<std::size_t>(meant - 1)][static_cast<std::size_t>(as)]);
+  EXPECT_TRUE(window->WrongFilter->text().startsWith(QStringLiteral("Показаны примеры")));
+  clickCell(meant - 1, column);
+  for (int i = 0; i < window->WrongTests->count(); ++i) {
+    EXPECT_FALSE(window->WrongTests->item(i)->isHidden());
+  }
+
+  // Ctrl+C with the table in focus: the whole table, not one cell.
+  QApplication::clipboard()->clear();
+  QTRY_COMPARE(QApplication::focusWidget(), window->Confusion);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  const QStringList lines = copied->text().split(QChar('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\tO\tQ\tS\tL"))) << lines[0].toStdString();
+  EXPECT_EQ(lines[4].split(QChar('\t')).value(10).toInt(), test.confusion[3][0]);
+  EXPECT_TRUE(copied->hasImage());
+
+  // The training set's table, chosen from the list.
+  ChooseFromList(window->ConfusionSet, 1);
+  EXPECT_EQ(window->ConfusionSet->currentText(), QStringLiteral("примеры обучения"));
+  EXPECT_EQ(window->Confusion->item(3, 9)->text().toInt(),
+            course.TrainingFigures().confusion[3][0]);
+  EXPECT_EQ(window->Confusion->item(3, 10)->text().toInt(), course.TrainingFigures().CountOf(4));
+
+  // «Сохранить как CSV…» from «Файл → Экспорт → Таблица ошибок».
+  boxes.fileName = QString::fromStdString(File("ошибки"));
+  QMenu* table = nullptr;
+  for (QAction* entry : window->ExportMenu->actions()) {
+    if (entry->menu() != nullptr && entry->text() == QStringLiteral("Таблица ошибок")) {
+      table = entry->menu();
+    }
+  }
+  ASSERT_NE(table, nullptr);
+  for (QAction* entry : table->actions()) {
+    if (entry->text() == QStringLiteral("Сохранить как CSV…")) entry->trigger();
+  }
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+  EXPECT_EQ(boxes.suggestedNames.value(0), QStringLiteral("Таблица ошибок.csv"));
+  const auto bytes = ocr::testing_support::ReadBytes(File("ошибки.csv"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            ConfusionCsv(lesson->Model(), &course.TrainingFigures(), &test));
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("\r\nпроверка,"), std::string::npos);
+}
+
 // The learning curve shows an example run's passes: the training examples
 // still wrong and, dashed, the test examples wrong, each point telling its
 // counts.
@@ -452,7 +545,8 @@ TEST_F(ExamplesView, TheLearningCurveShowsTrainingAndTestExamples) {
                                 .arg(first.stillWrong)
                                 .arg(first.testWrong)))
       << told.toStdString();
-  EXPECT_FALSE(window->ExportMenu->menuAction()->isVisible()) << "nothing to export here";
+  // The curve leaves from the learning window; the tables from this one.
+  EXPECT_TRUE(window->ExportMenu->menuAction()->isVisible());
 }
 
 // «По шагам…» begins the run in the learning window, where «Шаг» and the

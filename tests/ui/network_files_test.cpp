@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QMenu>
+#include <QWindow>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
+#include "ui/windows/learning_window.h"
 #include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
 
@@ -404,6 +406,154 @@ TEST(FileDialogFolder, IsTheLastFolderThenPicturesThenHome) {
   EXPECT_EQ(FileDialogFolder(last, pictures, home), pictures) << "the last folder is gone";
   std::filesystem::create_directory(dir.File("last"));
   EXPECT_EQ(FileDialogFolder(last, pictures, home), last);
+}
+
+// ---- Whole lessons -------------------------------------------------------------------
+
+class Lessons : public Networks {
+ protected:
+  // The program as it starts for a user: it keeps its last lesson.
+  void StartKeeping(std::uint64_t seed) {
+    Start(seed);
+    windows->KeepLastLessonIn(Dir() / "data" / "last-lesson.json");
+  }
+  std::string Whole() const { return LessonText(lesson->Model().Kept()); }
+  // An entry of «Файл», clicked.
+  void FileEntry(QAction* entry) {
+    ActivateMain();
+    QMenuBar* bar = mainWindow->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(mainWindow->FileMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->FileMenu));
+    QTest::mouseClick(mainWindow->FileMenu, Qt::LeftButton, Qt::NoModifier,
+                      mainWindow->FileMenu->actionGeometry(entry).center());
+    Settle();
+  }
+  // What the learning curve tells of every pass of every run.
+  QStringList CurveTold() {
+    Press(Qt::Key_L, Qt::ControlModifier);
+    LearningWindow* learning = windows->Learning();
+    EXPECT_NE(learning, nullptr);
+    QStringList told;
+    if (learning == nullptr) return told;
+    learning->Refresh();
+    const auto& runs = lesson->Model().Runs();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      for (int pass = 1; pass <= static_cast<int>(runs[r].passes.size()); ++pass) {
+        told << learning->CurveView->Curve->PassText(r, pass);
+      }
+    }
+    learning->close();
+    return told;
+  }
+  // A lesson with a curve: a user template, a run, a template button, and
+  // a run being stepped through.
+  void TeachWithACurve() {
+    Teach();
+    Click(form1->Button4);
+    testing_support::ChooseFromList(form1->ComboBox1, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(lesson->Model().Step());
+  }
+};
+
+// «Сохранить урок…» keeps the whole lesson; «Открыть урок…» brings it back
+// over another: the network bit for bit, the names and the learning curve.
+// The companion reads the same file as the network in it.
+TEST_F(Lessons, SavedAndOpenedTheLessonComesBackWithItsCurve) {
+  Start(31);
+  TeachWithACurve();
+  const std::string whole = Whole();
+  const QStringList curve = CurveTold();
+  ASSERT_GE(curve.size(), 3);
+  boxes.fileName = QString::fromStdString(File("урок"));
+  FileEntry(windows->SaveLessonAction);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(boxes.fileDialogs, QStringList{QStringLiteral("Сохранить урок")});
+  EXPECT_EQ(boxes.suggestedNames, QStringList{QStringLiteral("урок.json")});
+  EXPECT_TRUE(lesson->Model().IsStepping()) << "saving ends nothing";
+
+  Click(form1->Button11);
+  lesson->Model().ClearRuns();
+  ASSERT_NE(Whole(), whole);
+  boxes.fileName = QString::fromStdString(File("урок.json"));
+  FileEntry(windows->OpenLessonAction);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_TRUE(Whole() == whole) << "the opened lesson is the saved one";
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Косая");
+  EXPECT_EQ(CurveTold(), curve);
+
+  companion::Options options;
+  options.loadState = File("урок.json");
+  options.dumpState = File("сеть.json");
+  std::ostringstream out, err;
+  ASSERT_EQ(companion::Run(options, out, err), 0) << err.str();
+  const auto bytes = ocr::testing_support::ReadBytes(File("сеть.json"));
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == StateText(lesson->Model().State()));
+}
+
+// However the program closes, its lesson is kept; the next start begins a
+// fresh lesson, and «Продолжить прошлый урок» brings the last one back.
+struct ClosingWay {
+  const char* name;
+  void (*close)(Lessons& test);
+};
+
+class ClosedAnyWay : public Lessons, public testing::WithParamInterface<ClosingWay> {
+ public:
+  void Quit() { Press(Qt::Key_Q, Qt::ControlModifier); }
+  void Exit() { FileEntry(mainWindow->ExitAction); }
+  // What the title bar's close button does: the window system closes the
+  // window, which asks the widget.
+  void CloseButton() { mainWindow->windowHandle()->close(); }
+};
+
+TEST_P(ClosedAnyWay, TheLessonIsKeptAndContinued) {
+  StartKeeping(12);
+  TeachWithACurve();
+  const std::string whole = Whole();
+  const QStringList curve = CurveTold();
+  GetParam().close(*this);
+  ASSERT_FALSE(mainWindow->isVisible());
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+
+  StartKeeping(13);
+  EXPECT_TRUE(lesson->Model().Runs().empty()) << "a start is a fresh lesson";
+  FileEntry(windows->ContinueLessonAction);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_TRUE(Whole() == whole) << "the lesson continued is the one closed";
+  EXPECT_EQ(CurveTold(), curve);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosedAnyWay,
+    testing::Values(
+        ClosingWay{"CtrlQ", [](Lessons& test) { static_cast<ClosedAnyWay&>(test).Quit(); }},
+        ClosingWay{"Exit", [](Lessons& test) { static_cast<ClosedAnyWay&>(test).Exit(); }},
+        ClosingWay{"CloseButton",
+                   [](Lessons& test) { static_cast<ClosedAnyWay&>(test).CloseButton(); }}),
+    [](const auto& way) { return way.param.name; });
+
+// With no lesson kept yet, «Продолжить прошлый урок» says so; a lesson
+// file that is none is refused with its path and reason, changing nothing.
+TEST_F(Lessons, NothingToContinueAndAHostileFileAreSaidSo) {
+  StartKeeping(3);
+  Click(form1->Button11);
+  const std::string whole = Whole();
+  FileEntry(windows->ContinueLessonAction);
+  ASSERT_EQ(boxes.messages.size(), 1);
+  EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("Прошлого урока нет")));
+
+  std::string text = whole;
+  text.replace(text.find(R"("runsMade":1)"), 12, R"("runsMade":0)");
+  Write(File("чужой.json"), text);
+  boxes.fileName = QString::fromStdString(File("чужой.json"));
+  FileEntry(windows->OpenLessonAction);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].startsWith("Не удалось прочитать файл\n" +
+                                         QString::fromStdString(File("чужой.json")) +
+                                         "\n\nне состояние персептрона: runsMade"))
+      << boxes.errors[0].toStdString();
+  EXPECT_TRUE(Whole() == whole);
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& titl
                                                : QStringLiteral("Рисунки BMP (*.bmp)");
       case FileKind::Network:
         return QStringLiteral("Сети персептрона JSON (*.json)");
+      case FileKind::Lesson:
+        return QStringLiteral("Уроки персептрона JSON (*.json)");
+      case FileKind::Csv:
+        return QStringLiteral("Таблицы CSV (*.csv)");
       case FileKind::PngPicture:
         return QStringLiteral("Рисунки PNG (*.png)");
       case FileKind::SvgPicture:

@@ -20,7 +20,7 @@ namespace ocr::ui {
 
 // What a file dialog chooses: a BMP picture, a kept network (JSON), or an
 // exported figure.
-enum class FileKind { Picture, Network, PngPicture, SvgPicture, PdfDocument };
+enum class FileKind { Picture, Network, Lesson, Csv, PngPicture, SvgPicture, PdfDocument };
 
 class MessageBoxes {
  public:

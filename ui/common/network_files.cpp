@@ -41,4 +41,52 @@ NetworkActions AddNetworkActions(QWidget* window, SharedLesson& lesson) {
   return actions;
 }
 
+void SaveLesson(QWidget* window, SharedLesson& lesson) {
+  const QString fileName = FileToReplace(window, QStringLiteral("Сохранить урок"), FileKind::Lesson,
+                                         QStringLiteral(".json"), QStringLiteral("урок"));
+  if (!fileName.isEmpty()) WriteLessonFile(lesson.Model().Kept(), PathOf(fileName));
+}
+
+void OpenLesson(QWidget* window, SharedLesson& lesson) {
+  const QString fileName =
+      Boxes().OpenFileName(window, QStringLiteral("Открыть урок"), FileKind::Lesson);
+  if (fileName.isEmpty()) return;
+  lesson.Model().TakeUp(ReadLessonFile(PathOf(fileName)));
+}
+
+void KeepLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file) {
+  RunCommand(window, [&] {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    WriteLessonFile(lesson.Model().Kept(), file.string());
+  });
+}
+
+void ContinueLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    Boxes().Message(window, QStringLiteral("Прошлого урока нет: программа ещё не закрывалась после "
+                                           "урока.\n\n%1")
+                                .arg(QString::fromStdString(file.string())));
+    return;
+  }
+  lesson.Model().TakeUp(ReadLessonFile(file.string()));
+}
+
+LessonActions AddLessonActions(QWidget* window, SharedLesson& lesson,
+                               std::function<std::filesystem::path()> lastLesson) {
+  const LessonActions actions{new QAction(QStringLiteral("Сохранить урок…"), window),
+                              new QAction(QStringLiteral("Открыть урок…"), window),
+                              new QAction(QStringLiteral("Продолжить прошлый урок"), window)};
+  ConnectCommand(window, actions.save, &QAction::triggered,
+                 [window, &lesson] { SaveLesson(window, lesson); });
+  ConnectCommand(window, actions.open, &QAction::triggered,
+                 [window, &lesson] { OpenLesson(window, lesson); });
+  ConnectCommand(window, actions.continueLast, &QAction::triggered,
+                 [window, &lesson, lastLesson = std::move(lastLesson)] {
+                   ContinueLastLesson(window, lesson, lastLesson());
+                 });
+  return actions;
+}
+
 }  // namespace ocr::ui

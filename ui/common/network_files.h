@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QWidget>
+#include <filesystem>
+#include <functional>
 
 #include "ui/common/shared_lesson.h"
 
@@ -25,5 +27,27 @@ struct NetworkActions {
   QAction* open;
 };
 NetworkActions AddNetworkActions(QWidget* window, SharedLesson& lesson);
+
+// The whole lesson (network, names and the learning curve's runs) in a
+// file the companion's --load-state also reads: asked for and written
+// atomically, or read whole and taken up; a refused file changes nothing.
+void SaveLesson(QWidget* window, SharedLesson& lesson);
+void OpenLesson(QWidget* window, SharedLesson& lesson);
+
+// The lesson the program had when it last closed, kept in `file`: written
+// at the close (a failure is told, and the program still closes), taken up
+// by «Продолжить прошлый урок».
+void KeepLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file);
+void ContinueLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file);
+
+// «Сохранить урок…», «Открыть урок…» and «Продолжить прошлый урок»; the
+// last takes up `lastLesson()`, none when the program keeps no last lesson.
+struct LessonActions {
+  QAction* save;
+  QAction* open;
+  QAction* continueLast;
+};
+LessonActions AddLessonActions(QWidget* window, SharedLesson& lesson,
+                               std::function<std::filesystem::path()> lastLesson);
 
 }  // namespace ocr::ui

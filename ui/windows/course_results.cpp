@@ -1,6 +1,8 @@
 #include "ui/windows/course_results.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -8,6 +10,7 @@
 #include "lesson/lesson_texts.h"
 #include "ui/common/picture_files.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/window_style.h"
 
 namespace ocr::ui {
 namespace {
@@ -64,16 +67,30 @@ CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
   Summary->setWordWrap(true);
   Summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   layout->addWidget(Summary);
+  auto* setRow = new QHBoxLayout;
+  auto* setLabel = new QLabel(QStringLiteral("Таблица ошибок:"), this);
+  ConfusionSet = new QComboBox(this);
+  NameByLabel(setLabel, ConfusionSet);
+  setRow->addWidget(setLabel);
+  setRow->addWidget(ConfusionSet);
+  setRow->addStretch();
+  layout->addLayout(setRow);
+  connect(ConfusionSet, &QComboBox::currentIndexChanged, this,
+          [this] { ShowConfusion(lesson_.Model()); });
   Confusion = new QTableWidget(this);
   Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
   layout->addWidget(Confusion, 1);
+  connect(Confusion, &QTableWidget::cellClicked, this, &CourseResults::FilterWrong);
   auto* wrongLabel = new QLabel(
       QStringLiteral("Примеры для проверки, которые сеть распознаёт неверно (двойной щелчок — "
                      "открыть в «Поле ввода символов»):"),
       this);
   wrongLabel->setWordWrap(true);
   layout->addWidget(wrongLabel);
+  WrongFilter = new QLabel(this);
+  WrongFilter->setWordWrap(true);
+  layout->addWidget(WrongFilter);
   WrongTests = new QListWidget(this);
   WrongTests->setViewMode(QListView::IconMode);
   WrongTests->setIconSize(QSize(60, 60));
@@ -88,7 +105,10 @@ CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
 
 void CourseResults::Clear() {
   Summary->clear();
+  ConfusionSet->clear();
   Confusion->clear();
+  filter_.reset();
+  WrongFilter->clear();
   WrongTests->clear();
   Comparison->clear();
   Comparison->hide();
@@ -143,10 +163,29 @@ void CourseResults::Show(const Lesson& lesson) {
   if (tested) lines << FiguresText(lesson, kTestSetTitle, *course.TestFigures());
   Summary->setText(lines.join(QChar('\n')));
 
-  // The confusion table of the examples the class cares about most.
-  const ExampleFigures& shown = tested ? *course.TestFigures() : training;
+  // The test set's table first: the examples the class cares about most.
+  {
+    const QSignalBlocker quiet(ConfusionSet);
+    ConfusionSet->clear();
+    if (tested) ConfusionSet->addItem(QStringLiteral("примеры для проверки"), 1);
+    ConfusionSet->addItem(QStringLiteral("примеры обучения"), 0);
+    ConfusionSet->setCurrentIndex(0);
+  }
+  ShowConfusion(lesson);
+  filter_.reset();
+  WrongFilter->clear();
+  WrongTests->clear();
+}
+
+// The set chosen: a row per character, its counts by answer, then its
+// examples and the share right.
+void CourseResults::ShowConfusion(const Lesson& lesson) {
+  const ExampleCourse& course = lesson.Course();
+  const bool test = ConfusionSet->currentData().toInt() == 1 && course.TestFigures();
+  const ExampleFigures& shown = test ? *course.TestFigures() : course.TrainingFigures();
   const int n = lesson.TemplateCount();
   Confusion->clear();
+  if (static_cast<int>(shown.confusion.size()) < n) return;
   Confusion->setRowCount(n);
   Confusion->setColumnCount(n + 3);
   QStringList header;
@@ -157,6 +196,7 @@ void CourseResults::Show(const Lesson& lesson) {
   QStringList rows;
   for (int k = 1; k <= n; ++k) rows << Text(lesson.TemplateName(k));
   Confusion->setVerticalHeaderLabels(rows);
+  Confusion->setAccessibleDescription(ConfusionSet->currentText());
   for (int k = 1; k <= n; ++k) {
     const auto& counts = shown.confusion[static_cast<std::size_t>(k - 1)];
     for (int r = 1; r <= n; ++r) {
@@ -169,8 +209,55 @@ void CourseResults::Show(const Lesson& lesson) {
                        new QTableWidgetItem(Text(PercentText(shown.RightOf(k), shown.CountOf(k)))));
   }
   Confusion->resizeColumnsToContents();
+}
 
-  WrongTests->clear();
+// A cell of the test set's table: its wrong examples alone, or all again.
+void CourseResults::FilterWrong(int row, int column) {
+  const Lesson& lesson = lesson_.Model();
+  const int n = lesson.TemplateCount();
+  const bool test = ConfusionSet->currentData().toInt() == 1;
+  const int meant = row + 1;
+  const int recognised = column < n ? column + 1 : 0;
+  const std::pair<int, int> cell{meant, recognised};
+  if (!test || column > n || recognised == meant || filter_ == cell) {
+    filter_.reset();
+    WrongFilter->clear();
+  } else {
+    filter_ = cell;
+    const QString as =
+        recognised != 0 ? Text(lesson.TemplateName(recognised)) : Text(kNoAnswerHeader);
+    WrongFilter->setText(
+        QStringLiteral("Показаны примеры: задуман %1, распознан как %2 (%3). "
+                       "Щелчок по той же клетке показывает все.")
+            .arg(Text(lesson.TemplateName(meant)), as, Confusion->item(row, column)->text()));
+  }
+  ApplyFilter();
+}
+
+bool CourseResults::Shown(const WrongExample& wrong) const {
+  return !filter_ ||
+         (wrong.meant == filter_->first && wrong.recognised.value_or(0) == filter_->second);
+}
+
+void CourseResults::ApplyFilter() {
+  const ExampleCourse& course = lesson_.Model().Course();
+  for (int i = 0; i < WrongTests->count(); ++i) {
+    QListWidgetItem* item = WrongTests->item(i);
+    item->setHidden(!Shown(course.Wrong(item->data(Qt::UserRole + 1).toInt())));
+  }
+}
+
+std::string CourseResults::ConfusionCsv() const {
+  const Lesson& lesson = lesson_.Model();
+  const ExampleCourse& course = lesson.Course();
+  if (course.TrainingFigures().confusion.empty()) return {};
+  return ocr::ConfusionCsv(lesson, &course.TrainingFigures(),
+                           course.TestFigures() ? &*course.TestFigures() : nullptr);
+}
+
+std::string CourseResults::ComparisonCsv() const {
+  const ocr::Comparison* compared = lesson_.Model().Course().Compared();
+  return compared == nullptr ? std::string() : ocr::ComparisonCsv(compared->Rows());
 }
 
 // The wrong test examples' pictures, a few at a call; true while more are
@@ -188,6 +275,8 @@ bool CourseResults::ListSome(const Lesson& lesson, int& listed, int most) {
         QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
         QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
     item->setData(Qt::UserRole, wrong.index);
+    item->setData(Qt::UserRole + 1, listed);
+    item->setHidden(!Shown(wrong));
     item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
   }
   WrongTests->setUpdatesEnabled(true);

@@ -21,6 +21,7 @@
 #include "lesson/lesson_texts.h"
 #include "templates/file_io.h"
 #include "templates/user_folder.h"
+#include "ui/charts/table_export.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/picture_files.h"
 #include "ui/common/qt_text.h"
@@ -60,6 +61,12 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   connect(results_, &CourseResults::UseRow, this,
           [this](int row) { RunCommand(this, [this, row] { UseComparedRow(row); }); });
   connect(results_, &CourseResults::OpenInField, this, &ExamplesWindow::OpenInField);
+  ConfusionSet = results_->ConfusionSet;
+  WrongFilter = results_->WrongFilter;
+  AddTable(this, ExportMenu, Confusion, QStringLiteral("Таблица ошибок"),
+           [this] { return results_->ConfusionCsv(); });
+  AddTable(this, ExportMenu, Comparison, QStringLiteral("Сравнение подготовок"),
+           [this] { return results_->ComparisonCsv(); });
   turns_.setInterval(0);
   const CourseSettings defaults;
   Copies->setValue(defaults.copies);

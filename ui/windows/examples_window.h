@@ -72,8 +72,10 @@ class ExamplesWindow : public LessonWindow {
   QProgressBar* Progress;
   QPlainTextEdit* Problems;  // what was left out, and why
   QLabel* Summary;
-  QTableWidget* Confusion;   // of the test examples, or the training ones without
-  QListWidget* WrongTests;   // the test examples still answered wrongly
+  QComboBox* ConfusionSet;  // «Таблица ошибок:» of the test or the training examples
+  QTableWidget* Confusion;  // of the set chosen there
+  QLabel* WrongFilter;      // which cell's wrong examples show, if one's
+  QListWidget* WrongTests;  // the test examples still answered wrongly
   QTableWidget* Comparison;  // a comparison's rows
   QPushButton* UseRowButton;
 
