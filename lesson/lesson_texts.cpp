@@ -174,7 +174,10 @@ std::string CsvCell(const std::string& text) {
 
 std::string CsvLine(const std::vector<std::string>& cells) {
   std::string line;
-  for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + CsvCell(cells[i]);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i != 0) line += ',';
+    line += CsvCell(cells[i]);
+  }
   return line + "\r\n";
 }
 

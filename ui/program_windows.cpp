@@ -48,9 +48,11 @@ ProgramWindows::ProgramWindows(std::uint64_t seed)
   window.installEventFilter(this);
 }
 
-// Once, at the first close: the lesson as it stands then.
+// Once, at the first close: the lesson as it stands then. A lesson in which
+// nothing was taught leaves the last one kept as it was.
 void ProgramWindows::KeepLastLesson() {
   if (lastLesson_.empty() || lastLessonKept_) return;
+  if (!lesson.Model().HasTrained() && lesson.Model().Runs().empty()) return;
   lastLessonKept_ = true;
   ocr::ui::KeepLastLesson(&window, lesson, lastLesson_);
 }

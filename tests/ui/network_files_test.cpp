@@ -516,8 +516,11 @@ TEST_P(ClosedAnyWay, TheLessonIsKeptAndContinued) {
   ASSERT_FALSE(mainWindow->isVisible());
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
 
+  // A start is a fresh lesson; closed untaught, it keeps the last one.
   StartKeeping(13);
-  EXPECT_TRUE(lesson->Model().Runs().empty()) << "a start is a fresh lesson";
+  EXPECT_TRUE(lesson->Model().Runs().empty());
+  GetParam().close(*this);
+  StartKeeping(14);
   FileEntry(windows->ContinueLessonAction);
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
   EXPECT_TRUE(Whole() == whole) << "the lesson continued is the one closed";
