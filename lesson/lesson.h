@@ -220,6 +220,10 @@ class Lesson {
   void FinishTemplate();
   void FinishPass();
   void FinishRun();
+  // The same, with no step shown on the way: a run over examples goes on
+  // as one made at once (the main window then shows its last example
+  // corrected, as after such a run).
+  void FinishRunAtOnce();
   void EndStepping();
 
   // Position 0 or 1 of the learning-rate list; any choice starts afresh.

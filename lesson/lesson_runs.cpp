@@ -578,6 +578,19 @@ void Lesson::FinishRun() {
   StepWhile([](const RunCursor&) { return 0; }, kAll);
 }
 
+void Lesson::FinishRunAtOnce() {
+  if (!IsStepping()) return;
+  if (!run_->items->Examples()) {
+    FinishRun();
+    return;
+  }
+  // Nobody watches each step now: the rest is made as a run made at once,
+  // which visits thousands of examples without their pictures.
+  run_->stepped = false;
+  Advance(kAll);
+  Tell(LessonChange::Stepping);
+}
+
 bool Lesson::StepThrough(std::optional<int> templateIndex) {
   EndStepping();
   BeginRun(templateIndex, true);

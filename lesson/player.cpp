@@ -90,7 +90,7 @@ bool Player::Tick(std::int64_t now) {
   if (!IsPlaying()) return false;
   if (paused_) return true;
   if (speed_ == 0) {
-    lesson_.FinishRun();
+    lesson_.FinishRunAtOnce();
     return IsPlaying();
   }
   const std::int64_t due = (now - since_) * speed_ / 1000 + 1;

@@ -12,8 +12,8 @@
 # its learning curve with the training and the test examples; then
 # docs/comparison.png, the same examples compared under every preparation,
 # and docs/preparations.png, an L with a stray dot as the rule sees it
-# under each preparation; then docs/played-run.png, a training run played at
-# five corrections a second, paused.
+# under each preparation; then docs/played-run.png, the step tab of a
+# training run played at five corrections a second, paused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh

@@ -297,22 +297,20 @@ int main(int argc, char** argv) {
   }
   if (argc >= 15) {
     // A training run played at five corrections a second from fresh
-    // weights, caught in its second second: the main window and the step
-    // tab following it, side by side.
+    // weights, paused in its second second: the step tab with its player.
     windows.lesson.Model().SetPreparation(ocr::Preparation::FirstInk);
     form1.ComboBox1->activated(0);
-    program.move(20, 20);
     program.activateWindow();
     QTest::qWait(200);
     windows.play.PlayAction->trigger();
     ocr::ui::LearningWindow* learning = windows.Learning();
     if (learning == nullptr || !QTest::qWaitForWindowExposed(learning)) return 1;
-    learning->move(program.frameGeometry().right() + 8, 20);
+    learning->move(20, 20);
+    learning->raise();
     QTest::qWait(1700);
     windows.play.PauseAction->trigger();
     QTest::qWait(300);
-    const QRect both = program.frameGeometry().united(learning->frameGeometry());
-    const QPixmap played = program.screen()->grabWindow(0).copy(both);
+    const QPixmap played = learning->screen()->grabWindow(0).copy(learning->frameGeometry());
     if (played.isNull() || !played.save(QString::fromLocal8Bit(argv[14]))) return 1;
     windows.play.StopAction->trigger();
     learning->close();

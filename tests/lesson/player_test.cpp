@@ -157,18 +157,19 @@ TEST_P(PlayedToTheEnd, IsTheRunBitForBit) {
   EXPECT_EQ(lesson.LastTraining()->picture, twin.LastTraining()->picture);
   // A stepped example's views count its own step; a run made at once shows
   // its last example afresh.
-  if (c.run == Player::Run::UnderWay) return;
+  if (c.run == Player::Run::UnderWay && c.speed != 0) return;
   EXPECT_EQ(lesson.LastTraining()->views.correctionSteps,
             twin.LastTraining()->views.correctionSteps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PlayedToTheEnd,
-                         testing::Values(PlayedCase{"Training", Player::Run::Training, 0, 25},
-                                         PlayedCase{"TemplateButton", Player::Run::Template, 7, 5},
-                                         PlayedCase{"ExamplesUnderWay", Player::Run::UnderWay, 0,
-                                                    100},
-                                         PlayedCase{"FullSpeed", Player::Run::Training, 0, 0}),
-                         [](const auto& played) { return played.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlayedToTheEnd,
+    testing::Values(PlayedCase{"Training", Player::Run::Training, 0, 25},
+                    PlayedCase{"TemplateButton", Player::Run::Template, 7, 5},
+                    PlayedCase{"ExamplesUnderWay", Player::Run::UnderWay, 0, 100},
+                    PlayedCase{"FullSpeed", Player::Run::Training, 0, 0},
+                    PlayedCase{"ExamplesAtFullSpeed", Player::Run::UnderWay, 0, 0}),
+    [](const auto& played) { return played.param.name; });
 
 // Stopped, or ended by any other command, the play is over and the passes
 // completed stay recorded; with nothing to correct no play begins.
