@@ -505,8 +505,14 @@ TEST_F(ExamplesView, TheConfusionTablesLeaveTheWindowAndACellShowsItsExamples) {
             course.TrainingFigures().confusion[3][0]);
   EXPECT_EQ(window->Confusion->item(3, 10)->text().toInt(), course.TrainingFigures().CountOf(4));
 
-  // «Сохранить как CSV…» from «Файл → Экспорт → Таблица ошибок».
+  // «Сохранить как CSV…» from «Файл → Экспорт → Таблица ошибок», by the pointer.
   boxes.fileName = QString::fromStdString(File("ошибки"));
+  QTest::mouseClick(window->Menus, Qt::LeftButton, Qt::NoModifier,
+                    window->Menus->actionGeometry(window->FileMenu->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->FileMenu));
+  QTest::mouseMove(window->FileMenu,
+                   window->FileMenu->actionGeometry(window->ExportMenu->menuAction()).center());
+  QTRY_VERIFY_WITH_TIMEOUT(window->ExportMenu->isVisible(), 5000);
   QMenu* table = nullptr;
   for (QAction* entry : window->ExportMenu->actions()) {
     if (entry->menu() != nullptr && entry->text() == QStringLiteral("Таблица ошибок")) {
@@ -514,9 +520,17 @@ TEST_F(ExamplesView, TheConfusionTablesLeaveTheWindowAndACellShowsItsExamples) {
     }
   }
   ASSERT_NE(table, nullptr);
+  QTest::mouseMove(window->ExportMenu,
+                   window->ExportMenu->actionGeometry(table->menuAction()).center());
+  QTRY_VERIFY_WITH_TIMEOUT(table->isVisible(), 5000);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+  QAction* saveCsv = nullptr;
   for (QAction* entry : table->actions()) {
-    if (entry->text() == QStringLiteral("Сохранить как CSV…")) entry->trigger();
+    if (entry->text() == QStringLiteral("Сохранить как CSV…")) saveCsv = entry;
   }
+  ASSERT_NE(saveCsv, nullptr);
+  QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, table->actionGeometry(saveCsv).center());
+  Settle();
   ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
   EXPECT_EQ(boxes.suggestedNames.value(0), QStringLiteral("Таблица ошибок.csv"));
   const auto bytes = ocr::testing_support::ReadBytes(File("ошибки.csv"));

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ class PlayControl : public QObject {
   int Speed() const { return player_.Speed(); }
   bool IsPlaying() { return player_.IsPlaying(); }
   bool IsPaused() { return player_.IsPaused(); }
+  // What the pause command says now: «Пауза», or «Продолжить» while paused.
+  QString PauseText() {
+    return IsPaused() ? QStringLiteral("Продолжить") : QStringLiteral("Пауза");
+  }
 
   // The lesson changed: a command that ended the run ends the play too.
   void LessonChanged();

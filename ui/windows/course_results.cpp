@@ -80,6 +80,10 @@ CourseResults::CourseResults(SharedLesson& lesson, QWidget* parent)
   Confusion = new QTableWidget(this);
   Confusion->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Confusion->setAccessibleName(QStringLiteral("Задуман × распознан"));
+  Confusion->setToolTip(
+      QStringLiteral("Щелчок по клетке таблицы для проверки оставляет в списке "
+                     "ниже только её неверно распознанные примеры; Ctrl+C "
+                     "копирует всю таблицу"));
   layout->addWidget(Confusion, 1);
   connect(Confusion, &QTableWidget::cellClicked, this, &CourseResults::FilterWrong);
   auto* wrongLabel = new QLabel(

@@ -59,7 +59,7 @@ void PlayMenu::ShowPlay() {
   PlayControl& playing = lesson_.Playing();
   const bool on = playing.IsPlaying();
   PauseAction->setEnabled(on);
-  PauseAction->setText(playing.IsPaused() ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
+  PauseAction->setText(playing.PauseText());
   StopAction->setEnabled(on);
   for (std::size_t i = 0; i < kPlaySpeeds.size(); ++i) {
     SpeedActions[i]->setChecked(kPlaySpeeds[i] == playing.Speed());

@@ -92,7 +92,7 @@ void StepTab::ShowPlay() {
   const bool paused = playing.IsPaused();
   PlayButton->setEnabled(!on);
   PauseButton->setEnabled(on);
-  PauseButton->setText(paused ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
+  PauseButton->setText(playing.PauseText());
   StopPlayButton->setEnabled(on);
   const QSignalBlocker quiet(PlaySpeed);
   PlaySpeed->setCurrentIndex(PlaySpeed->findData(playing.Speed()));
