@@ -58,6 +58,8 @@ check "an extended description" '[ "$(dpkg-deb -f "$deb" Description | wc -l)" -
 
 check "depends on Qt Widgets, worked out from the binary" 'grep -q "libqt6widgets6" <<<"$depends"'
 check "depends on the C++ runtime" 'grep -q "libstdc++6" <<<"$depends"'
+check "depends on the very Qt version whose private high-DPI API it uses" \
+  'grep -qE "qt6-base-abi \(= [0-9]+\.[0-9]+\.[0-9]+\)" <<<"$depends"'
 check "recommends the fonts it asks for, and needs none" \
   'grep -q "fonts-liberation" <<<"$recommends" && ! grep -q "fonts-" <<<"$depends"'
 check "recommends Qt's Russian texts, and needs them not" \

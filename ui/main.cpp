@@ -10,6 +10,7 @@
 #include "templates/user_folder.h"
 #include "ui/common/scale_setting.h"
 #include "ui/common/start_up.h"
+#include "ui/common/zoom.h"
 #include "ui/program_windows.h"
 
 namespace {
@@ -41,9 +42,9 @@ void AnswerWithoutDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   AnswerWithoutDisplay(argc, argv);
-  ocr::ui::ApplySavedScale();  // Qt takes a scale only before the application exists
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
+  ocr::ui::Zoom::Instance().Apply(ocr::ui::SavedScale());
 
   QCommandLineParser parser;
   DescribeCommandLine(parser);

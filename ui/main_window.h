@@ -1,13 +1,15 @@
 #pragma once
 
 // The program's window: a menu bar over the main window's client area,
-// which stays as it is (797 × 597 pixels, every control in place). The menus
-// hold every command of the context menus with the same shortcuts, and the
-// manual, the About box and the scale for a projector.
+// which stays as it is (797 × 597 pixels, every control in place) and
+// scrolls where the screen is too small for it. The menus hold every command
+// of the context menus with the same shortcuts, and the manual, the About
+// box and the scale for a projector.
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScrollArea>
 #include <array>
 
 #include "ui/common/scale_setting.h"
@@ -27,7 +29,8 @@ class MainWindow : public QMainWindow {
   // The manual (F1), made on first use.
   void ShowManual();
   void ShowAbout();
-  // Keeps the scale for the next start and says so.
+  // Every window drawn at the scale at once, and the scale kept for the
+  // next start.
   void ChooseScale(int percent);
 
   QMenu* FileMenu;
@@ -40,12 +43,23 @@ class MainWindow : public QMainWindow {
   QAction* ExitAction;
   QAction* ManualAction;
   QAction* AboutAction;
+  QAction* ZoomInAction;
+  QAction* ZoomOutAction;
+  QAction* ZoomResetAction;
   std::array<QAction*, kScales.size()> ScaleActions{};
+  QScrollArea* ClientView;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void BuildScaleMenu();
+  void ShowScale(int percent);
+  // The whole client area and menus where the screen has room for them,
+  // else as much as it has.
+  void FitToScreen();
+
   TForm1& client_;
   HelpWindow* manual_ = nullptr;
 };

@@ -27,17 +27,6 @@ using testing_support::ProgramTest;
 
 class MenuBar : public ProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    // The settings go to this test's folder, never to the user's.
-    previousConfig_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(File("config")));
-  }
-  void TearDown() override {
-    qputenv("XDG_CONFIG_HOME", previousConfig_);
-    ProgramTest::TearDown();
-  }
-
   // Opens a menu of the bar with a click on its title, as a user does.
   QMenu* OpenMenu(QMenu* menu) {
     ActivateMain();
@@ -63,9 +52,6 @@ class MenuBar : public ProgramTest {
     }
     return all;
   }
-
- private:
-  QByteArray previousConfig_;
 };
 
 // The client area is the window it always was, under the menus.
@@ -74,7 +60,8 @@ TEST_F(MenuBar, StandsAboveTheUnchangedClientArea) {
   const QRect bar = mainWindow->menuBar()->geometry();
   EXPECT_EQ(bar.top(), 0);
   EXPECT_GT(bar.height(), 0);
-  EXPECT_EQ(form1->geometry(), QRect(0, bar.bottom() + 1, 797, 597));
+  EXPECT_EQ(QRect(form1->mapTo(mainWindow, QPoint()), form1->size()),
+            QRect(0, bar.bottom() + 1, 797, 597));
   EXPECT_EQ(mainWindow->size(), QSize(797, 597 + bar.height()));
   EXPECT_EQ(mainWindow->windowTitle(), form1->windowTitle());
   QStringList titles;
@@ -277,37 +264,36 @@ TEST_F(MenuBar, AboutNamesTheVersionAndTheLicence) {
   EXPECT_TRUE(boxes.messages[0].contains("GNU GPL"));
 }
 
-// A scale chosen in the menu is kept for the next start, which takes it up;
-// Qt's own scale set by the user wins.
-TEST_F(MenuBar, AScaleIsKeptForTheNextStart) {
+// A scale chosen in the menu shows at once and is kept for the next start;
+// a settings file that cannot be written is said with its path, and the
+// scale still shows.
+TEST_F(MenuBar, AScaleShowsAtOnceAndIsKeptForTheNextStart) {
   Start();
   QMenu* view = OpenMenu(mainWindow->ViewMenu);
   // The submenu opens as the pointer rests on its entry.
   QTest::mouseMove(view, view->actionGeometry(mainWindow->ScaleMenu->menuAction()).center());
   QTRY_VERIFY_WITH_TIMEOUT(mainWindow->ScaleMenu->isVisible(), 5000);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow->ScaleMenu));
-  ClickEntry(mainWindow->ScaleMenu, mainWindow->ScaleActions[1]);
-  EXPECT_EQ(boxes.messages,
-            QStringList{"Масштаб 150 % будет применён при следующем запуске программы."});
+  ClickEntry(mainWindow->ScaleMenu, mainWindow->ScaleActions[2]);
+  EXPECT_TRUE(boxes.messages.isEmpty()) << "nothing to wait for: it shows";
+  EXPECT_DOUBLE_EQ(mainWindow->devicePixelRatioF(), 1.5);
   EXPECT_EQ(SettingsFile().toStdString(), File("config") + "/glyph-perceptron/settings.ini");
   EXPECT_EQ(SavedScale(), 150);
-  EXPECT_TRUE(mainWindow->ScaleActions[1]->isChecked());
+  EXPECT_TRUE(mainWindow->ScaleActions[2]->isChecked());
 
-  const QByteArray previous = qgetenv("QT_SCALE_FACTOR");
-  qunsetenv("QT_SCALE_FACTOR");
-  ApplySavedScale();
-  EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), "1.5");
-  qputenv("QT_SCALE_FACTOR", "2");
-  ApplySavedScale();
-  EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), "2");
-  if (previous.isNull()) {
-    qunsetenv("QT_SCALE_FACTOR");
-  } else {
-    qputenv("QT_SCALE_FACTOR", previous);
-  }
   // Anything else in the file is no scale.
-  QSettings(SettingsFile(), QSettings::IniFormat).setValue("window/scale", 175);
+  QSettings(SettingsFile(), QSettings::IniFormat).setValue("window/scale", 160);
   EXPECT_EQ(SavedScale(), 100);
+
+  // The settings folder made a file: the scale cannot be kept.
+  std::filesystem::remove_all(File("config"));
+  std::filesystem::create_directories(File("config"));
+  std::filesystem::create_directories(File("config") + "/glyph-perceptron/settings.ini");
+  Press(Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(mainWindow->devicePixelRatioF(), 1.75);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].contains(SettingsFile())) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(boxes.errors[0].contains("175 % не сохранён")) << boxes.errors[0].toStdString();
 }
 
 }  // namespace

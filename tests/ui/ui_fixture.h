@@ -25,6 +25,7 @@
 #include "templates/bmp_file.h"
 #include "typing.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/zoom.h"
 #include "ui/program_windows.h"
 
 namespace ocr::ui::testing_support {
@@ -151,10 +152,16 @@ class ProgramTest : public ::testing::Test {
     }
     std::filesystem::current_path(dir_.Path());
     SetBoxes(&boxes);
+    // The settings go to this test's folder, never to the user's.
+    previousConfig_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(File("config")));
   }
 
   void TearDown() override {
     program_.reset();
+    // The scale is the process's: the next test starts at 100 %.
+    Zoom::Instance().Apply(100);
+    qputenv("XDG_CONFIG_HOME", previousConfig_);
     SetBoxes(nullptr);
     std::filesystem::current_path(previousDirectory_);
   }
@@ -269,6 +276,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<ProgramWindows> program_;
   ocr::testing_support::TempDir dir_;
   std::filesystem::path previousDirectory_;
+  QByteArray previousConfig_;
 };
 
 }  // namespace ocr::ui::testing_support

@@ -37,10 +37,4 @@ bool SaveScale(int percent) {
   return settings.status() == QSettings::NoError;
 }
 
-void ApplySavedScale() {
-  if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) return;
-  const int percent = SavedScale();
-  if (percent != 100) qputenv("QT_SCALE_FACTOR", QByteArray::number(percent / 100.0));
-}
-
 }  // namespace ocr::ui

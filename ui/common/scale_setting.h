@@ -1,17 +1,15 @@
 #pragma once
 
-// The scale for a projector: the whole program drawn larger, chosen in the
-// menu and kept between starts in the user's settings file. Qt takes a scale
-// only before the application exists, so a new choice shows at the next
-// start.
+// The scale for a projector as the user's settings file keeps it between
+// starts (zoom.h applies it).
 
 #include <QString>
 #include <array>
 
 namespace ocr::ui {
 
-// What the menu offers, in percent.
-inline constexpr std::array<int, 3> kScales = {100, 150, 200};
+// What the menu offers, in percent, smallest first.
+inline constexpr std::array<int, 5> kScales = {100, 125, 150, 175, 200};
 
 // The user's settings file: $XDG_CONFIG_HOME/glyph-perceptron/settings.ini,
 // by default under ~/.config.
@@ -23,9 +21,5 @@ int SavedScale();
 // Keeps the scale for the next start. False when the settings file cannot
 // be written.
 bool SaveScale(int percent);
-
-// Sets the scale kept for the application about to be made, unless the
-// environment sets Qt's own (QT_SCALE_FACTOR), which wins.
-void ApplySavedScale();
 
 }  // namespace ocr::ui

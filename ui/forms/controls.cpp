@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/common/zoom.h"
+
 namespace ocr::ui {
 
 QColor ToQColor(Colour colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
@@ -124,6 +126,17 @@ void Memo::Clear() { clear(); }
 void Memo::AddLine(const QString& line) { appendPlainText(line); }
 
 void Memo::UseCondensedFixedPitchFont(int characters, int pixelSize) {
+  if (fitCharacters_ == 0) {
+    connect(&Zoom::Instance(), &Zoom::Changed, this, [this] { FitCondensedFont(); });
+  }
+  fitCharacters_ = characters;
+  fitPixelSize_ = pixelSize;
+  FitCondensedFont();
+}
+
+void Memo::FitCondensedFont() {
+  const int characters = fitCharacters_;
+  const int pixelSize = fitPixelSize_;
   // Named fixed-pitch faces first: the generic monospace family may resolve
   // to a face that does not report itself fixed-pitch (Noto Sans Mono).
   QFont font;

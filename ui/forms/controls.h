@@ -44,8 +44,14 @@ class Memo : public QPlainTextEdit {
   void AddLine(const QString& line);
   // A fixed-pitch font of the given character height, condensed as far as a
   // line of `characters` digits needs to fit the memo's width beside a
-  // vertical scroll bar.
+  // vertical scroll bar, fitted again at every new scale (advances round
+  // differently in device pixels).
   void UseCondensedFixedPitchFont(int characters, int pixelSize);
+
+ private:
+  void FitCondensedFont();
+  int fitCharacters_ = 0;
+  int fitPixelSize_ = 0;
 };
 
 // A drop-down list with an editable text field, where only a choice from the

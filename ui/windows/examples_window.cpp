@@ -31,7 +31,7 @@
 namespace ocr::ui {
 ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
     : LessonWindow(lesson, QStringLiteral("Обучение на примерах"), parent) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(Body());
   auto* intro = new QLabel(
       QStringLiteral("Сеть учится на многих рисунках каждого символа по правилу из учебника: "
                      "проход за проходом, по одному шагу исправления на каждый пример с неверным "

@@ -15,7 +15,7 @@ LearningWindow::LearningWindow(SharedLesson& lesson, QWidget* parent)
   Tabs->addTab(CurveView, QStringLiteral("Кривая обучения"));
   Tabs->addTab(Stepping, QStringLiteral("Шаг за шагом"));
   Tabs->addTab(Why, QStringLiteral("Почему такой ответ"));
-  auto* outer = new QVBoxLayout(this);
+  auto* outer = new QVBoxLayout(Body());
   outer->setContentsMargins(4, 4, 4, 4);
   outer->addWidget(Tabs);
   connect(Tabs, &QTabWidget::currentChanged, this, [this] {

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QKeySequence>
-#include <QLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "ui/common/window_style.h"
 #include "ui/common/window_texts.h"
@@ -34,6 +34,17 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
   });
   addAction(ManualAction);
 
+  auto* view = new QScrollArea(this);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setWidgetResizable(true);
+  view->setAccessibleName(title);
+  body_ = new QWidget;
+  view->setWidget(body_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setMenuBar(Menus);
+  outer->addWidget(view);
+
   // One command often changes the lesson many times (a training run trains
   // 27 templates): the window reads it once, after the command.
   connect(&lesson_, &SharedLesson::Changed, this, [this](LessonChange change) {
@@ -50,8 +61,6 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
 void LessonWindow::Changed(LessonChange) {}
 
 void LessonWindow::showEvent(QShowEvent* event) {
-  // Over whatever the window laid out, once it has its layout.
-  if (layout() != nullptr && layout()->menuBar() == nullptr) layout()->setMenuBar(Menus);
   // A window with no picture to export offers no empty «Экспорт».
   ExportMenu->menuAction()->setVisible(!ExportMenu->isEmpty());
   Refresh();

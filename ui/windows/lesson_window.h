@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,11 @@ class LessonWindow : public QWidget {
   // after every command, at the next turn of the event loop, while shown).
   virtual void Refresh() = 0;
 
+  // What the window shows under its menus, laid out by the window itself.
+  // It fills the window and scrolls where the window is smaller than it
+  // (on a small screen, or at a large scale).
+  QWidget* Body() const { return body_; }
+
  protected:
   LessonWindow(SharedLesson& lesson, const QString& title, QWidget* parent);
 
@@ -49,6 +55,7 @@ class LessonWindow : public QWidget {
   SharedLesson& lesson_;
 
  private:
+  QWidget* body_;
   bool refreshPending_ = false;
   std::function<void()> showManual_;
 };

@@ -169,7 +169,7 @@ void NoiseChart::paintEvent(QPaintEvent*) {
 
 NoiseWindow::NoiseWindow(SharedLesson& lesson, QWidget* parent)
     : LessonWindow(lesson, QStringLiteral("Проверка шумом"), parent) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(Body());
   QString about = Text(NoiseTestText());
   about[0] = about[0].toUpper();
   auto* aboutLabel = new QLabel(

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -25,7 +24,7 @@ namespace ocr::ui {
 
 WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
     : LessonWindow(lesson, QStringLiteral("Веса персептрона"), parent) {
-  auto* content = new QWidget;
+  QWidget* content = Body();
   auto* layout = new QVBoxLayout(content);
   auto* intro =
       new QLabel(QStringLiteral("Веса каждого выхода: клетка карты — вес пикселя поля 30 × 30 "
@@ -43,14 +42,6 @@ WeightsWindow::WeightsWindow(SharedLesson& lesson, QWidget* parent)
   layout->addWidget(BarsFigure);
   layout->addStretch();
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setAccessibleName(windowTitle());
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
   // Room for all of it, the menu bar included, without a scroll bar.
   resize(content->sizeHint() + QSize(24, 8 + Menus->sizeHint().height()));
 
