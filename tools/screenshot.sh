@@ -13,7 +13,8 @@
 # docs/comparison.png, the same examples compared under every preparation,
 # and docs/preparations.png, an L with a stray dot as the rule sees it
 # under each preparation; then docs/played-run.png, the step tab of a
-# training run played at five corrections a second, paused.
+# training run played at five corrections a second, paused; then
+# docs/zoomed-window.png, the main window zoomed to 150 % by Ctrl++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
@@ -37,8 +38,9 @@ examples_curve="$PWD/docs/examples-curve.png"
 comparison="$PWD/docs/comparison.png"
 preparations="$PWD/docs/preparations.png"
 played="$PWD/docs/played-run.png"
+zoomed="$PWD/docs/zoomed-window.png"
 program="$PWD/build/release/tools/window_screenshot"
 # A user data folder of its own: no examples kept by whoever takes them.
 mkdir -p "$work/data"
-(cd "$work" && XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve" "$comparison" "$preparations" "$played")
-echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve $comparison $preparations $played"
+(cd "$work" && XDG_DATA_HOME="$work/data" xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$program" "$out" "$menu" "$weights" "$noise" "$curve" "$step" "$why" "$file_menu" "$manual" "$examples" "$examples_curve" "$comparison" "$preparations" "$played" "$zoomed")
+echo "screenshots: $out $menu $weights $noise $curve $step $why $file_menu $manual $examples $examples_curve $comparison $preparations $played $zoomed"

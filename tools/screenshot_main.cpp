@@ -80,11 +80,11 @@ struct ReportingBoxes : ocr::ui::MessageBoxes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 15) {
+  if (argc < 2 || argc > 16) {
     std::cerr << "usage: window_screenshot <output.png> [<context-menu.png> [<weights.png> "
                  "[<noise.png> [<curve.png> <step.png> <why.png> [<file-menu.png> "
                  "<manual.png> [<examples.png> <examples-curve.png> [<comparison.png> "
-                 "<preparations.png> [<played-run.png>]]]]]]]]\n";
+                 "<preparations.png> [<played-run.png> [<zoomed.png>]]]]]]]]]\n";
     return 2;
   }
   QApplication application(argc, argv);
@@ -314,6 +314,19 @@ int main(int argc, char** argv) {
     if (played.isNull() || !played.save(QString::fromLocal8Bit(argv[14]))) return 1;
     windows.play.StopAction->trigger();
     learning->close();
+  }
+  if (argc >= 16) {
+    // The main window as a projector shows it: Ctrl++ twice, to 150 %.
+    program.activateWindow();
+    QTest::qWait(200);
+    for (int i = 0; i < 2; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus != nullptr ? focus : &program, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    QTest::qWait(500);
+    if (program.devicePixelRatioF() != 1.5) return 1;
+    const QPixmap zoomed = program.screen()->grabWindow(program.winId());
+    if (zoomed.isNull() || !zoomed.save(QString::fromLocal8Bit(argv[15]))) return 1;
   }
   return 0;
 }

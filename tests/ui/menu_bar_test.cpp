@@ -168,18 +168,25 @@ TEST_F(MenuBar, F1OpensAManualThatNamesEveryCommandAndItsKeys) {
   EXPECT_TRUE(manual->isVisible());
   const QString html = ManualHtml();
   const QString preparation = QStringLiteral("Урок&nbsp;→ ") + mainWindow->PreparationMenu->title();
-  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->LessonMenu,
-                      mainWindow->PreparationMenu, mainWindow->HelpMenu}) {
-    const QString title =
-        menu == mainWindow->PreparationMenu ? preparation : menu->title().remove(QChar('&'));
+  const QString scale = QStringLiteral("Вид&nbsp;→ ") + mainWindow->ScaleMenu->title();
+  for (QMenu* menu : {mainWindow->FileMenu, mainWindow->ViewMenu, mainWindow->ScaleMenu,
+                      mainWindow->LessonMenu, mainWindow->PreparationMenu, mainWindow->HelpMenu}) {
+    const QString title = menu == mainWindow->PreparationMenu ? preparation
+                          : menu == mainWindow->ScaleMenu     ? scale
+                                                              : menu->title().remove(QChar('&'));
     for (QAction* entry : menu->actions()) {
       if (entry->isSeparator() || entry->menu() != nullptr) continue;
+      // The scales themselves share one row.
+      if (menu == mainWindow->ScaleMenu && entry->isCheckable()) continue;
       const QString row =
           QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
               .arg(entry->text(), title, entry->shortcut().toString(QKeySequence::NativeText));
       EXPECT_TRUE(html.contains(row)) << row.toStdString();
     }
   }
+  QStringList scales;
+  for (QAction* entry : mainWindow->ScaleActions) scales << entry->text();
+  EXPECT_TRUE(html.contains("<tr><td>" + scales.join(", ") + "</td><td>" + scale + "</td>"));
   EXPECT_TRUE(manual->Text->toPlainText().contains(QStringLiteral("Меню и клавиши")));
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manual,
                   Qt::Key_Escape);

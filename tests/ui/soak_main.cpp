@@ -522,8 +522,10 @@ class Soak : public QObject {
   }
 
   void Shortcut(QWidget* window) {
-    static const std::vector<int> keys = {Qt::Key_S, Qt::Key_O, Qt::Key_G, Qt::Key_N,
-                                          Qt::Key_L, Qt::Key_W, Qt::Key_A, Qt::Key_E};
+    // The last three: the projector scale, larger, smaller and back.
+    static const std::vector<int> keys = {Qt::Key_S,    Qt::Key_O,     Qt::Key_G, Qt::Key_N,
+                                          Qt::Key_L,    Qt::Key_W,     Qt::Key_A, Qt::Key_E,
+                                          Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0};
     // With Shift: the network's save and open.
     QTest::keyClick(
         Focused(window), static_cast<Qt::Key>(Pick(random_, keys)),
@@ -643,6 +645,7 @@ int main(int argc, char** argv) {
   World world(GLYPH_TEMPLATE_DIR);
   qputenv("HOME", world.home.string().c_str());
   qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");  // the scale kept goes to the world's home
   QApplication application(argc, argv);
   ocr::ui::SetUpApplication();
   if (!ocr::ui::EnterUserTemplateFolder(world.installed, std::cerr)) Fail("no user folder");

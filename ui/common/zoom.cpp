@@ -13,6 +13,7 @@
 // application starts; its high-DPI layer can change it at run time, but
 // offers that through its private API only.
 #include <QtGui/private/qhighdpiscaling_p.h>
+#include <QtGui/private/qwindow_p.h>
 
 #include "ui/common/scale_setting.h"
 
@@ -73,8 +74,13 @@ void Zoom::Apply(int percent) {
 
   for (const Kept& window : kept) {
     if (window.window == nullptr) continue;
-    window.window->windowHandle()->resize(window.size);
+    QWindow* handle = window.window->windowHandle();
+    handle->resize(window.size);
     window.window->resize(window.size);
+    // What Qt does when a window moves to a screen of another ratio: its
+    // widgets hear of it (styles and fonts cached per ratio) and the window
+    // is painted anew into a buffer of the new ratio.
+    QWindowPrivate::get(handle)->emitScreenChangedRecursion(handle->screen());
   }
   emit Changed(percent);
   for (const Kept& window : kept) {
