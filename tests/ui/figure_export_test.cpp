@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -311,6 +312,40 @@ TEST_F(Export, ReplacesOnlyWhenToldAndReportsFailures) {
   ChooseFromContextMenu(grid, QStringLiteral("Печать…"));
   EXPECT_EQ(boxes.printDialogs, 1);
   EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+// The standard print dialog offers to print to a file in the user's
+// documents, named after the picture, not in the templates folder the
+// program works in; the program still works there after it.
+TEST_F(Export, PrintingToAFileStartsInTheDocuments) {
+  Start();
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(Dir().string()));
+  const QString documents = QString::fromStdString(File("Documents"));
+  ASSERT_TRUE(QDir().mkpath(documents));
+  const QString working = QDir::currentPath();
+  SetBoxes(nullptr);  // the program's own dialogs
+  QString offered;
+  QString workingMeanwhile;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->inherits("QPrintDialog")) return;
+    poll.stop();
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+      offered = field->text();
+    }
+    workingMeanwhile = QDir::currentPath();
+    dialog->close();
+  });
+  poll.start();
+  ChooseFromContextMenu(form1->DrawGrid1, QStringLiteral("Печать…"));
+  SetBoxes(&boxes);
+  qputenv("HOME", home);
+  EXPECT_TRUE(offered.startsWith(documents + "/")) << offered.toStdString();
+  EXPECT_EQ(workingMeanwhile, working);
+  EXPECT_EQ(QDir::currentPath(), working);
 }
 
 }  // namespace

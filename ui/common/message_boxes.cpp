@@ -62,7 +62,14 @@ class QtBoxes : public MessageBoxes {
     return lastFolder_;
   }
   bool Print(QWidget* parent, QPrinter& printer) override {
+    // As it is made, Qt's dialog names the file to print to in the working
+    // folder, which is the templates folder here: the documents instead
+    // (the file is named after the printer's document).
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(FileDialogFolder(
+        {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()));
     QPrintDialog dialog(&printer, parent);
+    QDir::setCurrent(working);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     return dialog.exec() == QDialog::Accepted;
   }
