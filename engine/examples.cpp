@@ -1,6 +1,7 @@
 #include "engine/examples.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 #include "engine/active_inputs.h"
@@ -27,7 +28,7 @@ OutputValues Targets(int character, int n) {
 
 }  // namespace
 
-void ExampleSet::Add(const GlyphRaster& picture, int character) {
+void ExampleSet::Add(const GlyphRaster& picture, int character, std::string origin) {
   if (!IsFieldSized(picture)) throw std::invalid_argument("an example is a 30 x 30 field");
   if (character < 1 || character > kMaxOutputs) {
     throw std::invalid_argument("an example's character is 1..10");
@@ -37,6 +38,7 @@ void ExampleSet::Add(const GlyphRaster& picture, int character) {
   for (int j = 1; j <= kInputCount; ++j) ink[static_cast<std::size_t>(j - 1)] = sampled[j] != 0;
   if (preparation_ != Preparation::FirstInk) {
     AddInk(ink, character);
+    AddOrigin(std::move(origin));
     return;
   }
   const ActiveInputs aligned = ActiveInputs::OfRaster(picture);
@@ -45,6 +47,19 @@ void ExampleSet::Add(const GlyphRaster& picture, int character) {
   active_.insert(active_.end(), aligned.positions.begin(),
                  aligned.positions.begin() + aligned.count);
   starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+  AddOrigin(std::move(origin));
+}
+
+void ExampleSet::AddOrigin(std::string origin) {
+  if (origin.empty() && origins_.empty()) return;
+  origins_.resize(characters_.size() - 1);
+  origins_.push_back(std::move(origin));
+}
+
+const std::string& ExampleSet::Origin(int i) const {
+  static const std::string none;
+  const auto index = static_cast<std::size_t>(i);
+  return index < origins_.size() ? origins_[index] : none;
 }
 
 void ExampleSet::AddInk(const std::bitset<kInputCount>& ink, int character) {
@@ -63,13 +78,14 @@ void ExampleSet::AddFrom(const ExampleSet& other, int i) {
   const auto index = static_cast<std::size_t>(i);
   if (other.preparation_ != preparation_) {
     AddInk(other.ink_.at(index), other.characters_[index]);
-    return;
+  } else {
+    characters_.push_back(other.characters_.at(index));
+    ink_.push_back(other.ink_[index]);
+    const auto active = other.Active(i);
+    active_.insert(active_.end(), active.begin(), active.end());
+    starts_.push_back(static_cast<std::uint32_t>(active_.size()));
   }
-  characters_.push_back(other.characters_.at(index));
-  ink_.push_back(other.ink_[index]);
-  const auto active = other.Active(i);
-  active_.insert(active_.end(), active.begin(), active.end());
-  starts_.push_back(static_cast<std::uint32_t>(active_.size()));
+  AddOrigin(other.Origin(i));
 }
 
 ExampleSet ExampleSet::PreparedAs(Preparation preparation) const {
@@ -116,7 +132,14 @@ std::span<const std::uint16_t> ExampleSet::Active(int i) const {
 std::size_t ExampleSet::Bytes() const {
   return characters_.capacity() * sizeof(std::uint8_t) +
          ink_.capacity() * sizeof(std::bitset<kInputCount>) +
-         starts_.capacity() * sizeof(std::uint32_t) + active_.capacity() * sizeof(std::uint16_t);
+         starts_.capacity() * sizeof(std::uint32_t) + active_.capacity() * sizeof(std::uint16_t) +
+         std::accumulate(
+             origins_.begin(), origins_.end(), origins_.capacity() * sizeof(std::string),
+             [](std::size_t sum, const std::string& origin) {
+               // A short text lives inside the string itself.
+               return sum +
+                      (origin.capacity() > std::string().capacity() ? origin.capacity() + 1 : 0);
+             });
 }
 
 std::vector<int> ExampleOrder(int count, std::uint64_t seed, int pass) {

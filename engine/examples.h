@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/glyph_raster.h"
@@ -30,9 +31,10 @@ class ExampleSet {
 
   // A drawing of the field's size (30 x 30) as an example of character
   // 1..kMaxOutputs; anything but white is ink, as recognition samples it.
-  // Throws std::invalid_argument for another size or character.
-  void Add(const GlyphRaster& picture, int character);
-  // Example i of another set, as it is kept there.
+  // `origin` says where it came from (a file's path), for the user to find
+  // it again. Throws std::invalid_argument for another size or character.
+  void Add(const GlyphRaster& picture, int character, std::string origin = {});
+  // Example i of another set, as it is kept there, with its origin.
   void AddFrom(const ExampleSet& other, int i);
   // Room for `count` examples of `active` active inputs in all.
   void Reserve(int count, std::size_t active = 0);
@@ -43,6 +45,8 @@ class ExampleSet {
   int CountOf(int character) const;
   // The field as recognition sees it: black ink on white.
   GlyphRaster Picture(int i) const;
+  // Where example i came from; empty for one made here (a noisy copy).
+  const std::string& Origin(int i) const;
   // The prepared vector's nonzero inputs, 0-based, in increasing order.
   std::span<const std::uint16_t> Active(int i) const;
   // The bytes the set holds, for the memory a class's drawings cost.
@@ -50,12 +54,16 @@ class ExampleSet {
 
  private:
   void AddInk(const std::bitset<kInputCount>& ink, int character);
+  // The origin of the example just added.
+  void AddOrigin(std::string origin);
 
   Preparation preparation_ = Preparation::FirstInk;
   std::vector<std::uint8_t> characters_;
   std::vector<std::bitset<kInputCount>> ink_;
   std::vector<std::uint32_t> starts_{0};  // example i's inputs: [starts_[i], starts_[i + 1])
   std::vector<std::uint16_t> active_;
+  // None until an example has one: sets of noisy copies pay nothing.
+  std::vector<std::string> origins_;
 };
 
 // The order of pass `pass` (from 1) over `count` examples: 0..count-1

@@ -123,6 +123,8 @@ class ExampleCourse {
   int WrongCount() const;
   WrongExample Wrong(int n) const;
   GlyphRaster TestPicture(int index) const { return test_.Picture(index); }
+  // The file a test example was read from; empty for a noisy copy.
+  const std::string& TestOrigin(int index) const { return test_.Origin(index); }
 
   // While comparing and once compared (until the next course begins).
   const Comparison* Compared() const { return comparison_.get(); }

@@ -141,7 +141,7 @@ bool ExampleFolderReader::Read(int most) {
     try {
       DrawingFromFile drawing = ReadDrawingFile(file.path().string());
       if (drawing.brought) found_.scaled.push_back(filePath);
-      found_.examples.Add(drawing.field, character_);
+      found_.examples.Add(drawing.field, character_, filePath);
     } catch (const TemplateFileError& failure) {
       found_.problems.push_back({failure.FullPath(), failure.Reason()});
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/float_text.h"
+#include "lesson/example_course.h"
 #include "lesson/valid_utf8.h"
 
 namespace ocr {
@@ -197,6 +198,25 @@ std::string ConfusionCsv(const Lesson& lesson, const ExampleFigures* training,
       csv += CsvLine(row);
     }
   }
+  return csv;
+}
+
+std::vector<std::vector<std::string>> WrongExampleRows(const Lesson& lesson,
+                                                       const std::vector<int>& listed) {
+  const ExampleCourse& course = lesson.Course();
+  std::vector<std::vector<std::string>> rows = {{"задуман", "распознан как", "файл"}};
+  for (const int place : listed) {
+    const WrongExample wrong = course.Wrong(place);
+    rows.push_back({lesson.TemplateName(wrong.meant),
+                    wrong.recognised ? lesson.TemplateName(*wrong.recognised) : kNoAnswerHeader,
+                    course.TestOrigin(wrong.index)});
+  }
+  return rows;
+}
+
+std::string WrongExamplesCsv(const Lesson& lesson, const std::vector<int>& listed) {
+  std::string csv;
+  for (const auto& row : WrongExampleRows(lesson, listed)) csv += CsvLine(row);
   return csv;
 }
 

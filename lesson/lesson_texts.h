@@ -91,6 +91,13 @@ std::string ConfusionCsv(const Lesson& lesson, const ExampleFigures* training,
                          const ExampleFigures* test);
 // A comparison as CSV: its header, then its rows.
 std::string ComparisonCsv(const std::vector<ComparisonRow>& rows);
+// The test examples the lesson's course answers wrongly, those at `listed`
+// places of its list (ExampleCourse::Wrong): the header («задуман»,
+// «распознан как», «файл»), then a row each, the file empty for a noisy
+// copy. As cells, for a table, and as CSV.
+std::vector<std::vector<std::string>> WrongExampleRows(const Lesson& lesson,
+                                                       const std::vector<int>& listed);
+std::string WrongExamplesCsv(const Lesson& lesson, const std::vector<int>& listed);
 
 // A name that differs from one of the lesson's only in case, said beside
 // it: " (регистр букв важен: «L»)".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <set>
@@ -125,6 +126,42 @@ TEST(Examples, KeepWhatRecognitionSeesOfEachDrawing) {
   }
   // Compact: well under a kilobyte an example.
   EXPECT_LT(drawn.set.Bytes() / 30, 1024u);
+}
+
+// Where each example came from goes with it wherever it is taken, under
+// every preparation; examples made here have none, and cost nothing for it.
+TEST(Examples, KeepTheirOrigins) {
+  const Drawn drawn = DrawExamples(1, 4, 3);
+  ExampleSet set;
+  const std::size_t without = [&] {
+    ExampleSet plain;
+    for (int i = 0; i < drawn.set.Size(); ++i) plain.AddFrom(drawn.set, i);
+    return plain.Bytes();
+  }();
+  const std::string longPath = "/home/учитель/рисунки класса/L/" + std::string(40, 'a') + ".bmp";
+  const std::vector<std::string> origins = {"", longPath, "b.bmp", ""};
+  for (int i = 0; i < 4; ++i) {
+    set.Add(drawn.pictures[static_cast<std::size_t>(i)],
+            drawn.characters[static_cast<std::size_t>(i)], origins[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_GT(set.Bytes(), without);
+  for (const Preparation preparation : {Preparation::FirstInk, Preparation::Frame}) {
+    const ExampleSet prepared = set.PreparedAs(preparation);
+    ExampleSet taken(preparation);
+    for (const int i : {3, 1, 2, 0}) taken.AddFrom(prepared, i);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(prepared.Origin(i), origins[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(taken.Origin(i), origins[static_cast<std::size_t>(std::array{3, 1, 2, 0}[i])]);
+    }
+  }
+  ExampleSet made;
+  made.Add(drawn.pictures[0], drawn.characters[0]);
+  EXPECT_EQ(made.Origin(0), "");
+  EXPECT_EQ(made.Bytes(), [&] {
+    ExampleSet plain;
+    plain.AddFrom(drawn.set, 0);
+    return plain.Bytes();
+  }());
 }
 
 TEST(Examples, TakeOnlyAFieldOfACharacter) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -706,6 +708,79 @@ TEST_F(ExamplesView, TestOnAFolderOfTheirOwn) {
       << window->Summary->text().toStdString();
   EXPECT_TRUE(window->Summary->text().contains(QStringLiteral("По символам: L ")))
       << window->Summary->text().toStdString();
+}
+
+// The test examples answered wrongly are listed with the files they were
+// read from, and the list leaves the window: Ctrl+C as tab-separated text
+// with the picture, and «Сохранить как CSV…» from its context menu.
+TEST_F(ExamplesView, TheWrongTestExamplesAreListedWithTheirFiles) {
+  Start(8);
+  for (int sample = 0; sample < 6; ++sample) {
+    const std::string name = "test/L/" + std::to_string(sample) + ".bmp";
+    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+    SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(4), 9, 4, 45, sample), File(name));
+  }
+  ExamplesWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  boxes.folderName = QString::fromStdString(File("test"));
+  Click(window->TestFolderButton);
+  Type(window->Copies, 2);
+  Type(window->Passes, 1);
+  TrainAndWait(window);
+  const ExampleCourse& course = lesson->Model().Course();
+  ASSERT_GT(course.WrongCount(), 0) << "45 % of the pixels flipped fools a network of one pass";
+  QTRY_COMPARE(window->WrongTests->count(), course.WrongCount());
+  QStringList files;
+  for (int i = 0; i < window->WrongTests->count(); ++i) {
+    const QListWidgetItem* item = window->WrongTests->item(i);
+    const QString file =
+        QString::fromStdString(course.TestOrigin(item->data(Qt::UserRole).toInt()));
+    ASSERT_TRUE(file.startsWith(QString::fromStdString(File("test/L/")))) << file.toStdString();
+    EXPECT_TRUE(item->text().startsWith(QStringLiteral("L → ")));
+    EXPECT_TRUE(item->text().endsWith(QChar('\n') + QFileInfo(file).fileName()))
+        << item->text().toStdString();
+    EXPECT_TRUE(item->toolTip().contains(file)) << item->toolTip().toStdString();
+    files << file;
+  }
+
+  // Ctrl+C with the list in focus, after a click beside its pictures.
+  QApplication::clipboard()->clear();
+  QWidget* list = window->WrongTests->viewport();
+  QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(list->width() - 2, list->height() - 2));
+  QTRY_COMPARE(QApplication::focusWidget(), window->WrongTests);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  const QStringList lines = copied->text().split(QChar('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), files.size() + 1);
+  EXPECT_EQ(lines[0], QStringLiteral("задуман\tраспознан как\tфайл"));
+  for (int i = 0; i < files.size(); ++i) {
+    EXPECT_TRUE(lines[i + 1].startsWith(QStringLiteral("L\t")));
+    EXPECT_TRUE(lines[i + 1].endsWith(QChar('\t') + files[i])) << lines[i + 1].toStdString();
+  }
+  EXPECT_TRUE(copied->hasImage());
+
+  boxes.fileName = QString::fromStdString(File("неверные"));
+  const QPoint at(2, 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+  QApplication::sendEvent(list, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr) << "no context menu";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QAction* saveCsv = nullptr;
+  for (QAction* entry : menu->actions()) {
+    if (entry->text() == QStringLiteral("Сохранить как CSV…")) saveCsv = entry;
+  }
+  ASSERT_NE(saveCsv, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(saveCsv).center());
+  Settle();
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
+  EXPECT_EQ(boxes.suggestedNames.value(0), QStringLiteral("Неверно распознанные примеры.csv"));
+  const auto bytes = ocr::testing_support::ReadBytes(File("неверные.csv"));
+  const std::string csv(bytes.begin(), bytes.end());
+  EXPECT_EQ(csv.substr(0, csv.find('\r')), "задуман,распознан как,файл");
+  EXPECT_NE(csv.find(File("test/L/")), std::string::npos) << csv;
 }
 
 // A class's folder with the defaults of both front ends: the window and the

@@ -14,33 +14,37 @@
 namespace ocr::ui {
 namespace {
 
-void CopyTable(QTableWidget* table) {
+void CopyView(QAbstractItemView* view, const std::function<QString()>& text) {
   auto* data = new QMimeData;
-  data->setText(TableText(table));
-  data->setImageData(table->grab().toImage());
+  data->setText(text());
+  data->setImageData(view->grab().toImage());
   QApplication::clipboard()->setMimeData(data);
 }
 
-// Ctrl+C copies the whole table, not the one cell the view would copy.
+// Ctrl+C copies the whole view, not the one item the view would copy.
 class CopyKey : public QObject {
  public:
-  CopyKey(QTableWidget* table) : QObject(table), table_(table) { table->installEventFilter(this); }
+  CopyKey(QAbstractItemView* view, std::function<QString()> text)
+      : QObject(view), view_(view), text_(std::move(text)) {
+    view->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != table_) return false;
+    if (watched != view_) return false;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
       return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
     if (key != QKeySequence::Copy) return false;
     event->accept();
-    if (event->type() == QEvent::KeyPress) CopyTable(table_);
+    if (event->type() == QEvent::KeyPress) CopyView(view_, text_);
     return true;
   }
 
  private:
-  QTableWidget* table_;
+  QAbstractItemView* view_;
+  std::function<QString()> text_;
 };
 
 }  // namespace
@@ -72,11 +76,19 @@ QString TableText(const QTableWidget* table) {
 
 TableCommands AddTable(QWidget* window, QMenu* exportMenu, QTableWidget* table, const QString& name,
                        std::function<std::string()> csv) {
-  auto* copyText = new QAction(QStringLiteral("Копировать таблицу"), window);
+  return AddTable(
+      window, exportMenu, table, name, QStringLiteral("Копировать таблицу"),
+      [table] { return TableText(table); }, std::move(csv));
+}
+
+TableCommands AddTable(QWidget* window, QMenu* exportMenu, QAbstractItemView* view,
+                       const QString& name, const QString& copyCaption,
+                       std::function<QString()> text, std::function<std::string()> csv) {
+  auto* copyText = new QAction(copyCaption, window);
   copyText->setShortcut(QKeySequence::Copy);
-  copyText->setShortcutContext(Qt::WidgetShortcut);  // the key itself goes by the table
-  QObject::connect(copyText, &QAction::triggered, table, [table] { CopyTable(table); });
-  new CopyKey(table);
+  copyText->setShortcutContext(Qt::WidgetShortcut);  // the key itself goes by the view
+  QObject::connect(copyText, &QAction::triggered, view, [view, text] { CopyView(view, text); });
+  new CopyKey(view, text);
   QAction* saveCsv = nullptr;
   QList<QAction*> more{copyText};
   if (csv) {
@@ -85,14 +97,14 @@ TableCommands AddTable(QWidget* window, QMenu* exportMenu, QTableWidget* table, 
       const QString fileName = FileToReplace(window, QStringLiteral("Сохранить как CSV"),
                                              FileKind::Csv, QStringLiteral(".csv"), name);
       if (fileName.isEmpty()) return;
-      const std::string text = csv();
+      const std::string csvText = csv();
       WriteFileAtomically(
           PathOf(fileName),
-          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+          std::span(reinterpret_cast<const std::uint8_t*>(csvText.data()), csvText.size()));
     });
     more << saveCsv;
   }
-  TableCommands commands{AddFigure(window, exportMenu, table, name, more), copyText, saveCsv};
+  TableCommands commands{AddFigure(window, exportMenu, view, name, more), copyText, saveCsv};
   commands.figure.menu->addSeparator();
   commands.figure.menu->addActions(more);
   return commands;

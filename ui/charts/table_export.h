@@ -6,6 +6,7 @@
 // spreadsheet or a slide; where the window gives the table's CSV,
 // «Сохранить как CSV…» writes it.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
 #include <QString>
@@ -25,6 +26,12 @@ struct TableCommands {
 
 TableCommands AddTable(QWidget* window, QMenu* exportMenu, QTableWidget* table, const QString& name,
                        std::function<std::string()> csv = {});
+// The same for any view of items (a list of pictures, say): `text` is what
+// Ctrl+C copies as text, beside the picture; `copyCaption` names the copy
+// command.
+TableCommands AddTable(QWidget* window, QMenu* exportMenu, QAbstractItemView* view,
+                       const QString& name, const QString& copyCaption,
+                       std::function<QString()> text, std::function<std::string()> csv = {});
 
 // What the table shows, a line per row, cells separated by tabs: the
 // column headers first, each row led by its own header where it has one.

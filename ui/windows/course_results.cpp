@@ -1,5 +1,6 @@
 #include "ui/windows/course_results.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -264,6 +265,29 @@ std::string CourseResults::ComparisonCsv() const {
   return compared == nullptr ? std::string() : ocr::ComparisonCsv(compared->Rows());
 }
 
+std::vector<int> CourseResults::ListedWrong() const {
+  std::vector<int> listed;
+  for (int i = 0; i < WrongTests->count(); ++i) {
+    const QListWidgetItem* item = WrongTests->item(i);
+    if (!item->isHidden()) listed.push_back(item->data(Qt::UserRole + 1).toInt());
+  }
+  return listed;
+}
+
+QString CourseResults::WrongText() const {
+  QStringList lines;
+  for (const auto& row : WrongExampleRows(lesson_.Model(), ListedWrong())) {
+    QStringList cells;
+    for (const std::string& cell : row) cells << Text(cell);
+    lines << cells.join(QChar('\t'));
+  }
+  return lines.join(QChar('\n')) + QChar('\n');
+}
+
+std::string CourseResults::WrongCsv() const {
+  return WrongExamplesCsv(lesson_.Model(), ListedWrong());
+}
+
 // The wrong test examples' pictures, a few at a call; true while more are
 // to come.
 bool CourseResults::ListSome(const Lesson& lesson, int& listed, int most) {
@@ -275,13 +299,22 @@ bool CourseResults::ListSome(const Lesson& lesson, int& listed, int most) {
     const QString meant = Text(lesson.TemplateName(wrong.meant));
     const QString as =
         wrong.recognised ? Text(lesson.TemplateName(*wrong.recognised)) : Text(kNoAnswerHeader);
+    // A drawing read from a file is named by it, to be found again; a noisy
+    // copy has none.
+    const QString origin = QString::fromStdString(course.TestOrigin(wrong.index));
+    QString text = QStringLiteral("%1 → %2").arg(meant, as);
+    QString tip = QStringLiteral("Задуман %1, распознан как %2").arg(meant, as);
+    if (!origin.isEmpty()) {
+      text += QChar('\n') + QFileInfo(origin).fileName();
+      tip += QStringLiteral("\nФайл: ") + origin;
+    }
     auto* item = new QListWidgetItem(
-        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))),
-        QStringLiteral("%1 → %2").arg(meant, as), WrongTests);
+        QIcon(QPixmap::fromImage(ImageOf(course.TestPicture(wrong.index)).scaled(60, 60))), text,
+        WrongTests);
     item->setData(Qt::UserRole, wrong.index);
     item->setData(Qt::UserRole + 1, listed);
     item->setHidden(!Shown(wrong));
-    item->setToolTip(QStringLiteral("Задуман %1, распознан как %2").arg(meant, as));
+    item->setToolTip(tip);
   }
   WrongTests->setUpdatesEnabled(true);
   return listed < course.WrongCount();

@@ -55,6 +55,10 @@ class CourseResults : public QWidget {
   // the comparison.
   std::string ConfusionCsv() const;
   std::string ComparisonCsv() const;
+  // The wrong test examples the list shows (all, or a cell's), with their
+  // files: tab-separated for Ctrl+C, and as CSV.
+  QString WrongText() const;
+  std::string WrongCsv() const;
 
  signals:
   void OpenInField(const GlyphRaster& picture);
@@ -65,6 +69,8 @@ class CourseResults : public QWidget {
   void FilterWrong(int row, int column);
   bool Shown(const WrongExample& wrong) const;
   void ApplyFilter();
+  // The places in the course's list of the wrong examples shown.
+  std::vector<int> ListedWrong() const;
 
   SharedLesson& lesson_;
   // The cell whose wrong examples show: meant, and recognised (0: none).

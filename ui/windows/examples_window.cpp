@@ -65,6 +65,10 @@ ExamplesWindow::ExamplesWindow(SharedLesson& lesson, QWidget* parent)
   WrongFilter = results_->WrongFilter;
   AddTable(this, ExportMenu, Confusion, QStringLiteral("Таблица ошибок"),
            [this] { return results_->ConfusionCsv(); });
+  AddTable(
+      this, ExportMenu, WrongTests, QStringLiteral("Неверно распознанные примеры"),
+      QStringLiteral("Копировать список"), [this] { return results_->WrongText(); },
+      [this] { return results_->WrongCsv(); });
   AddTable(this, ExportMenu, Comparison, QStringLiteral("Сравнение подготовок"),
            [this] { return results_->ComparisonCsv(); });
   turns_.setInterval(0);
