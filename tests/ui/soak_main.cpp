@@ -141,7 +141,7 @@ void PlantHostileNetworks(const fs::path& folder) {
 // a link in the user's folder names as a file is the user's as well: a save
 // through the link writes it, as the user asked.
 struct World {
-  fs::path root, home, outside, linked, installed, folder, examples;
+  fs::path root, home, outside, linked, installed, folder, examples, settings;
 
   explicit World(const fs::path& templates) {
     char pattern[] = "/tmp/glyph-soak-XXXXXX";
@@ -162,6 +162,9 @@ struct World {
     std::ofstream(home / ".profile") << "# the user's own\n";
     folder = home / ".local/share/glyph-perceptron/templates";
     examples = folder.parent_path() / "examples";
+    // The scale chosen by key is kept there.
+    settings = home / ".config/glyph-perceptron";
+    fs::create_directories(settings);
   }
   ~World() {
     std::error_code error;
@@ -170,8 +173,8 @@ struct World {
 
   Snapshot Outside() const {
     Snapshot snapshot;
-    // The user's examples are the user's as the templates are.
-    Take(root, {folder, examples, linked}, snapshot);
+    // The user's examples and settings are the user's as the templates are.
+    Take(root, {folder, examples, linked, settings}, snapshot);
     return snapshot;
   }
 
