@@ -25,23 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "paint_counter.h"
 #include "ui/common/start_up.h"
 #include "ui/program_windows.h"
 #include "ui/windows/examples_window.h"
 
 namespace {
-
-// Counts the paints of one widget.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 // The examples window's run from the click to its results, measured by a
 // heartbeat timer: the gap between two beats is the time the loop spent on

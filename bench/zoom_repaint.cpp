@@ -15,23 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "paint_counter.h"
 #include "ui/common/start_up.h"
 #include "ui/common/zoom.h"
 #include "ui/program_windows.h"
 
 namespace {
-
-// Counts the paints of one widget.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -56,6 +56,18 @@ class ExamplesView : public ProgramTest {
   }
   QByteArray previousData_;
 
+  // A class's drawings of template k: `count` noisy copies (NoisyCopy with
+  // `seed`, `flipped` % of the pixels) as <folder>/<character>/<sample>.bmp.
+  void WriteDrawings(const std::string& folder, const std::string& character, int k,
+                     std::uint64_t seed, int flipped, int count) {
+    for (int sample = 0; sample < count; ++sample) {
+      const std::string name = folder + "/" + character + "/" + std::to_string(sample) + ".bmp";
+      std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+      SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(k), seed, k, flipped, sample),
+                      File(name));
+    }
+  }
+
   // Ctrl+E in the main window.
   ExamplesWindow* Open() {
     Press(Qt::Key_E, Qt::ControlModifier);
@@ -688,11 +700,7 @@ TEST_F(ExamplesView, OnlyTheDrawingsKeptInTheExamplesFolderAreExamples) {
 // example of the other sources is trained on, every drawing of it tested.
 TEST_F(ExamplesView, TestOnAFolderOfTheirOwn) {
   Start(8);
-  for (int sample = 0; sample < 3; ++sample) {
-    const std::string name = "test/L/" + std::to_string(sample) + ".bmp";
-    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
-    SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(4), 9, 4, 10, sample), File(name));
-  }
+  WriteDrawings("test", "L", 4, 9, 10, 3);
   ExamplesWindow* window = Open();
   ASSERT_NE(window, nullptr);
   boxes.folderName = QString::fromStdString(File("test"));
@@ -715,11 +723,7 @@ TEST_F(ExamplesView, TestOnAFolderOfTheirOwn) {
 // with the picture, and «Сохранить как CSV…» from its context menu.
 TEST_F(ExamplesView, TheWrongTestExamplesAreListedWithTheirFiles) {
   Start(8);
-  for (int sample = 0; sample < 6; ++sample) {
-    const std::string name = "test/L/" + std::to_string(sample) + ".bmp";
-    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
-    SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(4), 9, 4, 45, sample), File(name));
-  }
+  WriteDrawings("test", "L", 4, 9, 45, 6);
   ExamplesWindow* window = Open();
   ASSERT_NE(window, nullptr);
   boxes.folderName = QString::fromStdString(File("test"));
@@ -789,12 +793,7 @@ TEST_F(ExamplesView, TheWrongTestExamplesAreListedWithTheirFiles) {
 TEST_F(ExamplesView, TheWindowAndTheCompanionAgreeOnAClassFolder) {
   Start(1);
   for (const auto& [k, folder] : {std::pair{4, "L"}, std::pair{8, "Plus"}, std::pair{1, "O"}}) {
-    for (int sample = 0; sample < 4; ++sample) {
-      const std::string name =
-          std::string("class/") + folder + "/" + std::to_string(sample) + ".bmp";
-      std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
-      SavePictureFile(NoisyCopy(lesson->Model().TemplatePicture(k), 5, k, 15, sample), File(name));
-    }
+    WriteDrawings("class", folder, k, 5, 15, 4);
   }
   Click(form1->Button11);  // «Обучение», as the companion trains before its examples
   ExamplesWindow* window = Open();
