@@ -4,6 +4,7 @@
 // 1024 × 768 screen.
 
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -225,6 +226,37 @@ TEST_F(Zoomed, EveryWindowIsSeenWholeAtTheLargestScale) {
     ExpectSeenWhole(form2);
     form2->close();
   });
+}
+
+// A lesson window scrolls only where its screen is too small for it: on a
+// desktop's screen at 100 % the noise test, run and with its failed copies
+// listed, shows all of itself without a scroll bar of its own; at 200 % on a
+// small screen it lies whole in the screen and scrolls.
+TEST_F(Zoomed, ALessonWindowScrollsOnlyWhereItsScreenIsTooSmall) {
+  Start();
+  Press(Qt::Key_N, Qt::ControlModifier);
+  NoiseWindow* noise = windows->Noise();
+  ASSERT_NE(noise, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(noise));
+  Click(noise->RunButton);
+  Click(noise->FailedButton);
+  Settle();
+  QScrollArea* view = nullptr;
+  for (QScrollArea* area : noise->findChildren<QScrollArea*>()) {
+    if (area->accessibleName() == noise->windowTitle()) view = area;
+  }
+  ASSERT_NE(view, nullptr);
+  const QSize room = noise->screen()->availableGeometry().size();
+  if (room.width() >= 1000 && room.height() >= 800) {
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+  }
+  mainWindow->ChooseScale(200);
+  Settle();
+  ExpectSeenWhole(noise);
+  if (noise->screen()->availableGeometry().height() < 450) {  // 1024 x 768 at 200 %
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+  }
 }
 
 }  // namespace

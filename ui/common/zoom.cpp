@@ -1,6 +1,7 @@
 #include "ui/common/zoom.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -84,7 +85,10 @@ void Zoom::Apply(int percent) {
   }
   emit Changed(percent);
   for (const Kept& window : kept) {
-    if (window.window != nullptr && window.window->isVisible()) FitOnScreen(window.window);
+    if (window.window == nullptr || !window.window->isVisible()) continue;
+    // A window's least size may have changed with its screen's room.
+    if (QLayout* layout = window.window->layout()) layout->activate();
+    FitOnScreen(window.window);
   }
 }
 

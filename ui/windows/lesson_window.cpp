@@ -1,14 +1,75 @@
 #include "ui/windows/lesson_window.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/common/window_style.h"
 #include "ui/common/window_texts.h"
+#include "ui/common/zoom.h"
 
 namespace ocr::ui {
+namespace {
+
+// A scroll area that asks for all of its content where the screen has room
+// for it, so that the window is laid out as if there were none, and scrolls
+// only where the screen is too small (or the scale too large).
+class RoomyScrollArea : public QScrollArea {
+ public:
+  explicit RoomyScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    connect(&Zoom::Instance(), &Zoom::Changed, this, [this] { updateGeometry(); });
+  }
+
+  QSize minimumSizeHint() const override {
+    const QSize least = QScrollArea::minimumSizeHint();
+    if (widget() == nullptr || screen() == nullptr) return least;
+    // What the window has around this area: its frame and its menu bar.
+    const QWidget* outer = window();
+    QSize around = outer->frameGeometry().size() - outer->size();
+    if (outer->layout() != nullptr && outer->layout()->menuBar() != nullptr) {
+      around.rheight() += outer->layout()->menuBar()->sizeHint().height();
+    }
+    return widget()
+        ->minimumSizeHint()
+        .boundedTo(screen()->availableGeometry().size() - around)
+        .expandedTo(least);
+  }
+
+ protected:
+  // The content's new needs become the window's.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
+// Holds the window's content for the scroll area, which would otherwise
+// take a content with word-wrapped text at its preferred height for the
+// width (more than it needs) and scroll where nothing is hidden.
+class BodyFrame : public QWidget {
+ public:
+  explicit BodyFrame(QWidget* body) : body_(body) { body->setParent(this); }
+
+  QSize sizeHint() const override { return body_->sizeHint(); }
+  QSize minimumSizeHint() const override { return body_->minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { body_->setGeometry(rect()); }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+  }
+
+ private:
+  QWidget* body_;
+};
+
+}  // namespace
 
 LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window), lesson_(lesson) {
@@ -34,12 +95,10 @@ LessonWindow::LessonWindow(SharedLesson& lesson, const QString& title, QWidget* 
   });
   addAction(ManualAction);
 
-  auto* view = new QScrollArea(this);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setWidgetResizable(true);
+  auto* view = new RoomyScrollArea(this);
   view->setAccessibleName(title);
   body_ = new QWidget;
-  view->setWidget(body_);
+  view->setWidget(new BodyFrame(body_));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setMenuBar(Menus);
