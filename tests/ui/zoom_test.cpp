@@ -31,6 +31,16 @@ class Zoomed : public ProgramTest {
     Settle();
   }
 
+  // To a scale as a user goes there: Ctrl+0, then Ctrl++ step by step, the
+  // keys to the main window's focused widget.
+  void ZoomTo(int percent) {
+    Press(Qt::Key_0, Qt::ControlModifier);
+    for (int step = 0; step < 4 && Zoom::Instance().Scale() < percent; ++step) {
+      Press(Qt::Key_Plus, Qt::ControlModifier);
+    }
+    ASSERT_EQ(Zoom::Instance().Scale(), percent);
+  }
+
   // Every widget's place in its window (scroll bars and viewports
   // included), in the program's pixels.
   static std::vector<std::pair<std::string, QRect>> Places(QWidget* window) {
@@ -164,7 +174,7 @@ TEST_F(Zoomed, ThePenDrawsTheSameCellsAtEveryScale) {
   }
   for (const int scale : {100, 200, 150}) {
     SCOPED_TRACE(scale);
-    mainWindow->ChooseScale(scale);
+    ZoomTo(scale);
     Click(form1->Button28);
     DrawRaster(form1->Image2, picture);
     EXPECT_EQ(form1->Image2->Picture(), picture);
@@ -189,7 +199,7 @@ TEST_F(Zoomed, TheMainWindowIsSeenWholeAtEveryScale) {
   Start();
   for (const int scale : kScales) {
     SCOPED_TRACE(scale);
-    mainWindow->ChooseScale(scale);
+    ZoomTo(scale);
     Settle();
     ExpectSeenWhole(mainWindow);
     const QSize full(797, 597 + mainWindow->menuBar()->height());
@@ -210,7 +220,7 @@ TEST_F(Zoomed, EveryWindowIsSeenWholeAtTheLargestScale) {
   Start();
   Press(Qt::Key_G, Qt::ControlModifier);
   Press(Qt::Key_L, Qt::ControlModifier);
-  mainWindow->ChooseScale(200);
+  ZoomTo(200);
   Press(Qt::Key_N, Qt::ControlModifier);
   Press(Qt::Key_E, Qt::ControlModifier);
   for (QWidget* window :
@@ -251,7 +261,7 @@ TEST_F(Zoomed, ALessonWindowScrollsOnlyWhereItsScreenIsTooSmall) {
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(view->verticalScrollBar()->isVisible());
   }
-  mainWindow->ChooseScale(200);
+  ZoomTo(200);
   Settle();
   ExpectSeenWhole(noise);
   if (noise->screen()->availableGeometry().height() < 450) {  // 1024 x 768 at 200 %
