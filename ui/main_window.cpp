@@ -2,7 +2,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 
