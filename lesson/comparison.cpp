@@ -8,7 +8,8 @@ Comparison::Comparison(const Lesson& lesson, const Lesson::ExampleRunSettings& r
       run_(run),
       training_(lesson.TrainingExamples()),
       test_(lesson.TestExamples()),
-      start_(lesson.Network()) {
+      start_(lesson.Network()),
+      names_(lesson.TemplateNames()) {
   WeightRandom random(startSeed);
   RestartTraining(start_, random);
   run_.fresh = false;
@@ -18,6 +19,7 @@ Comparison::~Comparison() = default;
 
 LessonState Comparison::StateOf(int row) const {
   LessonState state = lesson_.State();
+  state.names = names_;
   state.afterStartUp = rows_.at(static_cast<std::size_t>(row)).start;
   state.afterTraining = rows_[static_cast<std::size_t>(row)].network;
   return state;
@@ -27,6 +29,8 @@ LessonState Comparison::StateOf(int row) const {
 void Comparison::BeginRow() {
   const int row = RowUnderWay();
   LessonState state = lesson_.State();
+  // The templates as the comparison began, whatever joined since.
+  state.names = names_;
   state.afterStartUp = start_;
   state.afterStartUp.Input = PreparationOfRow(row);
   state.afterTraining = state.afterStartUp;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "lesson/example_figures.h"
@@ -59,6 +60,7 @@ class Comparison {
   ExampleSet training_;
   ExampleSet test_;
   Perceptron start_;
+  std::vector<std::string> names_;
   std::unique_ptr<Lesson> work_;
   std::chrono::steady_clock::duration spent_{};
   std::vector<ComparisonRow> rows_;

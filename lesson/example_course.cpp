@@ -189,7 +189,14 @@ void ExampleCourse::Stop() {
 
 void ExampleCourse::UseComparedRow(int row) {
   const ComparisonRow& chosen = comparison_->Rows().at(static_cast<std::size_t>(row));
-  lesson_.Load(comparison_->StateOf(row));
+  // The lesson may have gained a template since the comparison was made.
+  const LessonState state = comparison_->StateOf(row);
+  if (state.afterTraining.OutputCount != lesson_.TemplateCount()) {
+    throw LessonRefusal("Сравнение сделано для " + std::to_string(state.afterTraining.OutputCount) +
+                        " эталонов, а в уроке их теперь " +
+                        std::to_string(lesson_.TemplateCount()) + ": сравните подготовки заново.");
+  }
+  lesson_.Load(state);
   network_ = lesson_.Network();
   test_ = lesson_.TestExamples();
   training_ = chosen.training;

@@ -101,10 +101,38 @@ void Lesson::UseExistingTemplate(const std::string& name) {
   JoinUserTemplate(name);
 }
 
-void Lesson::CheckUserTemplateName(const std::string& name) {
-  if (CheckNewTemplateName(name) != TemplateNameCheck::Accepted) {
-    throw std::invalid_argument("no name for a new template: " + name);
+namespace {
+
+// Why a name was refused, as the user is told.
+std::string NameRefusalText(TemplateNameCheck check, const std::string& name) {
+  switch (check) {
+    case TemplateNameCheck::Empty:
+      return "У эталона нет названия.";
+    case TemplateNameCheck::TooLong:
+      return "Название эталона «" + name + "» длиннее " + std::to_string(kMaxTemplateNameLength) +
+             " знаков.";
+    case TemplateNameCheck::NotAFileName:
+      return "Название эталона «" + name + "» не годится в имя файла.";
+    case TemplateNameCheck::InstalledFile:
+      return "Название «" + name + "» занято эталоном, установленным вместе с программой.";
+    case TemplateNameCheck::Accepted:
+      break;
   }
+  return {};
+}
+
+void Refuse(TemplateNameCheck check, const std::string& name) {
+  if (check != TemplateNameCheck::Accepted) throw LessonRefusal(NameRefusalText(check, name));
+}
+
+}  // namespace
+
+void Lesson::CheckUserTemplateName(const std::string& name) {
+  Refuse(CheckNewTemplateName(name), name);
+}
+
+TemplateNameCheck Lesson::CheckChangedName(int index, const std::string& name) {
+  return index == kUserTemplateIndex ? CheckNewTemplateName(name) : CheckTemplateCaption(name);
 }
 
 // The tenth output, named and with its file.
@@ -121,8 +149,10 @@ void Lesson::BeginChangeTemplate() {
 }
 
 GlyphRaster Lesson::ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name) {
-  if (index < 1 || index > TemplateCount()) throw std::out_of_range("no such template");
-  if (!IsTemplateCaption(name)) throw std::invalid_argument("no name for a template: " + name);
+  if (index < 1 || index > TemplateCount()) {
+    throw LessonRefusal("Эталона " + std::to_string(index) + " в уроке нет.");
+  }
+  Refuse(CheckChangedName(index, name), name);
   EndStepping();
   store_.Save(drawing, TemplateFile(index));
   changedTemplateSaved_ = true;

@@ -126,6 +126,14 @@ class TrainingStoppedError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command the lesson refuses as it was given (a name outside the rule for
+// names, say): what() tells the user why, in Russian. The lesson is as it
+// was before the command.
+class LessonRefusal : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
 class Lesson {
  public:
   using Observer = std::function<void(LessonChange)>;
@@ -243,8 +251,8 @@ class Lesson {
   // opening no longer takes part in the runs.
   void BeginNewTemplate();
   // Saves the drawing as the user template under `name` (checked with
-  // CheckNewTemplateName; a refused name throws std::invalid_argument and
-  // changes nothing), makes it the tenth output and names it, then reads the
+  // CheckNewTemplateName; a refused name throws LessonRefusal and changes
+  // nothing), makes it the tenth output and names it, then reads the
   // blank picture, which it returns: only then is the template saved for the
   // next run. A file that cannot be written or read throws
   // TemplateFileError; a template on disk has joined by then.
@@ -260,9 +268,13 @@ class Lesson {
   // The change template dialog is opened.
   void BeginChangeTemplate();
   // Saves the drawing over template `index`'s file, gives it `name`, then
-  // reads the blank picture and returns it. An empty name throws
-  // std::invalid_argument and changes nothing.
+  // reads the blank picture and returns it. A name CheckChangedName refuses,
+  // or no such template, throws LessonRefusal and changes nothing.
   GlyphRaster ChangeTemplate(int index, const GlyphRaster& drawing, const std::string& name);
+  // Whether template `index` may be renamed `name`: a caption of at most
+  // kMaxTemplateNameLength characters; the tenth's also a new template's
+  // name, since a kept lesson finds the tenth's file by its name.
+  static TemplateNameCheck CheckChangedName(int index, const std::string& name);
 
   // Noisy copies of every template (their pictures read from their files)
   // recognised with the current weights; changes nothing. A template that

@@ -415,6 +415,9 @@ bool Lesson::Advance(int turns) {
 NoiseTestResult Lesson::NoiseTestUnder(Preparation preparation, std::uint64_t seed, int samples,
                                        NoiseLevels levels) const {
   LessonState state = State();
+  // A template that joined since the last restart trains from the start
+  // weights' row as it stands, as the lesson's own outputs do.
+  state.afterStartUp.OutputCount = network_.OutputCount;
   state.afterStartUp.Input = preparation;
   state.afterStartUp.Averaged = false;
   state.afterTraining = state.afterStartUp;

@@ -17,7 +17,9 @@ std::string TemplateFileName(int index, std::string_view userTemplateName) {
 namespace ocr {
 
 TemplateNameCheck CheckNewTemplateName(std::string_view name) {
-  if (name.empty()) return TemplateNameCheck::Empty;
+  if (const auto caption = CheckTemplateCaption(name); caption != TemplateNameCheck::Accepted) {
+    return caption;
+  }
   if (name == "." || name == "..") return TemplateNameCheck::NotAFileName;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
@@ -43,6 +45,12 @@ std::size_t TemplateNameLength(std::string_view name) {
     if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
   }
   return characters;
+}
+
+TemplateNameCheck CheckTemplateCaption(std::string_view name) {
+  if (name.empty()) return TemplateNameCheck::Empty;
+  if (TemplateNameLength(name) > kMaxTemplateNameLength) return TemplateNameCheck::TooLong;
+  return TemplateNameCheck::Accepted;
 }
 
 bool IsTemplateCaption(std::string_view name) {

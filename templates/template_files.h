@@ -35,11 +35,17 @@ enum class TemplateNameCheck {
   NotAFileName,
   // Would replace a file installed with the program.
   InstalledFile,
+  // Longer than kMaxTemplateNameLength characters: no kept lesson takes it.
+  TooLong,
 };
 
 // Checks the name of a new template, which becomes its file name followed by
 // ".bmp". Spaces and letters of any script are accepted as typed.
 TemplateNameCheck CheckNewTemplateName(std::string_view name);
+
+// Checks a template's new caption, which names no file: Empty, TooLong or
+// Accepted.
+TemplateNameCheck CheckTemplateCaption(std::string_view name);
 
 // The longest name a template is given, in characters: the dialogs' name
 // fields take no more.

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "templates/user_folder.h"
+#include "ui/common/guarded_application.h"
 #include "ui/common/scale_setting.h"
 #include "ui/common/start_up.h"
 #include "ui/common/zoom.h"
@@ -42,7 +43,7 @@ void AnswerWithoutDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   AnswerWithoutDisplay(argc, argv);
-  QApplication application(argc, argv);
+  ocr::ui::GuardedApplication application(argc, argv);
   ocr::ui::SetUpApplication();
   ocr::ui::Zoom::Instance().Apply(ocr::ui::SavedScale());
 

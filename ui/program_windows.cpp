@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
+#include <chrono>
 
 #include "ui/common/message_boxes.h"
 #include "ui/common/network_files.h"
@@ -32,8 +34,9 @@ ProgramWindows::ProgramWindows(std::uint64_t seed)
     learning_->Tabs->setCurrentWidget(learning_->Stepping);
     window.activateWindow();
   });
-  const LessonActions lessonFiles =
-      AddLessonActions(&window, lesson, [this] { return lastLesson_; });
+  const LessonActions lessonFiles = AddLessonActions(&window, lesson, [this] {
+    return keeper_ ? keeper_->LastLesson() : std::filesystem::path();
+  });
   QAction* networks = form1.SaveNetworkAction;
   window.FileMenu->insertActions(networks,
                                  {lessonFiles.save, lessonFiles.open, lessonFiles.continueLast});
@@ -48,13 +51,47 @@ ProgramWindows::ProgramWindows(std::uint64_t seed)
   window.installEventFilter(this);
 }
 
-// Once, at the first close: the lesson as it stands then. A lesson in which
-// nothing was taught leaves the last one kept as it was.
+void ProgramWindows::KeepLastLessonIn(std::filesystem::path file) {
+  keeper_ = std::make_unique<LessonKeeper>(lesson.Model(), std::move(file));
+  keepTimer_.setSingleShot(true);
+  connect(&keepTimer_, &QTimer::timeout, this, &ProgramWindows::KeepIfDue);
+  connect(&lesson, &SharedLesson::Changed, this, &ProgramWindows::LessonChanged);
+}
+
+// The write waits for the timer, so that it happens between commands,
+// never inside one: at the next turn of the event loop, or a second after
+// the last write.
+void ProgramWindows::LessonChanged() {
+  keeper_->Changed(LessonKeeper::Clock::now());
+  if (!keepTimer_.isActive() && !keepingFailed_) ScheduleKeeping();
+}
+
+void ProgramWindows::ScheduleKeeping() {
+  const auto due = keeper_->Due();
+  if (!due) return;
+  const auto wait = *due - LessonKeeper::Clock::now();
+  keepTimer_.start(
+      std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(wait)));
+}
+
+void ProgramWindows::KeepIfDue() {
+  RunCommand(&window, [&] {
+    try {
+      keeper_->KeepIfDue(LessonKeeper::Clock::now());
+    } catch (...) {
+      keepingFailed_ = true;
+      throw;
+    }
+  });
+  if (!keepingFailed_) ScheduleKeeping();
+}
+
+// At every close: what changed since the lesson was last kept. A lesson in
+// which nothing was taught leaves the last one kept as it was.
 void ProgramWindows::KeepLastLesson() {
-  if (lastLesson_.empty() || lastLessonKept_) return;
-  if (!lesson.Model().HasTrained() && lesson.Model().Runs().empty()) return;
-  lastLessonKept_ = true;
-  ocr::ui::KeepLastLesson(&window, lesson, lastLesson_);
+  if (!keeper_) return;
+  keepTimer_.stop();
+  RunCommand(&window, [&] { keeper_->KeepNow(); });
 }
 
 ProgramWindows::~ProgramWindows() {

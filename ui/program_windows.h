@@ -5,9 +5,12 @@
 // start this way.
 
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "engine/weight_random.h"
+#include "lesson/lesson_keeper.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
@@ -38,10 +41,13 @@ class ProgramWindows : public QObject {
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;
 
-  // Where the lesson is kept when the program closes, whichever way, and
-  // taken up again by «Продолжить прошлый урок»; none (as in a test that
-  // does not ask for it) keeps nothing.
-  void KeepLastLessonIn(std::filesystem::path file) { lastLesson_ = std::move(file); }
+  // Where the lesson is kept after each command that changed it (at most
+  // once a second) and when the program closes, whichever way; the lesson
+  // of the session before is what «Продолжить прошлый урок» takes up. None
+  // (as in a test that does not ask for it) keeps nothing.
+  void KeepLastLessonIn(std::filesystem::path file);
+  // The keeping of the lesson, once asked for.
+  const LessonKeeper* Keeper() const { return keeper_.get(); }
 
   // Each lesson window opened (made on first use) and raised.
   void ShowWeights();
@@ -83,9 +89,14 @@ class ProgramWindows : public QObject {
   void CloseLessonWindows();
 
   void KeepLastLesson();
+  void LessonChanged();
+  void KeepIfDue();
+  void ScheduleKeeping();
 
-  std::filesystem::path lastLesson_;
-  bool lastLessonKept_ = false;
+  std::unique_ptr<LessonKeeper> keeper_;
+  QTimer keepTimer_;
+  // A failure to keep the lesson is told once, not each second.
+  bool keepingFailed_ = false;
   WeightsWindow* weights_ = nullptr;
   NoiseWindow* noise_ = nullptr;
   ExamplesWindow* examples_ = nullptr;

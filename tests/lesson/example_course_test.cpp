@@ -15,6 +15,7 @@
 #include "../support/example_helpers.h"
 #include "../support/scratch_files.h"
 #include "lesson/noise_test.h"
+#include "lesson/state_file.h"
 #include "memory_store.h"
 #include "templates/bmp_file.h"
 #include "templates/file_io.h"
@@ -180,6 +181,32 @@ TEST_F(CourseTest, AComparisonStoppedKeepsTheRowsMade) {
   EXPECT_EQ(course.Compared()->Rows().size(), 3u);
   EXPECT_FALSE(course.Advance(5));
   EXPECT_TRUE(BitIdentical(lesson.Network(), before));
+}
+
+// A template added after the comparison: its rows have an output fewer
+// than the lesson, and choosing one is refused with the reason, the lesson
+// as it was.
+TEST_F(CourseTest, ARowMadeBeforeANewTemplateIsRefused) {
+  CourseSettings settings;
+  settings.copies = 2;
+  settings.passes = 2;
+  settings.compare = true;
+  lesson.Course().Begin(settings);
+  RunThrough(lesson.Course(), kAll);
+  ASSERT_EQ(lesson.Course().Result(), ExampleCourse::Outcome::Compared);
+  GlyphRaster own;
+  for (int i = 5; i < 25; ++i) own.SetPixel(i, i, kBlack);
+  lesson.AddTemplate(own, "Косая");
+  const std::string before = LessonText(lesson.Kept());
+  try {
+    lesson.Course().UseComparedRow(0);
+    FAIL() << "a row of nine outputs taken into a lesson of ten";
+  } catch (const LessonRefusal& refusal) {
+    EXPECT_STREQ(refusal.what(),
+                 "Сравнение сделано для 9 эталонов, а в уроке их теперь 10: сравните подготовки "
+                 "заново.");
+  }
+  EXPECT_EQ(LessonText(lesson.Kept()), before);
 }
 
 // One item a call gives what one call for everything gives, bit for bit.

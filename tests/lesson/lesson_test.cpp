@@ -12,6 +12,7 @@
 #include "../support/training_loop.h"
 #include "engine/recognition.h"
 #include "lesson/lesson_texts.h"
+#include "lesson/state_file.h"
 #include "memory_store.h"
 
 namespace ocr {
@@ -195,9 +196,9 @@ TEST_F(LessonReplay, AFileThatCannotBeReadEndsTheCommandThere) {
 }
 
 TEST_F(LessonReplay, RefusesANameThatCannotBeAFileName) {
-  for (const char* name : {"", "..", "a/b", "Plus", "Empty"}) {
-    EXPECT_THROW(lesson.AddTemplate(House(), name), std::invalid_argument) << name;
-    EXPECT_THROW(lesson.UseExistingTemplate(name), std::invalid_argument) << name;
+  for (const char* name : {"", "..", "a/b", "Plus", "Empty", "Жук длинноеимя", "abcdefghijk"}) {
+    EXPECT_THROW(lesson.AddTemplate(House(), name), LessonRefusal) << name;
+    EXPECT_THROW(lesson.UseExistingTemplate(name), LessonRefusal) << name;
   }
   EXPECT_EQ(lesson.TemplateCount(), 9);
   EXPECT_EQ(store.files.size(), 10u) << "nothing written";
@@ -222,12 +223,43 @@ TEST_F(LessonReplay, ATenthNameThatNamesNoFileIsRefusedOnLoading) {
 
 TEST_F(LessonReplay, AChangedTemplateKeepsItsNameUnlessGivenOne) {
   const auto file = store.files.at("Q.bmp");
-  EXPECT_THROW(lesson.ChangeTemplate(2, House(), ""), std::invalid_argument);
+  for (const char* name : {"", "abcdefghijk", "Жук длинноеимя"}) {
+    EXPECT_THROW(lesson.ChangeTemplate(2, House(), name), LessonRefusal) << name;
+  }
+  EXPECT_THROW(lesson.ChangeTemplate(0, House(), "Домик"), LessonRefusal);
+  EXPECT_THROW(lesson.ChangeTemplate(10, House(), "Домик"), LessonRefusal) << "nine templates";
   EXPECT_EQ(store.files.at("Q.bmp"), file) << "nothing written";
   EXPECT_EQ(lesson.TemplateName(2), "Q");
+  EXPECT_FALSE(lesson.ChangedTemplateSaved());
   lesson.ChangeTemplate(2, House(), "Домик");
   EXPECT_EQ(lesson.TemplateName(2), "Домик");
   EXPECT_EQ(lesson.TemplateFile(2), "Q.bmp") << "the file stays the button's";
+}
+
+// A kept lesson finds the tenth template's file by its name: renaming it
+// to a name that names no file would leave a lesson no reader takes.
+TEST_F(LessonReplay, TheTenthTemplateIsRenamedOnlyToAFileName) {
+  lesson.AddTemplate(House(), "Домик");
+  for (const char* name : {"a/b", "O", "Empty", ".."}) {
+    EXPECT_THROW(lesson.ChangeTemplate(10, House(), name), LessonRefusal) << name;
+    EXPECT_EQ(lesson.TemplateName(10), "Домик") << name;
+  }
+  EXPECT_NO_THROW(lesson.ChangeTemplate(1, House(), "a/b")) << "a caption names no file";
+  lesson.ChangeTemplate(10, House(), "Дворец");
+  EXPECT_EQ(lesson.TemplateName(10), "Дворец");
+}
+
+// The noise test under another preparation trains a lesson of its own
+// from the start weights: a template that joined since the last restart
+// takes part there as here, and nothing of this lesson changes.
+TEST_F(LessonReplay, ATestUnderAnotherPreparationTakesANewTemplateAlong) {
+  lesson.TrainingRun();
+  lesson.AddTemplate(House(), "Домик");
+  const std::string before = LessonText(lesson.Kept());
+  const NoiseTestResult result = lesson.NoiseTestUnder(Preparation::Frame, 1, 4);
+  ASSERT_FALSE(result.recognised.empty());
+  EXPECT_EQ(result.recognised.front().size(), 10u) << "the tenth template takes part";
+  EXPECT_EQ(LessonText(lesson.Kept()), before);
 }
 
 // The companion's --user-template: the file is there already.

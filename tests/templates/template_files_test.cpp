@@ -77,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(Names, NewTemplateNames,
                                          NameCase{"O", TemplateNameCheck::InstalledFile},
                                          NameCase{"Plus", TemplateNameCheck::InstalledFile},
                                          NameCase{"Ampersant", TemplateNameCheck::InstalledFile},
-                                         NameCase{"3", TemplateNameCheck::InstalledFile}));
+                                         NameCase{"3", TemplateNameCheck::InstalledFile},
+                                         NameCase{"Жук длинно", TemplateNameCheck::Accepted},
+                                         NameCase{"Жук длинноеимя", TemplateNameCheck::TooLong},
+                                         NameCase{"abcdefghijk", TemplateNameCheck::TooLong},
+                                         NameCase{"a/bcdefghijk", TemplateNameCheck::TooLong}));
+
+// A caption names no file: only its length counts.
+class TemplateCaptions : public testing::TestWithParam<NameCase> {};
+
+TEST_P(TemplateCaptions, AreChecked) {
+  EXPECT_EQ(CheckTemplateCaption(GetParam().name), GetParam().check) << GetParam().name;
+  EXPECT_EQ(IsTemplateCaption(GetParam().name), GetParam().check == TemplateNameCheck::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TemplateCaptions,
+    testing::Values(
+        NameCase{"", TemplateNameCheck::Empty}, NameCase{"O", TemplateNameCheck::Accepted},
+        NameCase{"a/b", TemplateNameCheck::Accepted},
+        NameCase{"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+                 TemplateNameCheck::Accepted},
+        NameCase{"Жук длинноеимя", TemplateNameCheck::TooLong},
+        NameCase{"абвгдеёжзий", TemplateNameCheck::TooLong}));
 
 }  // namespace
 }  // namespace ocr

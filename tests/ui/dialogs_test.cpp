@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeDatabase>
 #include <QTest>
@@ -138,6 +141,141 @@ TEST_F(Dialogs, TheNameFieldTakesTenCharacters) {
     });
     EXPECT_EQ(form2->Edit1->text(), taken);
   }
+}
+
+// However a name comes into the field, the dialog holds it to the rule: an
+// eleventh character is never taken into the lesson; where one gets into
+// the field, OK says so and the dialog stays open, the program alive.
+struct EnteringWay {
+  const char* name;
+  void (*enter)(QLineEdit* field, const QString& text);
+};
+
+void ByAccessibleValue(QLineEdit* field, const QString& text) {
+  // What a screen reader, an on-screen keyboard or dictation does.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+  ASSERT_NE(accessible, nullptr);
+  accessible->setText(QAccessible::Value, text);
+}
+
+void ByAccessibleEdit(QLineEdit* field, const QString& text) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->editableTextInterface(), nullptr);
+  accessible->editableTextInterface()->replaceText(0, static_cast<int>(field->text().size()), text);
+}
+
+void ByInputMethod(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  field->selectAll();
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(field, &commit);
+}
+
+void ByPasting(QLineEdit* field, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+}
+
+void BySettingTheText(QLineEdit* field, const QString& text) {
+  // An assistive tool that sets the property itself.
+  field->setProperty("text", text);
+}
+
+class NamesEnteredAnyWay : public Dialogs, public testing::WithParamInterface<EnteringWay> {
+ protected:
+  // Enters the name, presses OK, and checks that the lesson took no name
+  // longer than ten characters.
+  void EnterAndConfirm(TemplateDialog* dialog, QPushButton* ok, const QString& name) {
+    GetParam().enter(dialog->Edit1, name);
+    const QString held = dialog->Edit1->text();
+    boxes.messages.clear();
+    Click(ok);
+    if (held.size() > 10) {
+      EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNameTooLong)});
+      EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    } else {
+      EXPECT_FALSE(held.isEmpty() && boxes.messages.isEmpty());
+    }
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  }
+  const QString eleven = QStringLiteral("Жук длинно+");
+};
+
+TEST_P(NamesEnteredAnyWay, AreHeldToTenCharactersInTheNewTemplateDialog) {
+  Start();
+  const auto files = Files();
+  WithDialog(form1->Button13, form2, [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    EnterAndConfirm(form2, form2->Button1, eleven);
+  });
+  for (int k = 1; k <= form1->OutputCount(); ++k) {
+    EXPECT_LE(TemplateNameLength(lesson->Model().TemplateName(k)), kMaxTemplateNameLength);
+  }
+  for (const auto& file : Files()) {
+    const bool before = std::find(files.begin(), files.end(), file) != files.end();
+    EXPECT_TRUE(before || TemplateNameLength(file) <= kMaxTemplateNameLength + 4) << file;
+  }
+  // The lesson as it stands is one the program reads back.
+  const std::string kept = LessonText(lesson->Model().Kept());
+  EXPECT_NO_THROW(ParseLesson({reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()}));
+}
+
+TEST_P(NamesEnteredAnyWay, AreHeldToTenCharactersInTheChangeTemplateDialog) {
+  Start();
+  const Bytes o = ReadBytes(File("O.bmp"));
+  WithDialog(form1->Button12, form3, [&] {
+    testing_support::ChooseFromList(form3->ComboBox1, 0);
+    EnterAndConfirm(form3, form3->Button2, eleven);
+  });
+  EXPECT_LE(TemplateNameLength(lesson->Model().TemplateName(1)), kMaxTemplateNameLength);
+  if (lesson->Model().TemplateName(1) == "O") {
+    EXPECT_EQ(ReadBytes(File("O.bmp")), o);
+  }
+  const std::string kept = LessonText(lesson->Model().Kept());
+  EXPECT_NO_THROW(ParseLesson({reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NamesEnteredAnyWay,
+                         testing::Values(EnteringWay{"AccessibleValue", ByAccessibleValue},
+                                         EnteringWay{"AccessibleEdit", ByAccessibleEdit},
+                                         EnteringWay{"InputMethod", ByInputMethod},
+                                         EnteringWay{"Pasting", ByPasting},
+                                         EnteringWay{"SettingTheText", BySettingTheText}),
+                         [](const auto& way) { return way.param.name; });
+
+// Where the eleventh character gets into the field, the refusal is the
+// dialog's own message; the tenth template is renamed only to a name its
+// file can have, as a kept lesson finds its file by it.
+TEST_F(Dialogs, AnElevenCharacterNameIsRefusedWithTheDialogsMessage) {
+  Start();
+  WithDialog(form1->Button13, form2, [&] {
+    DrawRaster(form2->Image1, OwnGlyph());
+    BySettingTheText(form2->Edit1, QStringLiteral("абвгдеёжзий"));
+    Click(form2->Button1);
+    EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNameTooLong)});
+    EXPECT_TRUE(form2->isVisible());
+  });
+  EXPECT_EQ(form1->OutputCount(), 9);
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "абвгдеёжзий.bmp"));
+  AddTemplate("Свой");
+  boxes.messages.clear();
+  WithDialog(form1->Button12, form3, [&] {
+    testing_support::ChooseFromList(form3->ComboBox1, 9);
+    TypeName(form3->Edit1, "O");
+    Click(form3->Button2);
+    EXPECT_EQ(boxes.messages, QStringList{QString::fromUtf8(kNameOfInstalledFile)});
+    BySettingTheText(form3->Edit1, QStringLiteral("абвгдеёжзий"));
+    Click(form3->Button2);
+    EXPECT_EQ(boxes.messages.size(), 2);
+    EXPECT_EQ(boxes.messages.back(), QString::fromUtf8(kNameTooLong));
+    EXPECT_TRUE(form3->isVisible());
+  });
+  EXPECT_EQ(form1->StringGrid3->Cell(9, 0), "Свой");
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
 }
 
 // A tenth name the dialog takes is one a kept lesson keeps and reads back.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QMenu>
+#include <QProcess>
 #include <QWindow>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/float_text.h"
 #include "lesson/lesson_texts.h"
 #include "lesson/state_file.h"
+#include "templates/file_io.h"
 #include "ui/windows/learning_window.h"
 #include "ui/windows/weights_window.h"
 #include "ui_fixture.h"
@@ -535,6 +537,65 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingWay{"CloseButton",
                    [](Lessons& test) { static_cast<ClosedAnyWay&>(test).CloseButton(); }}),
     [](const auto& way) { return way.param.name; });
+
+// Killed without a close, after its last command, the program leaves the
+// lesson as that command left it: the next start continues it. (The child
+// is this test again, told where to keep its lesson.)
+TEST_F(Lessons, AKilledProgramsLessonIsContinuedAsItsLastCommandLeftIt) {
+  const QByteArray childFolder = qgetenv("GLYPH_KILLED_LESSON_FOLDER");
+  if (!childFolder.isEmpty()) {
+    Start(21);
+    const std::filesystem::path kept =
+        std::filesystem::path(childFolder.toStdString()) / "data" / "last-lesson.json";
+    windows->KeepLastLessonIn(kept);
+    TeachWithACurve();
+    const std::string whole = Whole();
+    // Waits for the lesson to be kept, then says what it was, and waits to
+    // be killed.
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+      const auto bytes = ocr::testing_support::ReadBytes(kept.string());
+      if (std::string(bytes.begin(), bytes.end()) == whole) break;
+      QTest::qWait(10);
+    }
+    ASSERT_FALSE(deadline.hasExpired())
+        << "the lesson was never kept: " << boxes.errors.join("\n").toStdString();
+    WriteFileAtomically(
+        (std::filesystem::path(childFolder.toStdString()) / "expected").string(),
+        std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
+    for (;;) QTest::qWait(1000);
+  }
+
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("GLYPH_KILLED_LESSON_FOLDER"),
+                     QString::fromStdString(Dir().string()));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral(
+          "--gtest_filter=Lessons.AKilledProgramsLessonIsContinuedAsItsLastCommandLeftIt")});
+  ASSERT_TRUE(child.waitForStarted());
+  QDeadlineTimer deadline(60000);
+  while (!std::filesystem::exists(Dir() / "expected") && !deadline.hasExpired() &&
+         child.state() == QProcess::Running) {
+    QTest::qWait(20);
+  }
+  ASSERT_TRUE(std::filesystem::exists(Dir() / "expected")) << "the child kept no lesson";
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished());
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "killed, not closed";
+
+  StartKeeping(22);
+  FileEntry(windows->ContinueLessonAction);
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  ASSERT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join("\n").toStdString();
+  const auto expected = ocr::testing_support::ReadBytes((Dir() / "expected").string());
+  EXPECT_TRUE(Whole() == std::string(expected.begin(), expected.end()))
+      << "the lesson continued is the one the last command left";
+  EXPECT_TRUE(lesson->Model().Runs().back().interrupted) << "the run stepped through, as ended";
+}
 
 // With no lesson kept yet, «Продолжить прошлый урок» says so; a lesson
 // file that is none is refused with its path and reason, changing nothing.

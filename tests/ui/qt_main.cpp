@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "ui/common/guarded_application.h"
 #include "ui/common/start_up.h"
 #include "ui/forms/Unit1.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Headless unless told otherwise, also when CTest lists the tests.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  ocr::ui::GuardedApplication application(argc, argv);
   // As the program does; GLYPH_QT_TEXTS names another folder for Qt's
   // translations, to run the windows as on a machine without them.
   if (qEnvironmentVariableIsSet("GLYPH_QT_TEXTS")) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -36,6 +37,7 @@
 
 #include "lesson/state_file.h"
 #include "typing.h"
+#include "ui/common/guarded_application.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/start_up.h"
 #include "ui/forms/picture_view.h"
@@ -300,6 +302,7 @@ const std::vector<QString> kTypedNames = {
     QStringLiteral("."),
     QString(250, QChar(0x044F)),
     QStringLiteral("x\ty"),
+    QStringLiteral("Жук длинно+"),
 };
 
 // Boxes that never block: the answer and the chosen file are drawn from the
@@ -314,7 +317,14 @@ struct SoakBoxes : ocr::ui::MessageBoxes {
                 QStringLiteral("outdir"),
                 QStringLiteral("fifo.bmp")} {}
   void Message(QWidget*, const QString&) override { ++messages; }
-  void Error(QWidget*, const QString&) override { ++errors; }
+  void Error(QWidget*, const QString& text) override {
+    ++errors;
+    // A command that failed for a reason the program did not foresee: the
+    // box kept the program alive, but it is a fault all the same.
+    if (text.startsWith(QStringLiteral("Команда не выполнена из-за"))) {
+      Fail("a command failed unforeseen: " + text.toStdString());
+    }
+  }
   bool Ask(QWidget*, const QString&) override {
     ++questions;
     return Chance(random, 0.5);
@@ -572,9 +582,18 @@ class Soak : public QObject {
     if (edits.empty()) return;
     QLineEdit* edit = Pick(random_, edits);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    ocr::ui::testing_support::TypeText(edit, Pick(random_, kTypedNames));
+    if (Chance(random_, 0.3)) {
+      // As an assistive tool sets a field's text: past what typing takes.
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+      if (accessible != nullptr && accessible->editableTextInterface() != nullptr) {
+        accessible->editableTextInterface()->replaceText(0, static_cast<int>(edit->text().size()),
+                                                         Pick(random_, kTypedNames));
+      }
+    } else {
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(edit, Qt::Key_Delete);
+      ocr::ui::testing_support::TypeText(edit, Pick(random_, kTypedNames));
+    }
     if (Chance(random_, 0.5)) QTest::keyClick(edit, Qt::Key_Return);
   }
 
@@ -649,7 +668,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", world.home.string().c_str());
   qunsetenv("XDG_DATA_HOME");
   qunsetenv("XDG_CONFIG_HOME");  // the scale kept goes to the world's home
-  QApplication application(argc, argv);
+  ocr::ui::GuardedApplication application(argc, argv);
   ocr::ui::SetUpApplication();
   if (!ocr::ui::EnterUserTemplateFolder(world.installed, std::cerr)) Fail("no user folder");
   world.PlantHostileNames();

@@ -15,6 +15,26 @@
 #include "ui/common/qt_text.h"
 
 namespace ocr::ui {
+
+QString CommandFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const TemplateFileError& error) {
+    return QString::fromStdString(error.UserText());
+  } catch (const TrainingStoppedError& error) {
+    return QString::fromStdString(error.what());
+  } catch (const LessonRefusal& error) {
+    return QString::fromStdString(error.what());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Команда не выполнена: не хватило памяти.");
+  } catch (const std::exception& error) {
+    return QStringLiteral("Команда не выполнена из-за ошибки в программе: %1")
+        .arg(QString::fromStdString(error.what()));
+  } catch (...) {
+    return QStringLiteral("Команда не выполнена из-за неизвестной ошибки в программе.");
+  }
+}
+
 namespace {
 
 const QString kProgramTitle = QStringLiteral("Персептрон");

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <type_traits>
 
@@ -86,17 +87,22 @@ MessageBoxes& Boxes();
 // ownership.
 void SetBoxes(MessageBoxes* boxes);
 
+// What the error box says of a command that `failure` ended: a file's
+// full path and the reason, the lesson's own refusal, or, for a fault of
+// the program itself, that the command was not made and why.
+QString CommandFailureText(const std::exception_ptr& failure);
+
 // Runs a command handler; a template file that cannot be read or written
 // ends it at the failing step with an error box naming the file and the
-// reason, and the program goes on; so does training that stopped short.
+// reason, and the program goes on; so does training that stopped short, a
+// command the lesson refuses and anything else the command throws: no
+// command ends the program.
 template <class Handler>
 void RunCommand(QWidget* window, Handler&& handler) {
   try {
     handler();
-  } catch (const TemplateFileError& error) {
-    Boxes().Error(window, QString::fromStdString(error.UserText()));
-  } catch (const TrainingStoppedError& error) {
-    Boxes().Error(window, QString::fromStdString(error.what()));
+  } catch (...) {
+    Boxes().Error(window, CommandFailureText(std::current_exception()));
   }
 }
 

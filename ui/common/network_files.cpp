@@ -54,20 +54,13 @@ void OpenLesson(QWidget* window, SharedLesson& lesson) {
   lesson.Model().TakeUp(ReadLessonFile(PathOf(fileName)));
 }
 
-void KeepLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file) {
-  RunCommand(window, [&] {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    WriteLessonFile(lesson.Model().Kept(), file.string());
-  });
-}
-
 void ContinueLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
-    Boxes().Message(window, QStringLiteral("Прошлого урока нет: программа ещё не закрывалась после "
-                                           "урока.\n\n%1")
-                                .arg(QString::fromStdString(file.string())));
+    Boxes().Message(window,
+                    QStringLiteral("Прошлого урока нет: до этого запуска программа урока не "
+                                   "вела.\n\n%1")
+                        .arg(QString::fromStdString(file.string())));
     return;
   }
   lesson.Model().TakeUp(ReadLessonFile(file.string()));

@@ -34,10 +34,8 @@ NetworkActions AddNetworkActions(QWidget* window, SharedLesson& lesson);
 void SaveLesson(QWidget* window, SharedLesson& lesson);
 void OpenLesson(QWidget* window, SharedLesson& lesson);
 
-// The lesson the program had when it last closed, kept in `file`: written
-// at the close (a failure is told, and the program still closes), taken up
-// by «Продолжить прошлый урок».
-void KeepLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file);
+// The lesson the program had in its session before, kept in `file` as it
+// went (LessonKeeper), taken up by «Продолжить прошлый урок».
 void ContinueLastLesson(QWidget* window, SharedLesson& lesson, const std::filesystem::path& file);
 
 // «Сохранить урок…», «Открыть урок…» and «Продолжить прошлый урок»; the

@@ -20,19 +20,7 @@ void TForm2::FormActivate() { lesson_.Model().BeginNewTemplate(); }
 
 void TForm2::Button1Click() {
   const std::string name = Edit1->text().toStdString();
-  switch (CheckNewTemplateName(name)) {
-    case TemplateNameCheck::Empty:
-      Boxes().Message(this, QString::fromUtf8(kNameMissingForNewTemplate));
-      return;
-    case TemplateNameCheck::NotAFileName:
-      Boxes().Message(this, QString::fromUtf8(kNameNotAFileName));
-      return;
-    case TemplateNameCheck::InstalledFile:
-      Boxes().Message(this, QString::fromUtf8(kNameOfInstalledFile));
-      return;
-    case TemplateNameCheck::Accepted:
-      break;
-  }
+  if (RefuseName(CheckNewTemplateName(name), kNameMissingForNewTemplate)) return;
   // A drawing kept under the same name would otherwise be lost silently.
   if (lesson_.Model().AddingReplacesAFile(name) &&
       !AskToReplace(this, QString::fromStdString(TemplateFileName(kUserTemplateIndex, name)))) {

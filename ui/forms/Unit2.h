@@ -26,14 +26,4 @@ class TForm2 : public TemplateDialog {
   QPushButton* Button2;
 };
 
-// Texts of the dialogs' own messages.
-inline constexpr const char* kNameMissingForNewTemplate =
-    "Вы забыли ввести название для нового эталона!";
-inline constexpr const char* kNameNotAFileName =
-    "Название эталона не может быть «.» или «..» и не может содержать «/» и управляющие "
-    "символы!";
-inline constexpr const char* kNameOfInstalledFile =
-    "Это название занято эталоном, установленным вместе с программой. Введите другое "
-    "название!";
-
 }  // namespace ocr::ui

@@ -44,8 +44,8 @@ void TForm3::ComboBox1Select(int position) {
 }
 
 void TForm3::Button2Click() {
-  const QString name = Edit1->text();
-  if (name.isEmpty()) {
+  const std::string name = Edit1->text().toStdString();
+  if (name.empty()) {
     Boxes().Message(this, QString::fromUtf8(kNameMissingForChange));
     return;
   }
@@ -53,8 +53,8 @@ void TForm3::Button2Click() {
     Boxes().Message(this, QString::fromUtf8(kNoTemplateChosen));
     return;
   }
-  Image1->SetPicture(
-      lesson_.Model().ChangeTemplate(EditedIndex + 1, Image1->Picture(), name.toStdString()));
+  if (RefuseName(Lesson::CheckChangedName(EditedIndex + 1, name), kNameMissingForChange)) return;
+  Image1->SetPicture(lesson_.Model().ChangeTemplate(EditedIndex + 1, Image1->Picture(), name));
   accept();
 }
 

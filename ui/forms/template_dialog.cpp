@@ -4,6 +4,7 @@
 #include <QValidator>
 
 #include "templates/template_files.h"
+#include "ui/common/message_boxes.h"
 #include "ui/forms/pen.h"
 
 namespace ocr::ui {
@@ -79,6 +80,28 @@ void TemplateDialog::MakeDrawingControls(const Placement& placement, const Names
   NameByLabel(names.nameLabel, Edit1);
   Image1->ConnectHandlers(this, &TemplateDialog::Image1MouseDown, &TemplateDialog::Image1MouseMove,
                           &TemplateDialog::Image1MouseUp);
+}
+
+bool TemplateDialog::RefuseName(TemplateNameCheck check, const char* emptyText) {
+  const char* text = nullptr;
+  switch (check) {
+    case TemplateNameCheck::Empty:
+      text = emptyText;
+      break;
+    case TemplateNameCheck::TooLong:
+      text = kNameTooLong;
+      break;
+    case TemplateNameCheck::NotAFileName:
+      text = kNameNotAFileName;
+      break;
+    case TemplateNameCheck::InstalledFile:
+      text = kNameOfInstalledFile;
+      break;
+    case TemplateNameCheck::Accepted:
+      return false;
+  }
+  Boxes().Message(this, QString::fromUtf8(text));
+  return true;
 }
 
 void TemplateDialog::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "templates/template_files.h"
 #include "ui/common/shared_lesson.h"
 #include "ui/common/window_style.h"
 #include "ui/forms/controls.h"
@@ -66,8 +67,24 @@ class TemplateDialog : public QDialog {
   void MakeDrawingControls(const Placement& placement, const Names& names);
 
   void showEvent(QShowEvent* event) override;
+  // Shows the dialog's message for a refused name, however the name came
+  // into the field (typed, pasted, set by an assistive tool): true when the
+  // name is refused and OK must stop.
+  bool RefuseName(TemplateNameCheck check, const char* emptyText);
 
   SharedLesson& lesson_;
 };
+
+// Texts of the dialogs' own messages about names.
+inline constexpr const char* kNameMissingForNewTemplate =
+    "Вы забыли ввести название для нового эталона!";
+inline constexpr const char* kNameNotAFileName =
+    "Название эталона не может быть «.» или «..» и не может содержать «/» и управляющие "
+    "символы!";
+inline constexpr const char* kNameOfInstalledFile =
+    "Это название занято эталоном, установленным вместе с программой. Введите другое "
+    "название!";
+
+inline constexpr const char* kNameTooLong = "Название эталона не может быть длиннее 10 знаков!";
 
 }  // namespace ocr::ui
