@@ -19,6 +19,15 @@
 
 namespace ocr {
 
+// The rule's view of a vector's nonzero elements, wherever they are kept:
+// a turn reads a template's or an example's own list, never a copy of it.
+struct Ink {
+  const std::uint16_t* positions = nullptr;  // 0-based storage positions, increasing
+  int count = 0;
+  bool binary = true;              // every nonzero element is 1
+  const double* values = nullptr;  // the elements, when not binary
+};
+
 // The nonzero elements of an input vector, in increasing order.
 struct ActiveInputs {
   // 0-based storage positions; the slack past the last one takes whole
@@ -35,6 +44,8 @@ struct ActiveInputs {
   static ActiveInputs OfRaster(const GlyphRaster& raster,
                                Preparation preparation = Preparation::FirstInk);
 
+  operator Ink() const { return {positions.data(), count, binary, values.data()}; }
+
  private:
   static ActiveInputs OfField(const GlyphRaster& raster);
 };
@@ -45,8 +56,7 @@ struct ActiveInputs {
 // adding its zero product never changes a sum that started at +0.0; with
 // inputs of 1 the product is the weight itself.
 template <std::size_t N>
-std::array<double, N> WeightedSums(const std::array<const double*, N>& rows,
-                                   const ActiveInputs& x) {
+std::array<double, N> WeightedSums(const std::array<const double*, N>& rows, const Ink& x) {
   std::array<double, N> sums{};
   const auto count = static_cast<std::size_t>(x.count);
   if (x.binary) {
@@ -74,7 +84,7 @@ std::array<double, N> WeightedSums(const std::array<const double*, N>& rows,
 //
 // row[m] += delta * x[m] for every m, rounded exactly as that plain loop
 // rounds, visiting the zero inputs only while the row may still hold -0.0.
-inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, const ActiveInputs& x,
+inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, const Ink& x,
                             bool& negativeZeroFree) {
   if (!x.binary || !std::isfinite(delta)) {
     // The plain loop, for inputs other than 0 and 1 or a delta that is no
@@ -101,8 +111,8 @@ inline void AddScaledInputs(std::span<double, kInputCount> row, double delta, co
 
 // The rule's steps on a vector given by its nonzero elements: the same
 // results as the public functions of perceptron.h, which call these.
-void ForwardPass(const Perceptron& perceptron, const ActiveInputs& aligned, OutputValues& netInput);
-void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
+void ForwardPass(const Perceptron& perceptron, const Ink& aligned, OutputValues& netInput);
+void CorrectionStep(Perceptron& perceptron, const Ink& x, const OutputValues& target,
                     const OutputValues& output);
 
 }  // namespace ocr

@@ -10,14 +10,10 @@
 namespace ocr {
 namespace {
 
-// The rule's view of an example: its ink, binary, at the listed places.
-ActiveInputs InputsOf(const ExampleSet& examples, int i) {
-  ActiveInputs x;
+// The rule's view of an example: its ink, binary, where the set keeps it.
+Ink InputsOf(const ExampleSet& examples, int i) {
   const auto active = examples.Active(i);
-  x.count = static_cast<int>(active.size());
-  x.binary = true;
-  std::copy(active.begin(), active.end(), x.positions.begin());
-  return x;
+  return {active.data(), static_cast<int>(active.size()), true, nullptr};
 }
 
 OutputValues Targets(int character, int n) {

@@ -21,13 +21,40 @@ struct detail::RuleAccess {
     return p.Weights.rows_[k].Storage();
   }
   static bool& NegativeZeroFree(Perceptron& p, int k) { return p.Weights.negativeZeroFree_[k]; }
+  // A bound of row k's magnitudes, found by a look at every weight when
+  // the row was taken for writing since.
+  static double MagnitudeBound(Perceptron& p, int k, bool tight = false) {
+    WeightRows& rows = p.Weights;
+    if (!rows.magnitudeKnown_[k] || tight) {
+      double bound = 0.0;
+      for (const double weight : rows.rows_[k].Storage()) {
+        const double magnitude = std::fabs(weight);
+        bound = std::isnan(magnitude) ? std::numeric_limits<double>::infinity()
+                                      : std::max(bound, magnitude);
+      }
+      rows.magnitudeBound_[k] = bound;
+      rows.magnitudeKnown_[k] = true;
+    }
+    return rows.magnitudeBound_[k];
+  }
+  // A correction adding `delta` to some of row k's weights (inputs of 1):
+  // |w + delta| is at most |w| + |delta|, rounded alike, so the bound grows
+  // by |delta|. Other inputs leave the row to be looked at again.
+  static void Widen(Perceptron& p, int k, double delta, const Ink& x) {
+    WeightRows& rows = p.Weights;
+    if (x.binary && std::isfinite(delta)) {
+      rows.magnitudeBound_[k] += std::fabs(delta);
+    } else {
+      rows.magnitudeKnown_[k] = false;
+    }
+  }
   static auto& Held(WeightAverage& a) { return a.held_; }
   static std::int64_t& Turns(WeightAverage& a) { return a.turns_; }
 };
 
 // netInput[k] = x[1] * Weights[k][1] + ... + x[900] * Weights[k][900]
 //               + Biases[k]
-void ForwardPass(const Perceptron& perceptron, const ActiveInputs& x, OutputValues& netInput) {
+void ForwardPass(const Perceptron& perceptron, const Ink& x, OutputValues& netInput) {
   // Rows above OutputCount are summed too, which is cheaper than asking,
   // but never read.
   std::array<const double*, kMaxOutputs> rows;
@@ -50,7 +77,7 @@ void StepActivation(const OutputValues& netInput, OutputValues& output, int n) {
 // delta[k] = LearningRate * (target[k] - output[k])
 // Weights[k][m] += delta[k] * x[m]
 // Biases[k] += delta[k]
-void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputValues& target,
+void CorrectionStep(Perceptron& perceptron, const Ink& x, const OutputValues& target,
                     const OutputValues& output) {
   using detail::RuleAccess;
   for (int k = 1; k <= perceptron.OutputCount; ++k) {
@@ -58,6 +85,11 @@ void CorrectionStep(Perceptron& perceptron, const ActiveInputs& x, const OutputV
     AddScaledInputs(RuleAccess::Row(perceptron, k), delta, x,
                     RuleAccess::NegativeZeroFree(perceptron, k));
     perceptron.Biases[k] += delta;
+  }
+  // Apart from the rows' loops: a store between them costs the step a
+  // third of its time.
+  for (int k = 1; k <= perceptron.OutputCount; ++k) {
+    RuleAccess::Widen(perceptron, k, perceptron.LearningRate * (target[k] - output[k]), x);
   }
 }
 
@@ -91,7 +123,7 @@ OutputValues Targets(int templateIndex, int n) {
 }
 
 // The first half of the loop's body: what the outputs are now.
-void Look(const Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& turn) {
+void Look(const Perceptron& perceptron, const Ink& x, TrainingTurn& turn) {
   ForwardPass(perceptron, x, turn.netInput);
   StepActivation(turn.netInput, turn.output, perceptron.OutputCount);
   turn.corrected = false;
@@ -100,7 +132,7 @@ void Look(const Perceptron& perceptron, const ActiveInputs& x, TrainingTurn& tur
 // Whether the correction the turn asks for keeps every value it moves
 // within kMaxValueMagnitude (the same sums the correction makes); a value
 // already beyond it, which no kept lesson holds, may only come nearer.
-bool StaysWithinBound(Perceptron& perceptron, const ActiveInputs& x, const TrainingTurn& turn) {
+bool StaysWithinBound(Perceptron& perceptron, const Ink& x, const TrainingTurn& turn) {
   const auto within = [](double value, double delta) {
     return std::fabs(value + delta) <= std::max(kMaxValueMagnitude, std::fabs(value));
   };
@@ -108,6 +140,14 @@ bool StaysWithinBound(Perceptron& perceptron, const ActiveInputs& x, const Train
     const double delta = perceptron.LearningRate * turn.Error(k);
     if (delta == 0.0) continue;
     if (!within(perceptron.Biases[k], delta)) return false;
+    // Most corrections are far from the bound: a row whose largest weight
+    // plus the step stays within it needs no look at its weights. The bound
+    // only grows with corrections; near the limit it is made tight again.
+    const auto clear = [&](bool tight) {
+      return detail::RuleAccess::MagnitudeBound(perceptron, k, tight) + std::fabs(delta) <=
+             kMaxValueMagnitude;
+    };
+    if (clear(false) || clear(true)) continue;
     const auto row = detail::RuleAccess::Row(perceptron, k);
     for (int i = 0; i < x.count; ++i) {
       if (!within(row[x.positions[static_cast<std::size_t>(i)]], delta)) return false;
@@ -118,7 +158,7 @@ bool StaysWithinBound(Perceptron& perceptron, const ActiveInputs& x, const Train
 
 // A correction the loop could not count, would never end with, or that
 // would make a network no lesson may keep is not made.
-void CheckCorrection(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
+void CheckCorrection(Perceptron& perceptron, const Ink& x, int templateIndex,
                      std::int32_t correctionsMade, const TrainingTurn& turn) {
   if (correctionsMade >= kMaxCorrectionsPerTemplate) {
     throw TrainingStopped(TrainingStopped::Reason::CorrectionLimit, templateIndex);
@@ -131,8 +171,8 @@ void CheckCorrection(Perceptron& perceptron, const ActiveInputs& x, int template
   }
 }
 
-void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
-             std::int32_t correctionsMade, TrainingTurn& turn, bool checked = false) {
+void Correct(Perceptron& perceptron, const Ink& x, int templateIndex, std::int32_t correctionsMade,
+             TrainingTurn& turn, bool checked = false) {
   if (!checked) CheckCorrection(perceptron, x, templateIndex, correctionsMade, turn);
   ++perceptron.IterationCount;
   CorrectionStep(perceptron, x, turn.target, turn.output);
@@ -141,8 +181,8 @@ void Correct(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
 }
 
 // The loop's body: one correction unless the outputs are the targets.
-bool Turn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
-          std::int32_t correctionsMade, TrainingTurn& turn) {
+bool Turn(Perceptron& perceptron, const Ink& x, int templateIndex, std::int32_t correctionsMade,
+          TrainingTurn& turn) {
   Look(perceptron, x, turn);
   if (OutputsMatch(turn.output, turn.target, perceptron.OutputCount)) return false;
   Correct(perceptron, x, templateIndex, correctionsMade, turn);
@@ -150,7 +190,7 @@ bool Turn(Perceptron& perceptron, const ActiveInputs& x, int templateIndex,
 }
 
 // Whether the outputs are the targets already; for any OutputCount.
-bool Answers(const Perceptron& perceptron, const ActiveInputs& x, int templateIndex) {
+bool Answers(const Perceptron& perceptron, const Ink& x, int templateIndex) {
   const int n = std::clamp(perceptron.OutputCount, 0, kMaxOutputs);
   OutputValues netInput;
   OutputValues output;
@@ -194,16 +234,12 @@ TrainingInput::TrainingInput(const GlyphRaster& picture, Preparation preparation
 struct detail::InputAccess {
   template <typename Read>
   static auto With(const TrainingInput& input, Read read) {
-    ActiveInputs x;
-    x.count = static_cast<int>(input.ones_.size());
-    x.binary = true;
-    std::copy(input.ones_.begin(), input.ones_.end(), x.positions.begin());
-    return read(x);
+    return read(Ink{input.ones_.data(), static_cast<int>(input.ones_.size()), true, nullptr});
   }
 };
 
 InputVector TrainingInput::Vector() const {
-  return detail::InputAccess::With(*this, [](const ActiveInputs& active) {
+  return detail::InputAccess::With(*this, [](const Ink& active) {
     InputVector x{};
     for (int i = 0; i < active.count; ++i)
       x.Storage()[active.positions[static_cast<std::size_t>(i)]] = 1;
@@ -215,7 +251,7 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
                   std::int32_t correctionsMade, TrainingTurn& turn) {
   CheckTrainable(perceptron);
   turn.target = Targets(templateIndex, perceptron.OutputCount);
-  return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
+  return detail::InputAccess::With(input, [&](const Ink& x) {
     return Turn(perceptron, x, templateIndex, correctionsMade, turn);
   });
 }
@@ -230,7 +266,7 @@ bool TrainingStep(Perceptron& perceptron, const TrainingInput& input, int templa
   turn.target = Targets(templateIndex, perceptron.OutputCount);
   auto& held = detail::RuleAccess::Held(average);
   std::int64_t& turns = detail::RuleAccess::Turns(average);
-  return detail::InputAccess::With(input, [&](const ActiveInputs& x) {
+  return detail::InputAccess::With(input, [&](const Ink& x) {
     Look(perceptron, x, turn);
     const int n = perceptron.OutputCount;
     if (OutputsMatch(turn.output, turn.target, n)) {
@@ -282,7 +318,7 @@ Perceptron WeightAverage::Of(const Perceptron& network) const {
 
 bool AnswersTemplate(const Perceptron& perceptron, const TrainingInput& input, int templateIndex) {
   return detail::InputAccess::With(
-      input, [&](const ActiveInputs& x) { return Answers(perceptron, x, templateIndex); });
+      input, [&](const Ink& x) { return Answers(perceptron, x, templateIndex); });
 }
 
 }  // namespace ocr

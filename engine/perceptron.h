@@ -61,7 +61,16 @@ class WeightRows {
   const Row& operator[](int k) const { return rows_[k]; }
   Row& operator[](int k) {
     negativeZeroFree_[k] = false;
+    magnitudeKnown_[k] = false;
     return rows_[k];
+  }
+
+  // Row k was just written whole, no weight larger in magnitude than
+  // `bound`: told by whoever wrote it (the random draw), so that the rule
+  // need not look at every weight to know it.
+  void WrittenWithin(int k, double bound) {
+    magnitudeBound_[k] = bound;
+    magnitudeKnown_[k] = true;
   }
 
   // The weights alone decide equality.
@@ -72,6 +81,10 @@ class WeightRows {
   OneBased<Row, kMaxOutputs> rows_{};
   // Row k is known to hold no -0.0; see perceptron.cpp.
   OneBased<bool, kMaxOutputs> negativeZeroFree_{};
+  // No weight of row k is larger in magnitude than magnitudeBound_[k] (+inf
+  // where one is no number), while magnitudeKnown_[k]; see perceptron.cpp.
+  OneBased<double, kMaxOutputs> magnitudeBound_{};
+  OneBased<bool, kMaxOutputs> magnitudeKnown_{};
 };
 
 struct Perceptron {
@@ -114,6 +127,8 @@ void RandomizeWeights(Perceptron& perceptron, int n, Source& source) {
       row[j] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ sign);
     }
     perceptron.Biases[k] = -(static_cast<double>(source.Uniform(10)) * 0.01);
+    // The largest magnitude a draw gives, made as the draws are made.
+    perceptron.Weights.WrittenWithin(k, static_cast<double>(9) * 0.01);
   }
 }
 

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev python3-jsonschema
   libgraphicsmagick1-dev
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-private-dev qt6-svg-dev libgl-dev qt6-translations-l10n
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils python3-xlib
   # The fonts of common Debian desktops, so that the tests see what users see.
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2
   fonts-noto-core fonts-noto-mono fonts-noto-ui-core fonts-freefont-ttf

@@ -378,6 +378,43 @@ TEST(Training, StopsBeforeAValueWouldPassTheBound) {
   }
 }
 
+// The bound is checked from what the rule knows of a row's largest weight:
+// a weight written any way since is looked at again, and the rule's own
+// corrections, however many, never stop a run whose values stay small.
+TEST(Training, TheBoundHoldsHoweverTheWeightsWereWritten) {
+  Perceptron p = StartedPerceptron();
+  TrainingTurn turn;
+  TrainingStep(p, TrainingInput(Diagonal(5)), 1, 0, turn);  // the rows' bounds now known
+  const ActiveInputs ink = ActiveInputs::OfRaster(Diagonal(5));
+  p.Weights[1][ink.positions[0] + 1] = kMaxValueMagnitude;
+  p.Biases[1] = -1e6;  // beyond, coming nearer: output 1 stays dark and is corrected
+  const Perceptron before = p;
+  try {
+    TrainingStep(p, TrainingInput(Diagonal(5)), 1, 0, turn);
+    FAIL() << "a weight taken past the bound";
+  } catch (const TrainingStopped& stopped) {
+    EXPECT_EQ(stopped.Why(), TrainingStopped::Reason::ValueLimit);
+    EXPECT_TRUE(BitIdentical(p, before));
+  }
+
+  // The same input meant as 1, then as 2, corrected at every turn; the
+  // second network's rows are taken for writing before each, so that the
+  // rule looks at every weight every time.
+  Perceptron fast = StartedPerceptron();
+  fast.LearningRate = 0.7;
+  Perceptron looked = fast;
+  const TrainingInput input(Diagonal(5));
+  for (int i = 0; i < 4000; ++i) {
+    const int meant = 1 + i % 2;
+    for (int k = 1; k <= kMaxOutputs; ++k) (void)looked.Weights[k];
+    TrainingTurn a, b;
+    ASSERT_NO_THROW(TrainingStep(fast, input, meant, 0, a)) << "turn " << i;
+    ASSERT_NO_THROW(TrainingStep(looked, input, meant, 0, b)) << "turn " << i;
+    ASSERT_EQ(a.corrected, b.corrected);
+  }
+  EXPECT_TRUE(BitIdentical(fast, looked));
+}
+
 // At the counter's largest value the next correction is not made: the
 // counter never wraps.
 TEST(Training, StopsWhenTheCounterCouldNotCountOneMore) {

@@ -327,12 +327,10 @@ TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissionBits) {
 // cut to fit, and its debris is still found.
 TEST(WriteFileAtomically, TheLongestFileNamesAreSaved) {
   TempDir dir;
-  for (const std::string& name :
-       {std::string(255, 'a'), std::string(250, 'b'), std::string(1, 'c') + [] {
-          std::string letters;
-          for (int i = 0; i < 127; ++i) letters += "ж";
-          return letters;
-        }()}) {
+  // 255 bytes: "c" and 127 two-byte letters, grown in place.
+  std::string cyrillic = "c";
+  for (int i = 0; i < 127; ++i) cyrillic += "ж";
+  for (const std::string& name : {std::string(255, 'a'), std::string(250, 'b'), cyrillic}) {
     ASSERT_LE(name.size(), 255u);
     WriteFileAtomically(dir.File(name), Bytes{1, 2});
     WriteFileAtomically(dir.File(name), Bytes{3});
