@@ -150,6 +150,14 @@ std::uint32_t DeclaredSide(std::span<const std::uint8_t> b, std::string_view cod
   return 0;
 }
 
+// A BMP header that counts more palette colours (used or important) than
+// any palette holds: the decoder takes such a count as it stands and hands
+// out pixels it never filled, memory's leftovers.
+bool ImpossibleBmpPalette(std::span<const std::uint8_t> b, std::string_view coder) {
+  if (coder != "BMP" || b.size() < 54 || LittleEndian(b, 14, 4) < 40) return false;
+  return LittleEndian(b, 46, 4) > 256 || LittleEndian(b, 50, 4) > 256;
+}
+
 // Why a picture was refused, in the user's words; the decoder's own
 // messages are English and name its internals.
 std::string RefusalOf(std::span<const std::uint8_t> bytes, const Format& format,
@@ -182,6 +190,10 @@ GlyphRaster Decoded(const std::string& path, std::span<const std::uint8_t> bytes
   // The library's general reader would guess the format from the bytes once
   // more and could hand them to an outside program for a format it has no
   // coder of: a JPEG header hiding the signature of another format did.
+  if (ImpossibleBmpPalette(bytes, format.coder)) {
+    throw refuse("рисунок " + std::string(format.name) +
+                 " повреждён: в его палитре больше 256 цветов");
+  }
   const MagickInfo* coder = GetMagickInfo(format.coder, exception.Info());
   if (coder == nullptr || coder->decoder == nullptr) {
     throw refuse("рисунок " + std::string(format.name) + " здесь не читается");

@@ -167,6 +167,11 @@ TEST(ReadAnyPicture, RefusalsSayWhy) {
       {"ilbm.jpg",
        ReadBytes(std::string(GLYPH_FUZZ_CRASHES) + "/jpeg_header_hiding_an_ilbm_signature.jpg"),
        "рисунок JPEG повреждён или записан так, как здесь не читается"},
+      // A palette of 4,294,967,295 colours: the decoder handed out pixels it
+      // never filled, different from one reading to the next.
+      {"palette.bmp",
+       ReadBytes(std::string(GLYPH_FUZZ_CRASHES) + "/bmp_palette_of_4294967295_colours.bmp"),
+       "рисунок BMP повреждён: в его палитре больше 256 цветов"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir.File(c.name), c.bytes);
